@@ -1,13 +1,16 @@
 // Classification, encoding detection and loading of a file written from the input. Each answer is
 // checked against a literal reading of the rules; a load either gives the lines of the whole,
 // strictly decoded file or fails with a message and leaves the lines as they were; and a loaded
-// side written back in its encoding loads again to the same lines.
+// side written back in its encoding and line-break style loads again to the same lines, and is the
+// same file byte for byte when all its line breaks are of one kind.
 
 #include "common/varnoqueerror.h"
 #include "support/fuzzcheck.h"
 #include "support/referencetext.h"
 #include "support/scratchfile.h"
 #include "text/textfile.h"
+
+#include <QFile>
 
 #include <optional>
 
@@ -74,17 +77,49 @@ std::optional<QString> ExpectedText(QByteArrayView bytes, const TDetectedEncodin
   return CheckedAnsiText(body);
 }
 
+// The kinds of line break in a text: CR LF, lone LF and lone CR, one bit each.
+int LineBreakKinds(const QString& text) {
+  int kinds = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      kinds |= 1;
+      ++i;
+    } else if (text[i] == u'\n') {
+      kinds |= 2;
+    } else if (text[i] == u'\r') {
+      kinds |= 4;
+    }
+  }
+  return kinds;
+}
+
+TLineBreakStyle ExpectedLineBreaks(const QString& text) {
+  TLineBreakStyle style;
+  if (text.isEmpty()) return style;
+  style.FinalBreak = text.endsWith(u'\n') || text.endsWith(u'\r');
+  const qsizetype lf = text.indexOf(u'\n');
+  const qsizetype cr = text.indexOf(u'\r');
+  if (cr >= 0 && (lf < 0 || cr < lf)) style.Break = cr + 1 == lf ? lbCRLF : lbCR;
+  return style;
+}
+
+struct TLoaded {
+  QStringList Lines;
+  TTextFormat Format;
+};
+
 // The loaded lines, or nullopt when the load failed (as it must for damaged text).
-std::optional<QStringList> CheckedLoad(const QString& path, const TDetectedEncoding& expectedEncoding,
-                                       const std::optional<QString>& expectedText) {
+std::optional<TLoaded> CheckedLoad(const QString& path, const TDetectedEncoding& expectedEncoding,
+                                   const std::optional<QString>& expectedText) {
   const QStringList untouched = {QStringLiteral("lines before the load")};
   QStringList lines = untouched;
   try {
-    const TDetectedEncoding loaded = LoadTextFile(path, lines);
-    FUZZ_CHECK_MSG(expectedText.has_value(), QStringLiteral("damaged text loaded as ") + loaded.Name);
-    FUZZ_CHECK(SameEncoding(loaded, expectedEncoding));
+    const TTextFormat loaded = LoadTextFile(path, lines);
+    FUZZ_CHECK_MSG(expectedText.has_value(), QStringLiteral("damaged text loaded as ") + loaded.Encoding.Name);
+    FUZZ_CHECK(SameEncoding(loaded.Encoding, expectedEncoding));
     FUZZ_CHECK(lines == reference::SplitLines(*expectedText));
-    return lines;
+    FUZZ_CHECK(loaded.LineBreaks == ExpectedLineBreaks(*expectedText));
+    return TLoaded{lines, loaded};
   } catch (const EVarnoqueError& error) {
     FUZZ_CHECK_MSG(!expectedText.has_value(), error.Message());
     FUZZ_CHECK(!error.Message().isEmpty());
@@ -95,18 +130,24 @@ std::optional<QStringList> CheckedLoad(const QString& path, const TDetectedEncod
 
 // A side written back as it would be saved, and loaded again. An ANSI file with bytes of 80 or
 // above may read back as UTF-8, so only 7-bit ANSI is checked.
-void CheckWrittenBack(const QStringList& lines, const TDetectedEncoding& detected) {
+void CheckWrittenBack(const TLoaded& loaded, QByteArrayView original, const QString& originalText) {
+  const TDetectedEncoding& detected = loaded.Format.Encoding;
   if (detected.Name == QLatin1String("ANSI")) return;
   static const TUTF8NoBOMEncoding utf8NoBom;
   const bool plainUtf8 = detected.Encoding == &TEncoding::UTF8() && !detected.HasBOM;
   const TEncoding& encoder = plainUtf8 ? utf8NoBom : *detected.Encoding;
-  FUZZ_CHECK(encoder.CanEncode(lines.join(QString())));
+  FUZZ_CHECK(encoder.CanEncode(loaded.Lines.join(QString())));
   const QString path = ScratchPath(QStringLiteral("written.txt"));
-  WriteTextFile(path, lines, encoder);
+  WriteTextFile(path, loaded.Lines, encoder, loaded.Format.LineBreaks);
   QStringList again;
-  const TDetectedEncoding reloaded = LoadTextFile(path, again);
-  FUZZ_CHECK(again == lines);
-  FUZZ_CHECK(reloaded.HasBOM == detected.HasBOM);
+  const TTextFormat reloaded = LoadTextFile(path, again);
+  FUZZ_CHECK(again == loaded.Lines);
+  FUZZ_CHECK(reloaded.Encoding.HasBOM == detected.HasBOM);
+  const int kinds = LineBreakKinds(originalText);
+  if ((kinds & (kinds - 1)) != 0) return;  // mixed breaks are written in the first one's style
+  QFile written(path);
+  FUZZ_CHECK(written.open(QIODevice::ReadOnly));
+  FUZZ_CHECK_MSG(written.readAll() == original, QStringLiteral("a file of one line-break style did not come back"));
 }
 
 }  // namespace
@@ -127,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(SameEncoding(DetectEncodingOfBytes(view), expectedEncoding));
   FUZZ_CHECK(SameEncoding(DetectEncoding(path), expectedEncoding));
 
-  const std::optional<QStringList> lines = CheckedLoad(path, expectedEncoding, ExpectedText(view, expectedEncoding));
-  if (lines) CheckWrittenBack(*lines, expectedEncoding);
+  const std::optional<QString> text = ExpectedText(view, expectedEncoding);
+  const std::optional<TLoaded> loaded = CheckedLoad(path, expectedEncoding, text);
+  if (loaded) CheckWrittenBack(*loaded, view, *text);
   return 0;
 }

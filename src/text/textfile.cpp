@@ -79,7 +79,7 @@ TDetectedEncoding DetectEncoding(const QString& path) {
   return DetectEncodingOfBytes(ReadFileBytes(path));
 }
 
-TDetectedEncoding LoadTextFile(const QString& path, QStringList& lines, QString* storage) {
+TTextFormat LoadTextFile(const QString& path, QStringList& lines, QString* storage) {
   // One read serves both the detection and the decoding.
   QByteArray bytes = ReadFileBytes(path);
   const TDetectedEncoding detected = DetectEncodingOfBytes(bytes);
@@ -87,31 +87,34 @@ TDetectedEncoding LoadTextFile(const QString& path, QStringList& lines, QString*
   if (ascii && !storage) {
     QStringList loaded = SplitAsciiLines(bytes);
     lines.swap(loaded);
-    return detected;
+    return {detected, DetectLineBreakStyle(bytes.cbegin(), bytes.cend())};
   }
   const qsizetype bomSize = detected.HasBOM ? detected.Encoding->GetPreamble().size() : 0;
   // 7-bit bytes are the same characters in every one of the encodings: no table is needed.
   QString text = ascii ? QString::fromLatin1(bytes)
                        : detected.Encoding->Decode(QByteArrayView(bytes).sliced(bomSize), path);
   bytes.clear();
+  const TLineBreakStyle lineBreaks = DetectLineBreakStyle(text);
   QStringList loaded = storage ? SplitLineViews(text) : SplitLines(text);
   lines.swap(loaded);
   if (storage) storage->swap(text);
-  return detected;
+  return {detected, lineBreaks};
 }
 
 QStringList SplitLines(QStringView text) { return SplitTextLines(text); }
 
-void WriteTextFile(const QString& path, const QStringList& lines, const TEncoding& encoder) {
+void WriteTextFile(const QString& path, const QStringList& lines, const TEncoding& encoder,
+                   const TLineBreakStyle& lineBreaks) {
   // The previous file is replaced only once the new one is complete.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) FailWriting(path, file);
   WriteAll(file, path, encoder.GetPreamble());
+  const QStringView lineBreak = LineBreakText(lineBreaks.Break);
   QString chunk;
   chunk.reserve(WriteChunkChars + 1024);
-  for (const QString& line : lines) {
-    chunk.append(line);
-    chunk.append(u"\r\n");
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    chunk.append(lines[i]);
+    if (i + 1 < lines.size() || lineBreaks.FinalBreak) chunk.append(lineBreak);
     if (chunk.size() < WriteChunkChars) continue;
     WriteAll(file, path, encoder.Encode(chunk));
     chunk.resize(0);

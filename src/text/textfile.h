@@ -2,6 +2,7 @@
 // Content classification, encoding detection, loading a file into lines and writing a side back.
 
 #include "text/encoding.h"
+#include "text/linebreaks.h"
 
 #include <QStringList>
 
@@ -26,16 +27,24 @@ struct TDetectedEncoding {
 TDetectedEncoding DetectEncodingOfBytes(QByteArrayView bytes);
 TDetectedEncoding DetectEncoding(const QString& path);
 
+// What loading learned about a file besides its lines: how to write them back.
+struct TTextFormat {
+  TDetectedEncoding Encoding;
+  TLineBreakStyle LineBreaks;
+};
+
 // Replaces the lines with the file's lines; raises EVarnoqueError on a read or decoding failure
 // (the lines are then left unchanged).
 // With a storage, the lines are views into the decoded text that the storage then holds: no line
 // of its own is allocated, but no line may outlive the storage. For a process that keeps the sides
 // until it ends, as the headless command does.
-TDetectedEncoding LoadTextFile(const QString& path, QStringList& lines, QString* storage = nullptr);
+TTextFormat LoadTextFile(const QString& path, QStringList& lines, QString* storage = nullptr);
 
 // Splits text at CR LF, lone LF and lone CR; a final line break adds no empty line.
 QStringList SplitLines(QStringView text);
 
-// Writes the preamble, then every line followed by CR LF, replacing the file atomically: a failed
-// write leaves the previous file intact. Raises EVarnoqueError on failure.
-void WriteTextFile(const QString& path, const QStringList& lines, const TEncoding& encoder);
+// Writes the preamble, then the lines separated by the style's line break, and a final one when
+// the style has it, replacing the file atomically: a failed write leaves the previous file intact.
+// Raises EVarnoqueError on failure.
+void WriteTextFile(const QString& path, const QStringList& lines, const TEncoding& encoder,
+                   const TLineBreakStyle& lineBreaks);

@@ -168,7 +168,7 @@ void TfrmMain::SaveSide(TSide side) {
     SetSideEncoding(side, TDetectedEncoding{&TEncoding::UTF8(), false, QStringLiteral("UTF-8")});
     encoder = &SaveEncoder(side);
   }
-  WriteTextFile(path, Lines(side), *encoder);
+  WriteTextFile(path, Lines(side), *encoder, LineBreaks(side));
   FUnsavedChanges = false;
   const QString saved = side == sdLeft ? QStringLiteral("Left file saved as %s.") : QStringLiteral("Right file saved as %s.");
   lblStatus->setText(FormatText(Translate(saved), {EncName(side)}));

@@ -56,6 +56,11 @@ void TWorkspace::SetSideEncoding(TSide side, const TDetectedEncoding& encoding) 
   (side == sdLeft ? FLeftEncName : FRightEncName) = encoding.Name;
 }
 
+void TWorkspace::SetSideFormat(TSide side, const TTextFormat& format) {
+  SetSideEncoding(side, format.Encoding);
+  (side == sdLeft ? FLeftLineBreaks : FRightLineBreaks) = format.LineBreaks;
+}
+
 void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath) {
   FLeftLines.clear();
   FRightLines.clear();
@@ -66,21 +71,22 @@ void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath
   auto right = std::async(std::launch::async, [&rightPath, &rightLines, rightText] {
     return LoadTextFile(rightPath, rightLines, rightText);
   });
-  TDetectedEncoding leftEncoding;
+  TTextFormat leftFormat;
   try {
-    leftEncoding = LoadTextFile(leftPath, FLeftLines, FKeepTexts ? &FLeftText : nullptr);
+    leftFormat = LoadTextFile(leftPath, FLeftLines, FKeepTexts ? &FLeftText : nullptr);
   } catch (...) {
     right.wait();
     throw;
   }
-  SetSideEncoding(sdLeft, leftEncoding);
-  SetSideEncoding(sdRight, right.get());
+  SetSideFormat(sdLeft, leftFormat);
+  SetSideFormat(sdRight, right.get());
   FRightLines.swap(rightLines);
 }
 
 void TWorkspace::SetDocumentSide(TSide side, const QString& text) {
   Lines(side) = SplitLines(text);
-  SetSideEncoding(side, TDetectedEncoding{&TEncoding::UTF8(), true, QStringLiteral("UTF-8 with BOM")});
+  SetSideFormat(side, {TDetectedEncoding{&TEncoding::UTF8(), true, QStringLiteral("UTF-8 with BOM")},
+                       DetectLineBreakStyle(text)});
 }
 
 void TWorkspace::ComputeRows() {

@@ -37,6 +37,7 @@ public:
   const TDiffItems& DiffItems() const { return FDiffItems; }
   const QString& EncName(TSide side) const { return side == sdLeft ? FLeftEncName : FRightEncName; }
   bool HasBOM(TSide side) const { return side == sdLeft ? FLeftHasBOM : FRightHasBOM; }
+  const TLineBreakStyle& LineBreaks(TSide side) const { return side == sdLeft ? FLeftLineBreaks : FRightLineBreaks; }
   bool FolderMode() const { return FFolderMode; }
   bool UnsavedChanges() const { return FUnsavedChanges; }
   int UndoCount() const { return int(FUndoStack.size()); }
@@ -69,6 +70,7 @@ public:
 protected:
   QStringList& Lines(TSide side) { return side == sdLeft ? FLeftLines : FRightLines; }
   void SetSideEncoding(TSide side, const TDetectedEncoding& encoding);
+  void SetSideFormat(TSide side, const TTextFormat& format);
 
   QStringList FLeftLines;
   QStringList FRightLines;
@@ -79,6 +81,8 @@ protected:
   bool FRightHasBOM = false;
   QString FLeftEncName;
   QString FRightEncName;
+  TLineBreakStyle FLeftLineBreaks;
+  TLineBreakStyle FRightLineBreaks;
   TUTF8NoBOMEncoding FUtf8NoBOM;
   bool fIgnoreCase = false;
   bool fIgnoreWhitespace = false;

@@ -218,13 +218,13 @@ TEST_P(SaveTest, WritesTheEncodingAndByteOrderMarkTheSideWasReadWith) {
 INSTANTIATE_TEST_SUITE_P(
     Encodings, SaveTest,
     ::testing::Values(
-        TSaveCase{"AsciiWithLf", "a\nb", "a\r\nb\r\n", "ANSI/ASCII"},
-        TSaveCase{"Ansi", "caf\xE9\n", "caf\xE9\r\n", "ANSI"},
-        TSaveCase{"Utf8WithoutBom", "caf\xC3\xA9\r", "caf\xC3\xA9\r\n", "UTF-8"},
-        TSaveCase{"Utf8WithBom", "\xEF\xBB\xBFx", "\xEF\xBB\xBFx\r\n", "UTF-8 with BOM"},
+        TSaveCase{"AsciiWithLf", "a\nb", "a\nb", "ANSI/ASCII"},
+        TSaveCase{"Ansi", "caf\xE9\n", "caf\xE9\n", "ANSI"},
+        TSaveCase{"Utf8WithoutBom", "caf\xC3\xA9\r", "caf\xC3\xA9\r", "UTF-8"},
+        TSaveCase{"Utf8WithBom", "\xEF\xBB\xBFx\r\n", "\xEF\xBB\xBFx\r\n", "UTF-8 with BOM"},
         TSaveCase{"BomOnly", "\xEF\xBB\xBF", "\xEF\xBB\xBF", "UTF-8 with BOM"},
-        TSaveCase{"Utf16Le", QByteArray("\xFF\xFEx\0", 4), QByteArray("\xFF\xFEx\0\r\0\n\0", 8), "UTF-16 LE with BOM"},
-        TSaveCase{"Utf16Be", QByteArray("\xFE\xFF\0x", 4), QByteArray("\xFE\xFF\0x\0\r\0\n", 8), "UTF-16 BE with BOM"},
+        TSaveCase{"Utf16Le", QByteArray("\xFF\xFEx\0\r\0\n\0", 8), QByteArray("\xFF\xFEx\0\r\0\n\0", 8), "UTF-16 LE with BOM"},
+        TSaveCase{"Utf16Be", QByteArray("\xFE\xFF\0x", 4), QByteArray("\xFE\xFF\0x", 4), "UTF-16 BE with BOM"},
         TSaveCase{"Empty", "", "", "ANSI"}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -106,13 +106,14 @@ TEST_F(DocumentComparisonTest, IdenticalTextsSayItBeforeTheSummary) {
                                                 "Equal lines: 2 of 2 (100.0%).\r\nDifferent lines: 0."));
 }
 
+// The extracted text's own line breaks are kept.
 TEST_F(DocumentComparisonTest, ASavedSideIsUtf8WithAByteOrderMark) {
   Answers(THttpAnswer::Text("Gr\xC3\xBC\xC3\x9F" "e\nzwei"), THttpAnswer::Text("other"));
   CompareDocuments();
   const QString target = Path(QStringLiteral("saved.txt"));
   Ui.SaveAnswers.enqueue(target);
   Window->RunCommand([this] { Window->btnSaveLeftClick(); });
-  EXPECT_EQ(Read(target), QByteArray("\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e\r\nzwei\r\n"));
+  EXPECT_EQ(Read(target), QByteArray("\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e\nzwei"));
 }
 
 struct TFailureCase {

@@ -26,7 +26,9 @@ struct TRoundTripCase {
   bool HasBOM;
   const char* EncodingName;
   QStringList Lines;
-  QByteArray Saved;  // the lines written back unchanged
+  TLineBreakStyle LineBreaks;
+  // The lines written back unchanged; empty for "the file itself, byte for byte".
+  QByteArray Saved = {};
 };
 
 void PrintTo(const TRoundTripCase& c, std::ostream* os) { *os << c.Name; }
@@ -36,66 +38,91 @@ protected:
   TTempFolder FFolder;
 };
 
-TEST_P(RoundTripTest, LoadsAndWritesBackInTheSameEncoding) {
+TEST_P(RoundTripTest, LoadsAndWritesBackInTheSameEncodingAndLineBreaks) {
   const TRoundTripCase& c = GetParam();
   const QString path = FFolder.Write(QStringLiteral("side.txt"), c.File);
   QStringList lines{QStringLiteral("previous content")};
-  const TDetectedEncoding loaded = LoadTextFile(path, lines);
-  EXPECT_EQ(loaded.Encoding, c.Encoding);
-  EXPECT_EQ(loaded.HasBOM, c.HasBOM);
-  EXPECT_EQ(loaded.Name, QString::fromLatin1(c.EncodingName));
+  const TTextFormat loaded = LoadTextFile(path, lines);
+  EXPECT_EQ(loaded.Encoding.Encoding, c.Encoding);
+  EXPECT_EQ(loaded.Encoding.HasBOM, c.HasBOM);
+  EXPECT_EQ(loaded.Encoding.Name, QString::fromLatin1(c.EncodingName));
+  EXPECT_EQ(loaded.LineBreaks.Break, c.LineBreaks.Break);
+  EXPECT_EQ(loaded.LineBreaks.FinalBreak, c.LineBreaks.FinalBreak);
   EXPECT_EQ(lines, c.Lines);
 
-  // Lines kept as views into their decoded text are the same lines.
+  // Lines kept as views into their decoded text are the same lines, with the same style.
   QStringList views;
   QString storage;
-  const TDetectedEncoding viewed = LoadTextFile(path, views, &storage);
-  EXPECT_EQ(viewed.Name, loaded.Name);
+  const TTextFormat viewed = LoadTextFile(path, views, &storage);
+  EXPECT_EQ(viewed.Encoding.Name, loaded.Encoding.Name);
+  EXPECT_EQ(viewed.LineBreaks, loaded.LineBreaks);
   EXPECT_EQ(views, c.Lines);
 
   const TDetectedEncoding detected = DetectEncoding(path);
-  EXPECT_EQ(detected.Encoding, loaded.Encoding);
-  EXPECT_EQ(detected.Name, loaded.Name);
+  EXPECT_EQ(detected.Encoding, loaded.Encoding.Encoding);
+  EXPECT_EQ(detected.Name, loaded.Encoding.Name);
 
   const QString saved = FFolder.Path(QStringLiteral("saved.txt"));
-  WriteTextFile(saved, lines, WriterFor(loaded));
-  EXPECT_EQ(TTempFolder::Read(saved).toHex(' '), c.Saved.toHex(' '));
+  WriteTextFile(saved, lines, WriterFor(loaded.Encoding), loaded.LineBreaks);
+  const QByteArray expected = c.Saved.isEmpty() ? c.File : c.Saved;
+  EXPECT_EQ(TTempFolder::Read(saved).toHex(' '), expected.toHex(' '));
 }
 
 const TEncoding* const Ansi = &TEncoding::ANSI();
 const TEncoding* const Utf8 = &TEncoding::UTF8();
+const TEncoding* const Utf16Le = &TEncoding::Unicode();
+const TEncoding* const Utf16Be = &TEncoding::BigEndianUnicode();
+constexpr TLineBreakStyle Lf{lbLF, true};
+constexpr TLineBreakStyle LfNoFinal{lbLF, false};
+constexpr TLineBreakStyle CrLf{lbCRLF, true};
+constexpr TLineBreakStyle CrLfNoFinal{lbCRLF, false};
+constexpr TLineBreakStyle Cr{lbCR, true};
+constexpr TLineBreakStyle CrNoFinal{lbCR, false};
 
+// Every file whose line breaks are all of one style comes back byte for byte.
 INSTANTIATE_TEST_SUITE_P(
     Files, RoundTripTest,
     ::testing::Values(
-        TRoundTripCase{"Empty", "", Ansi, false, "ANSI", {}, ""},
-        TRoundTripCase{"Utf8BomOnly", "\xEF\xBB\xBF", Utf8, true, "UTF-8 with BOM", {}, "\xEF\xBB\xBF"},
-        TRoundTripCase{"Utf16LeBomOnly", "\xFF\xFE", &TEncoding::Unicode(), true, "UTF-16 LE with BOM",
-                       {}, "\xFF\xFE"},
-        TRoundTripCase{"AsciiLf", "a\nb\n", Ansi, false, "ANSI/ASCII", {"a", "b"}, "a\r\nb\r\n"},
-        TRoundTripCase{"AsciiNoFinalBreak", "a\nb", Ansi, false, "ANSI/ASCII", {"a", "b"}, "a\r\nb\r\n"},
-        TRoundTripCase{"AsciiCr", "a\rb\r", Ansi, false, "ANSI/ASCII", {"a", "b"}, "a\r\nb\r\n"},
-        TRoundTripCase{"AsciiCrLf", "a\r\nb\r\n", Ansi, false, "ANSI/ASCII", {"a", "b"}, "a\r\nb\r\n"},
-        TRoundTripCase{"AsciiLfCr", "a\n\rb", Ansi, false, "ANSI/ASCII", {"a", "", "b"},
-                       "a\r\n\r\nb\r\n"},
-        TRoundTripCase{"OnlyCrLf", "\r\n", Ansi, false, "ANSI/ASCII", {""}, "\r\n"},
+        TRoundTripCase{"Empty", "", Ansi, false, "ANSI", {}, Lf},
+        TRoundTripCase{"Utf8BomOnly", "\xEF\xBB\xBF", Utf8, true, "UTF-8 with BOM", {}, Lf},
+        TRoundTripCase{"Utf16LeBomOnly", "\xFF\xFE", Utf16Le, true, "UTF-16 LE with BOM", {}, Lf},
+        TRoundTripCase{"Utf16BeBomOnly", "\xFE\xFF", Utf16Be, true, "UTF-16 BE with BOM", {}, Lf},
+        TRoundTripCase{"AsciiLf", "a\nb\n", Ansi, false, "ANSI/ASCII", {"a", "b"}, Lf},
+        TRoundTripCase{"AsciiLfNoFinalBreak", "a\nb", Ansi, false, "ANSI/ASCII", {"a", "b"}, LfNoFinal},
+        TRoundTripCase{"AsciiCr", "a\rb\r", Ansi, false, "ANSI/ASCII", {"a", "b"}, Cr},
+        TRoundTripCase{"AsciiCrNoFinalBreak", "a\rb", Ansi, false, "ANSI/ASCII", {"a", "b"}, CrNoFinal},
+        TRoundTripCase{"AsciiCrLf", "a\r\nb\r\n", Ansi, false, "ANSI/ASCII", {"a", "b"}, CrLf},
+        TRoundTripCase{"AsciiCrLfNoFinalBreak", "a\r\nb", Ansi, false, "ANSI/ASCII", {"a", "b"}, CrLfNoFinal},
+        TRoundTripCase{"OneLineWithoutBreak", "a", Ansi, false, "ANSI/ASCII", {"a"}, LfNoFinal},
+        TRoundTripCase{"OnlyCrLf", "\r\n", Ansi, false, "ANSI/ASCII", {""}, CrLf},
+        TRoundTripCase{"OnlyLfs", "\n\n", Ansi, false, "ANSI/ASCII", {"", ""}, Lf},
         TRoundTripCase{"ControlCharactersStay", "a\x0C\x01" "b\t", Ansi, false, "ANSI/ASCII",
-                       {"a\x0C\x01" "b\t"}, "a\x0C\x01" "b\t\r\n"},
-        TRoundTripCase{"Utf8NoBom", "caf\xC3\xA9\nx", Utf8, false, "UTF-8", {u"café"_qs, "x"},
-                       "caf\xC3\xA9\r\nx\r\n"},
-        TRoundTripCase{"Utf8Bom", "\xEF\xBB\xBF\xE2\x82\xAC\n", Utf8, true, "UTF-8 with BOM", {u"€"_qs},
-                       "\xEF\xBB\xBF\xE2\x82\xAC\r\n"},
+                       {"a\x0C\x01" "b\t"}, LfNoFinal},
+        TRoundTripCase{"Utf8NoBom", "caf\xC3\xA9\nx", Utf8, false, "UTF-8", {u"café"_qs, "x"}, LfNoFinal},
+        TRoundTripCase{"Utf8NoBomCrLf", "caf\xC3\xA9\r\nx\r\n", Utf8, false, "UTF-8", {u"café"_qs, "x"}, CrLf},
+        TRoundTripCase{"Utf8Bom", "\xEF\xBB\xBF\xE2\x82\xAC\n", Utf8, true, "UTF-8 with BOM", {u"€"_qs}, Lf},
+        TRoundTripCase{"Utf8BomCr", "\xEF\xBB\xBF\xE2\x82\xAC\rb", Utf8, true, "UTF-8 with BOM",
+                       {u"€"_qs, "b"}, CrNoFinal},
         // Only the file's own mark is removed; a second one is text.
         TRoundTripCase{"Utf8SecondBomStays", "\xEF\xBB\xBF\xEF\xBB\xBF" "A", Utf8, true,
-                       "UTF-8 with BOM", {u"\uFEFFA"_qs}, "\xEF\xBB\xBF\xEF\xBB\xBF" "A\r\n"},
-        TRoundTripCase{"Utf16Le", Utf16(u"café\n😀"_qs, QStringConverter::Utf16LE), &TEncoding::Unicode(),
-                       true, "UTF-16 LE with BOM", {u"café"_qs, u"😀"_qs},
-                       Utf16(u"café\r\n😀\r\n"_qs, QStringConverter::Utf16LE)},
-        TRoundTripCase{"Utf16Be", Utf16(u"a\rß"_qs, QStringConverter::Utf16BE),
-                       &TEncoding::BigEndianUnicode(), true, "UTF-16 BE with BOM", {"a", u"ß"_qs},
-                       Utf16(u"a\r\nß\r\n"_qs, QStringConverter::Utf16BE)},
-        TRoundTripCase{"Ansi", "caf\xE9 \x80\n", Ansi, false, "ANSI", {u"café €"_qs}, "caf\xE9 \x80\r\n"},
-        TRoundTripCase{"CutUtf8IsAnsi", "\xC3", Ansi, false, "ANSI", {u"Ã"_qs}, "\xC3\r\n"}),
+                       "UTF-8 with BOM", {u"\uFEFFA"_qs}, LfNoFinal},
+        TRoundTripCase{"Utf16LeLf", Utf16(u"café\n😀"_qs, QStringConverter::Utf16LE), Utf16Le, true,
+                       "UTF-16 LE with BOM", {u"café"_qs, u"😀"_qs}, LfNoFinal},
+        TRoundTripCase{"Utf16LeCrLf", Utf16(u"café\r\n😀\r\n"_qs, QStringConverter::Utf16LE), Utf16Le, true,
+                       "UTF-16 LE with BOM", {u"café"_qs, u"😀"_qs}, CrLf},
+        TRoundTripCase{"Utf16BeCr", Utf16(u"a\rß"_qs, QStringConverter::Utf16BE), Utf16Be, true,
+                       "UTF-16 BE with BOM", {"a", u"ß"_qs}, CrNoFinal},
+        TRoundTripCase{"Utf16BeLf", Utf16(u"a\nß\n"_qs, QStringConverter::Utf16BE), Utf16Be, true,
+                       "UTF-16 BE with BOM", {"a", u"ß"_qs}, Lf},
+        TRoundTripCase{"Ansi", "caf\xE9 \x80\n", Ansi, false, "ANSI", {u"café €"_qs}, Lf},
+        TRoundTripCase{"AnsiCrLf", "caf\xE9\r\n\x80\r\n", Ansi, false, "ANSI", {u"café"_qs, u"€"_qs}, CrLf},
+        TRoundTripCase{"CutUtf8IsAnsi", "\xC3", Ansi, false, "ANSI", {u"Ã"_qs}, LfNoFinal},
+        // Mixed line breaks: the first one found is the style every line is written with.
+        TRoundTripCase{"MixedFirstLf", "a\n\rb\r\n", Ansi, false, "ANSI/ASCII", {"a", "", "b"}, Lf, "a\n\nb\n"},
+        TRoundTripCase{"MixedFirstCrLf", "a\r\nb\nc", Ansi, false, "ANSI/ASCII", {"a", "b", "c"}, CrLfNoFinal,
+                       "a\r\nb\r\nc"},
+        TRoundTripCase{"MixedFirstCr", "a\rb\nc\r\n", Ansi, false, "ANSI/ASCII", {"a", "b", "c"}, Cr,
+                       "a\rb\rc\r"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 class SplitLinesTest

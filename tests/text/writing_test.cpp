@@ -44,7 +44,7 @@ class WriteTextFileTest : public ::testing::Test {
 protected:
   void ExpectWriteFailsNaming(const QString& path, const QStringList& lines) {
     try {
-      WriteTextFile(path, lines, TEncoding::UTF8());
+      WriteTextFile(path, lines, TEncoding::UTF8(), TLineBreakStyle());
       ADD_FAILURE() << "no error raised for " << path.toStdString();
     } catch (const EVarnoqueError& error) {
       EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Cannot write the file \"%1\": ").arg(path)))
@@ -86,17 +86,17 @@ TEST_F(WriteTextFileTest, ReadOnlyFolderFailsAndKeepsThePreviousFile) {
 TEST_F(WriteTextFileTest, ReplacingKeepsTheFilesPermissions) {
   const QString path = FFolder.Write(QStringLiteral("side.txt"), "previous");
   ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
-  WriteTextFile(path, {QStringLiteral("new")}, TEncoding::ANSI());
+  WriteTextFile(path, {QStringLiteral("new")}, TEncoding::ANSI(), TLineBreakStyle());
   struct stat info {};
   ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(TTempFolder::Read(path), QByteArray("new\r\n"));
+  EXPECT_EQ(TTempFolder::Read(path), QByteArray("new\n"));
 }
 
 TEST_F(WriteTextFileTest, NewFileGetsTheUsualPermissions) {
   const mode_t previous = umask(022);
   const QString path = FFolder.Path(QStringLiteral("new.txt"));
-  WriteTextFile(path, {}, TEncoding::ANSI());
+  WriteTextFile(path, {}, TEncoding::ANSI(), TLineBreakStyle());
   umask(previous);
   struct stat info {};
   ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
@@ -110,10 +110,11 @@ class LargeSideTest : public WriteTextFileTest, public ::testing::WithParamInter
 TEST_P(LargeSideTest, ReadsBackLineForLine) {
   const QStringList lines = ManyLines(120000);
   const QString path = FFolder.Path(QStringLiteral("large.txt"));
-  WriteTextFile(path, lines, *GetParam());
+  WriteTextFile(path, lines, *GetParam(), TLineBreakStyle{lbCRLF, true});
   QStringList loaded;
-  const TDetectedEncoding detected = LoadTextFile(path, loaded);
-  EXPECT_EQ(detected.Encoding, GetParam());
+  const TTextFormat format = LoadTextFile(path, loaded);
+  EXPECT_EQ(format.Encoding.Encoding, GetParam());
+  EXPECT_EQ(format.LineBreaks, (TLineBreakStyle{lbCRLF, true}));
   ASSERT_EQ(loaded.size(), lines.size());
   EXPECT_EQ(loaded, lines);
 }

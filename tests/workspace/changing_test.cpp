@@ -353,7 +353,7 @@ TEST_F(ChangingTest, SavingAnAnsiSideWithCharactersItCannotHoldAsksFirst) {
   Ui.SaveAnswers.enqueue(target);
   Ui.ConfirmAnswers.enqueue(true);
   Run(&TfrmMain::btnSaveLeftClick);
-  EXPECT_EQ(Read(target), QByteArray("caf\xC3\xA9 \xE2\x82\xAC \xC4\x80\r\n"));
+  EXPECT_EQ(Read(target), QByteArray("caf\xC3\xA9 \xE2\x82\xAC \xC4\x80\n"));
   EXPECT_EQ(Window->StatusText(), QStringLiteral("Left file saved as UTF-8."));
   EXPECT_FALSE(Window->UnsavedChanges());
 }
@@ -370,7 +370,7 @@ TEST_F(ChangingTest, SavingAnAnsiSideThatCanHoldEveryCharacterAsksNothing) {
   Ui.SaveAnswers.enqueue(target);
   Run(&TfrmMain::btnSaveLeftClick);
   EXPECT_TRUE(Ui.Confirmations.isEmpty());
-  EXPECT_EQ(Read(target), QByteArray("caf\xE9 \x80\r\n"));
+  EXPECT_EQ(Read(target), QByteArray("caf\xE9 \x80\n"));
   EXPECT_EQ(Window->StatusText(), QStringLiteral("Left file saved as ANSI/ASCII."));
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// The line-break style of a file: the kind of its first line break and whether its text ends with
+// one. A side is written back in the style it was read with, so saving an unchanged side gives
+// the file it came from.
+
+#include "i18n/textlines.h"
+
+#include <QStringView>
+
+enum TLineBreak : quint8 { lbCRLF, lbLF, lbCR };
+
+struct TLineBreakStyle {
+  TLineBreak Break = lbLF;
+  // The text ends with a line break. A file without any text counts as ending with one, so lines
+  // that are added to it later are written with their usual terminators.
+  bool FinalBreak = true;
+  friend bool operator==(const TLineBreakStyle&, const TLineBreakStyle&) = default;
+};
+
+// The style of a text (bytes or UTF-16 code units): its first break decides; LF when it has none.
+template <class Char>
+TLineBreakStyle DetectLineBreakStyle(const Char* begin, const Char* end) {
+  TLineBreakStyle style;
+  if (begin == end) return style;
+  const Char last = end[-1];
+  style.FinalBreak = last == Char('\n') || last == Char('\r');
+  const Char* lf = textlines::Find(begin, end, Char('\n'));
+  const Char* cr = textlines::Find(begin, lf, Char('\r'));
+  if (cr != lf) style.Break = cr + 1 != end && cr[1] == Char('\n') ? lbCRLF : lbCR;
+  return style;
+}
+
+inline TLineBreakStyle DetectLineBreakStyle(QStringView text) {
+  return DetectLineBreakStyle(text.utf16(), text.utf16() + text.size());
+}
+
+// The characters of a line break.
+inline QStringView LineBreakText(TLineBreak lineBreak) {
+  switch (lineBreak) {
+    case lbCRLF: return u"\r\n";
+    case lbCR: return u"\r";
+    default: return u"\n";
+  }
+}
