@@ -182,20 +182,29 @@ void WriteFolderTsv(const TFolderComparison& folders) {
   out << "row\tleft\tright\tkind\tnewer\n";
   for (qsizetype i = 0; i < folders.Items.size(); ++i) {
     const TDiffItem& item = folders.Items[i];
-    const char* newer = folders.LeftTexts[i].size() > folders.Paths[i].size()    ? "left"
-                        : folders.RightTexts[i].size() > folders.Paths[i].size() ? "right"
-                                                                                 : "";
+    const char* newer = folders.Newer[i] == nsLeft ? "left" : folders.Newer[i] == nsRight ? "right" : "";
     out << qint64(i + 1) << '\t' << (item.LeftIndex >= 0 ? folders.Paths[i] : QString()) << '\t'
         << (item.RightIndex >= 0 ? folders.Paths[i] : QString()) << '\t' << KindWord(item.Kind) << '\t' << newer
         << '\n';
   }
 }
 
+// The two cells of a folder row in the listing: the path on each side that has the file, the
+// newer one followed by " new".
+QStringList FolderRowTexts(const TFolderComparison& folders, qsizetype row) {
+  const TDiffItem& item = folders.Items[row];
+  const auto cell = [&](bool present, TNewerSide newer) {
+    if (!present) return QString();
+    return folders.Paths[row] + (folders.Newer[row] == newer ? QStringLiteral(" new") : QString());
+  };
+  return {cell(item.LeftIndex >= 0, nsLeft), cell(item.RightIndex >= 0, nsRight)};
+}
+
 void WriteFolderListing(const TFolderComparison& folders) {
   constexpr qsizetype kColumnWidth = 60;
   TOutput out;
   for (qsizetype i = 0; i < folders.Items.size(); ++i) {
-    const QStringList cells{folders.LeftTexts[i], folders.RightTexts[i]};
+    const QStringList cells = FolderRowTexts(folders, i);
     std::string number = std::to_string(i + 1);
     out << std::string(number.size() < 7 ? 7 - number.size() : 0, ' ') << number << "  "
         << ListingCell(cells, 0, kColumnWidth, true) << ' ' << KindMarker(folders.Items[i].Kind) << ' '

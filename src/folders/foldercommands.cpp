@@ -34,7 +34,14 @@ void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot)
   FUi.SetPointer(crHourGlass);
   const TFolderComparison result = CompareFolderTrees(leftRoot, rightRoot);
   FDiffItems = result.Items;
-  grdDiff->FillRowTexts(result.LeftTexts, result.RightTexts);
+  // The grid marks the newer file by the text it shows.
+  QStringList leftTexts, rightTexts;
+  for (qsizetype i = 0; i < result.Items.size(); ++i) {
+    const QString mark = QStringLiteral(" new");
+    leftTexts.append(result.Items[i].LeftIndex < 0 ? QString() : result.Paths[i] + (result.Newer[i] == nsLeft ? mark : QString()));
+    rightTexts.append(result.Items[i].RightIndex < 0 ? QString() : result.Paths[i] + (result.Newer[i] == nsRight ? mark : QString()));
+  }
+  grdDiff->FillRowTexts(leftTexts, rightTexts);
   UpdateAllRowHeights();
   FUi.SetPointer(crDefault);
   lblStatus->setText(FormatText(

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString kNewMark = QStringLiteral(" new");
 constexpr char16_t kFirstEscape = 0xDC00;  // a byte b that is no UTF-8 stands as U+DC00 + b
 
 QString WithDelimiter(const QString& folder) {
@@ -179,9 +178,7 @@ TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rig
     TDiffItem item;
     item.LeftIndex = leftList.IndexOf(path);
     item.RightIndex = rightList.IndexOf(path);
-    const QString shown = ShownName(path);
-    QString leftText = item.LeftIndex >= 0 ? shown : QString();
-    QString rightText = item.RightIndex >= 0 ? shown : QString();
+    TNewerSide newer = nsNone;
     if (item.LeftIndex >= 0 && item.RightIndex >= 0) {
       // Each side's file as the listing found it: names that differ only in case are one entry.
       const TFileFacts& leftFile = leftList.Facts(item.LeftIndex);
@@ -190,16 +187,14 @@ TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rig
       if (item.Kind == dkDifferent) {
         const qint64 leftTime = leftFile.ModifiedMs;
         const qint64 rightTime = rightFile.ModifiedMs;
-        if (leftTime > 0 && rightTime > 0 && leftTime > rightTime) leftText += kNewMark;
-        if (leftTime > 0 && rightTime > 0 && leftTime < rightTime) rightText += kNewMark;
+        if (leftTime > 0 && rightTime > 0 && leftTime != rightTime) newer = leftTime > rightTime ? nsLeft : nsRight;
       }
     } else {
       item.Kind = item.LeftIndex >= 0 ? dkLeftOnly : dkRightOnly;
     }
     result.Items.append(item);
-    result.Paths.append(shown);
-    result.LeftTexts.append(leftText);
-    result.RightTexts.append(rightText);
+    result.Paths.append(ShownName(path));
+    result.Newer.append(newer);
   }
   return result;
 }

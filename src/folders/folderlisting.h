@@ -1,6 +1,6 @@
 #pragma once
 // Listing two folder trees and pairing their files by relative path. Files are equal when their
-// sizes are equal; the later file of a differing pair is marked " new".
+// sizes are equal; the later file of a differing pair is the newer one.
 
 #include "diff/diffengine.h"
 
@@ -42,13 +42,15 @@ void ListFilesRecursive(const QString& root, const QString& folder, TPathList& s
 // The file's size; -1 when no file is found at the path.
 qint64 FileSizeOf(const QString& path);
 
+// Which file of a differing pair was written later.
+enum TNewerSide : quint8 { nsNone, nsLeft, nsRight };
+
 struct TFolderComparison {
   qsizetype LeftFileCount = 0;
   qsizetype RightFileCount = 0;
   TDiffItems Items;
-  QStringList LeftTexts;   // per row: the relative path, " new" appended on the newer side
-  QStringList RightTexts;
-  QStringList Paths;       // per row: the relative path without the mark
+  QStringList Paths;         // per row: the relative path, shown on each side that has the file
+  QList<TNewerSide> Newer;   // per row
 };
 
 TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot);

@@ -31,13 +31,18 @@ protected:
     if (time.isValid()) file.setFileTime(time, QFileDevice::FileModificationTime);
   }
 
-  // Row i as "left|right|kind".
+  // Row i as "left|right|kind", the newer side's path followed by " new".
   static std::vector<std::string> Rows(const TFolderComparison& result) {
     std::vector<std::string> rows;
-    for (qsizetype i = 0; i < result.Items.size(); ++i)
-      rows.push_back((result.LeftTexts[i] + QLatin1Char('|') + result.RightTexts[i] + QLatin1Char('|') +
+    for (qsizetype i = 0; i < result.Items.size(); ++i) {
+      const auto side = [&](bool present, TNewerSide mark) {
+        return present ? result.Paths[i] + (result.Newer[i] == mark ? QStringLiteral(" new") : QString()) : QString();
+      };
+      rows.push_back((side(result.Items[i].LeftIndex >= 0, nsLeft) + QLatin1Char('|') +
+                      side(result.Items[i].RightIndex >= 0, nsRight) + QLatin1Char('|') +
                       QString::number(result.Items[i].Kind))
                          .toStdString());
+    }
     return rows;
   }
 
