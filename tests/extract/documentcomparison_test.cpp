@@ -49,13 +49,13 @@ protected:
     ASSERT_EQ(Ui.Messages.size(), 1) << Ui.MessageTexts().join(" | ").toStdString();
     EXPECT_EQ(Ui.Messages[0].Kind, mkWarning);
     EXPECT_EQ(Ui.Messages[0].Text, failure + kCrLf + kCrLf + kHint);
-    EXPECT_TRUE(Window->DiffItems().isEmpty());
+    EXPECT_TRUE(Window->Workspace().DiffItems().isEmpty());
     EXPECT_EQ(Grid().RowCount(), 2) << "the grid shows one empty row";
     EXPECT_EQ(GridTexts(1), QStringList({""}));
-    EXPECT_FALSE(Window->UnsavedChanges());
-    EXPECT_EQ(Window->UndoCount(), 0);
+    EXPECT_FALSE(Window->Workspace().UnsavedChanges());
+    EXPECT_EQ(Window->Workspace().UndoCount(), 0);
     EXPECT_EQ(Ui.LastPointer(), crDefault);
-    EXPECT_TRUE(TfrmMainTestAccess::Button(*Window, "btnSaveLeft")->isEnabled()) << "the commands stay enabled";
+    EXPECT_TRUE(Find<QToolButton>("btnSaveLeft")->isEnabled()) << "the commands stay enabled";
   }
 
   THttpTestServer Server;
@@ -69,16 +69,16 @@ TEST_F(DocumentComparisonTest, TheExtractedTextsBecomeTheTwoSides) {
   const QByteArray right("PK\x03\x04\0\0 zipped\n", 15);
   CompareDocuments(left, right);
 
-  EXPECT_EQ(Window->LeftLines(), QStringList({"one", "two", "three"}));
-  EXPECT_EQ(Window->RightLines(), QStringList({"one", "TWO", "three"}));
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"one", "two", "three"}));
+  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"one", "TWO", "three"}));
   EXPECT_EQ(GridTexts(1), QStringList({"one", "two", "three"}));
   EXPECT_EQ(GridTexts(2), QStringList({"one", "TWO", "three"}));
   for (TSide side : {sdLeft, sdRight}) {
-    EXPECT_EQ(Window->EncName(side), QStringLiteral("UTF-8 with BOM"));
-    EXPECT_TRUE(Window->HasBOM(side));
+    EXPECT_EQ(Window->Workspace().EncName(side), QStringLiteral("UTF-8 with BOM"));
+    EXPECT_TRUE(Window->Workspace().HasBOM(side));
   }
-  EXPECT_FALSE(Window->FolderMode());
-  EXPECT_TRUE(TfrmMainTestAccess::Button(*Window, "btnUndo")->isEnabled());
+  EXPECT_FALSE(Window->Workspace().FolderMode());
+  EXPECT_TRUE(Find<QToolButton>("btnUndo")->isEnabled());
   EXPECT_TRUE(Window->StatusText().startsWith(QLatin1String("3 lines (left file) vs 3 lines (right file). ")));
   ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QLatin1String("Compared:")));
@@ -147,8 +147,8 @@ TEST_P(DocumentFailureTest, IsReportedForBothSides) {
   CompareDocuments();
   EXPECT_EQ(Server.Requests().size(), 2) << "both sides are always requested";
   ExpectFailureReported(GetParam().Failure);
-  EXPECT_EQ(Window->LeftLines(), GetParam().LeftLines);
-  EXPECT_EQ(Window->RightLines(), GetParam().RightLines);
+  EXPECT_EQ(Window->Workspace().LeftLines(), GetParam().LeftLines);
+  EXPECT_EQ(Window->Workspace().RightLines(), GetParam().RightLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,13 +190,13 @@ TEST_F(DocumentComparisonTest, AFileThatCannotBeOpened) {
 TEST_F(DocumentComparisonTest, AFailureAfterASuccessLeavesNoOldRows) {
   Answers(THttpAnswer::Text("a\nb"), THttpAnswer::Text("a\nc"));
   CompareDocuments();
-  ASSERT_EQ(Window->DiffItems().size(), 2);
+  ASSERT_EQ(Window->Workspace().DiffItems().size(), 2);
   Ui.Clear();
   Answers(THttpAnswer::Text("x"), THttpAnswer::Text("", 503, "Service Unavailable"));
   CompareDocuments();
   ExpectFailureReported(
       QStringLiteral("Comparison failed.\r\nLeft: OK\r\nRight: HTTP error (503): HTTP/1.1 503 Service Unavailable"));
-  EXPECT_EQ(Window->LeftLines(), QStringList({"x"}));
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"x"}));
 }
 
 // A real click arrives from the window system; one queued while the window waits for the
@@ -234,7 +234,7 @@ TEST_F(WaitingWindowTest, QueuedInputWaitsButPaintingGoesOn) {
   THttpAnswer slow = THttpAnswer::Text("a");
   slow.DelayMs = 1500;
   Server.AnswerInTurn("/tika", {slow, THttpAnswer::Text("a"), THttpAnswer::Text("a")});
-  QToolButton* compare = TfrmMainTestAccess::Button(*Window, "btnCompare");
+  QToolButton* compare = Find<QToolButton>("btnCompare");
   TPaintCounter counter;
   Grid().viewport()->installEventFilter(&counter);
 
