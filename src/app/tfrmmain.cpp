@@ -114,7 +114,21 @@ void TfrmMain::FormDestroy() {
   SaveSettings();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) { event->accept(); }
+// Closing asks before unsaved changes, or typing still open in the cell editor, are lost.
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  const bool unsaved = FWorkspace.UnsavedChanges() || EditorHoldsTyping();
+  if (FCloseWithoutAsking || !unsaved ||
+      FUi.Confirm(Translate(QStringLiteral("Exit without saving?")) + kCrLf +
+                  Translate(QStringLiteral("Current changes will be lost."))))
+    event->accept();
+  else
+    event->ignore();
+}
+
+void TfrmMain::CloseWithoutAsking() {
+  FCloseWithoutAsking = true;
+  close();
+}
 
 void TfrmMain::mmExitClick() { close(); }
 

@@ -45,6 +45,9 @@ public:
   // shown in an error box and the command stops there.
   void RunCommand(const std::function<void()>& command);
 
+  // Closes the window without the question about unsaved changes (nobody is there to answer).
+  void CloseWithoutAsking();
+
   // Puts two paths into the path boxes (the program's command line).
   void SetPaths(const QString& left, const QString& right);
 
@@ -146,6 +149,7 @@ private:
   bool IsGridSurface(QObject* watched) const;
 
   bool ConfirmDiscardChanges(const QString& question);
+  bool EditorHoldsTyping() const;
   // The trimmed paths of the two boxes; false after the warning when either is empty.
   bool ReadPathBoxes(QString& leftPath, QString& rightPath, const QString& emptyMessage);
   bool ReadExistingFilePaths(QString& leftPath, QString& rightPath);
@@ -306,4 +310,5 @@ private:
   QString FSettingsFilePath;
   QPointer<TfrmSettings> FSettingsDialog;
   bool FKeepStoredColumns = false;
+  bool FCloseWithoutAsking = false;
 };

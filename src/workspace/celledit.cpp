@@ -114,6 +114,13 @@ void TfrmMain::CommitOpenEdit() {
   if (FCellEditor && FCellEditor->isVisible() && !FInCellEditCommit) EndCellEdit(true);
 }
 
+// The open editor's text differs from the line it was opened on.
+bool TfrmMain::EditorHoldsTyping() const {
+  if (!FCellEditor || !FCellEditor->isVisible() || FEditingLine < 0) return false;
+  const QStringList& lines = FWorkspace.Lines(FEditingCol == 1 ? sdLeft : sdRight);
+  return FEditingLine >= lines.size() || FCellEditor->toPlainText() != lines[FEditingLine];
+}
+
 void TfrmMain::DropOpenEdit() {
   if (FCellEditor && FCellEditor->isVisible() && !FInCellEditCommit) EndCellEdit(false);
 }

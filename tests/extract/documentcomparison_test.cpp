@@ -106,6 +106,17 @@ TEST_F(DocumentComparisonTest, IdenticalTextsSayItBeforeTheSummary) {
                                                 "Equal lines: 2 of 2 (100.0%).\r\nDifferent lines: 0."));
 }
 
+// Saving a document's text proposes a name of its own beside the document, never the document.
+TEST_F(DocumentComparisonTest, SavingProposesTheDocumentsNameWithTxtAppended) {
+  Answers(THttpAnswer::Text("left text"), THttpAnswer::Text("right text"));
+  CompareDocuments();
+  Window->RunCommand([this] { Window->btnSaveLeftClick(); });  // cancelled
+  Window->RunCommand([this] { Window->btnSaveRightClick(); });
+  EXPECT_EQ(Ui.SaveRequests, QStringList({FDir.path() + QStringLiteral("|left.pdf.txt"),
+                                          FDir.path() + QStringLiteral("|right.docx.txt")}));
+  EXPECT_EQ(Read(FLeftPath), QByteArray("%PDF left"));
+}
+
 // The extracted text's own line breaks are kept.
 TEST_F(DocumentComparisonTest, ASavedSideIsUtf8WithAByteOrderMark) {
   Answers(THttpAnswer::Text("Gr\xC3\xBC\xC3\x9F" "e\nzwei"), THttpAnswer::Text("other"));

@@ -247,17 +247,21 @@ private:
 TEST_F(ChangingTest, OnlyTheNewestJobsRowsAreAppliedWhateverOrderTheyFinishIn) {
   // Both jobs run at once, so the second one can finish first.
   QThreadPool::globalInstance()->setMaxThreadCount(std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
-  CompareTexts("a\nb\n", "x\ny\n");
-  // The first job (right = a, y) waits until the test lets it go; the second one does not.
+  CompareTexts("a\nb\n", "x\ny\nz\n");
+  // The first job (right = a, y, z) waits until the test lets it go; the second one does not.
   auto firstJobGate = std::make_shared<QSemaphore>();
   Workspace().SetComputeDiff([firstJobGate](const QStringList& l, const QStringList& r, TDiffOptions o) {
-    if (r.value(1) == QLatin1String("y")) firstJobGate->acquire();
+    if (r.value(0) == QLatin1String("a") && r.value(1) == QLatin1String("y")) firstJobGate->acquire();
     return ComputeDiff(l, r, o);
   });
-  Select(1);
-  Run(&TfrmMain::btnLeftToRightClick);  // job 1: right = a, y
+  Select(1, 2);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  Editor().selectAll();
+  Editor().insertPlainText(QStringLiteral("a"));
+  QTest::keyClick(&Editor(), Qt::Key_Return);  // job 1: right = a, y, z
   // A whole-side copy needs no rows, so it runs while job 1 is pending: job 2, right = a, b.
   Run(&TfrmMain::btnAllLeftDiffsToRightClick);
+  EXPECT_EQ(Window->Workspace().UndoCount(), 2);
   WaitForRows();
   EXPECT_EQ(GridTexts(2), QStringList({"a", "b"}));
   firstJobGate->release();
