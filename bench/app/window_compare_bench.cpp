@@ -5,7 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_window_compare [lines | LEFT RIGHT]
 
 #include "app/heapreserve.h"
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "support/recordingui.h"
 #include "view/diffgrid.h"
 

@@ -4,7 +4,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_folder_compare [files]
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "folders/folderlisting.h"
 #include "support/recordingui.h"
 #include "view/diffgrid.h"

@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/userinterface.h"
+#include "common/userinterface.h"
 #include "common/varnoqueerror.h"
 
 #include <QSocketNotifier>

@@ -2,7 +2,8 @@
 #include "app/comparecommand.h"
 #include "app/heapreserve.h"
 #include "app/appicons.h"
-#include "app/tfrmmain.h"
+#include "app/desktopuserinterface.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "common/appinfo.h"
 #include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
@@ -48,13 +49,15 @@ int main(int argc, char** argv) {
   app.SetUserInterface(&ui);
   LoadTranslations();
   InstallToolkitTranslations(Catalogue().CurrentLanguageCode());
-  if (!OfferUpdate(ui)) return 0;
+  const QPixmap updatePicture = AppIcon(QStringLiteral("update-icon")).pixmap(QSize(64, 64));
+  if (!OfferUpdate(ui, updatePicture)) return 0;
 
   TfrmMain window(ui);
   ui.SetParent(&window);
   TfrmSettings settings(ui, &window);
   window.SetSettingsDialog(&settings);
   TfrmNewVersion laterOffer(ui, &window);
+  laterOffer.SetPicture(updatePicture);
   OnTerminationSignals(&window, [&window] { window.CloseWithoutAsking(); });
   window.show();
   // Two paths on the command line are compared as soon as the window is shown.

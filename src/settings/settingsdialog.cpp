@@ -1,6 +1,6 @@
 #include "settings/settingsdialog.h"
 
-#include "app/userinterface.h"
+#include "common/userinterface.h"
 #include "i18n/translations.h"
 
 #include <QCheckBox>

@@ -1,7 +1,6 @@
 #include "update/tfrmnewversion.h"
 
-#include "app/appicons.h"
-#include "app/userinterface.h"
+#include "common/userinterface.h"
 #include "common/appinfo.h"
 #include "common/httpstatus.h"
 #include "common/varnoqueerror.h"
@@ -29,13 +28,14 @@ bool IsChunked(const QNetworkReply& reply) {
 
 }  // namespace
 
+void TfrmNewVersion::SetPicture(const QPixmap& picture) { VirtualImage1->setPixmap(picture); }
+
 TfrmNewVersion::TfrmNewVersion(TUserInterface& ui, QWidget* parent) : QDialog(parent), FUi(ui) {
   setFixedSize(kClientWidth, kClientHeight);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   VirtualImage1 = new QLabel(this);
   VirtualImage1->setGeometry(10, 10, 70, 75);
   VirtualImage1->setAlignment(Qt::AlignCenter);
-  VirtualImage1->setPixmap(AppIcon(QStringLiteral("update-icon")).pixmap(QSize(64, 64)));
   Label1 = new QLabel(this);
   Label1->setGeometry(85, 10, 327, 115);
   Label1->setWordWrap(true);

@@ -4,6 +4,7 @@
 // Its tag tells the program entry whether to go on (1) or to end (0).
 
 #include <QDialog>
+#include <QPixmap>
 
 class QLabel;
 class QNetworkReply;
@@ -16,6 +17,8 @@ class TfrmNewVersion : public QDialog {
 
 public:
   explicit TfrmNewVersion(TUserInterface& ui, QWidget* parent = nullptr);
+  // The dialog's picture, from the program's pictures.
+  void SetPicture(const QPixmap& picture);
 
   int Tag() const { return FTag; }
   // Where the installer is stored: "qvr_update.exe" in the temporary folder.

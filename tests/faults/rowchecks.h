@@ -2,7 +2,7 @@
 // What must hold after any comparison, failed or not: every row names lines that exist, the
 // grid shows exactly these rows with their lines, and painting them goes through.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "view/diffgrid.h"
 
 #include <QAbstractItemView>

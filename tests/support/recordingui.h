@@ -2,7 +2,7 @@
 // A stand-in for the desktop: records every message box, beep, pointer change and shell call of
 // the window, and answers confirmations and choosers from queues the test fills.
 
-#include "app/userinterface.h"
+#include "common/userinterface.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 // The real main window, offscreen, with a recording desktop and files in a temporary folder.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "support/recordingui.h"
 #include "view/diffgrid.h"
 

@@ -1,7 +1,7 @@
 // The update dialog offscreen with the recording desktop, its download against the test server,
 // and the program entry's offer with the real desktop.
 
-#include "app/userinterface.h"
+#include "app/desktopuserinterface.h"
 #include "support/httptestserver.h"
 #include "support/recordingui.h"
 #include "update/tfrmnewversion.h"

@@ -1,4 +1,4 @@
-#include "app/userinterface.h"
+#include "app/desktopuserinterface.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 // Editing one line in place: a borderless editor over the cell; Enter or leaving it commits,
 // Esc cancels. A committed edit is an undoable change like a merge.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "view/diffgrid.h"
 
 #include <QClipboard>

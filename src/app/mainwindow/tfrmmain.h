@@ -3,7 +3,7 @@
 // comparison workspace (src/workspace: the sides, the rows, the options, the undo history); its
 // handlers read the widgets, call the workspace and show the outcome.
 
-#include "app/userinterface.h"
+#include "common/userinterface.h"
 #include "view/colorvalue.h"
 #include "workspace/workspace.h"
 

@@ -1,6 +1,6 @@
 // The main window's Settings command: fills the dialog, shows it and applies what was confirmed.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "settings/settingsdialog.h"
 #include "view/diffgrid.h"
 #include "view/rowheights.h"

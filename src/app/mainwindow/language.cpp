@@ -1,6 +1,6 @@
 // The main window's texts in the current language, and the Language menu that switches it.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
 

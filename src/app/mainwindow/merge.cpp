@@ -1,7 +1,7 @@
 // The main window's merge commands: copying the block under the selection or a whole side over
 // the other side, and undoing the last changes.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "i18n/translations.h"
 #include "view/diffgrid.h"
 

@@ -1,6 +1,6 @@
 // The main window's folder comparison.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "folders/folderlisting.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"

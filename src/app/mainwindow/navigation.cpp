@@ -1,6 +1,6 @@
 // The main window's four navigation commands: each selects a row and centres it.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "view/diffgrid.h"
 #include "workspace/navigation.h"
 

@@ -1,7 +1,7 @@
 // The main window's settings file: the window's state assembled into the record and applied
 // from it, field by field as far as the file could be read.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "settings/settingsfile.h"
 #include "view/diffgrid.h"
 #include "workspace/comparechoice.h"

@@ -1,7 +1,7 @@
 // The main window's text comparison: the Compare button, the text mode, filling the grid, the
 // statistics and saving a side.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "view/diffgrid.h"

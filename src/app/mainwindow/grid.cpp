@@ -1,7 +1,7 @@
 // The main window's grid: painting the cells, the current-row frame, row heights and the column
 // layout that keeps the two text columns filling the window.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "view/colorvalue.h"
 #include "view/diffgrid.h"
 #include "view/highlightpainter.h"

@@ -1,4 +1,4 @@
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 
 #include "app/appicons.h"
 #include "common/appinfo.h"

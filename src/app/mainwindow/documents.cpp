@@ -1,6 +1,6 @@
 // The main window's document comparison: the texts a Tika server extracts become the two sides.
 
-#include "app/tfrmmain.h"
+#include "app/mainwindow/tfrmmain.h"
 #include "extract/tikaclient.h"
 #include "i18n/translations.h"
 #include "workspace/comparechoice.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Everything the window asks of the desktop: message boxes, the warning beep, the mouse pointer,
-// the file, font and colour choosers and the shell. Tests replace it with a recorder.
+// Everything the windows ask of the desktop: message boxes, the warning beep, the mouse pointer,
+// the file, font and colour choosers and the shell. The program uses the real desktop
+// (src/app/desktopuserinterface.h); tests replace it with a recorder. For the widget parts only.
 
 #include <QColor>
 #include <QFont>
@@ -40,26 +41,4 @@ public:
   virtual void OpenFile(const QString& path) = 0;
   // Shows a dialog modally; its outcome is read from the dialog afterwards.
   virtual void ShowModal(QDialog& dialog) = 0;
-};
-
-// The real desktop, with Qt's dialogs and services. Dialogs are parented to the given window.
-class TDesktopUserInterface : public TUserInterface {
-public:
-  explicit TDesktopUserInterface(QWidget* parent = nullptr) : FParent(parent) {}
-  void SetParent(QWidget* parent) { FParent = parent; }
-  void ShowMessage(TMessageKind kind, const QString& text) override;
-  bool Confirm(const QString& text) override;
-  void Beep() override;
-  void SetPointer(TPointer pointer) override;
-  QString ChooseOpenFile(const QString& startFolder) override;
-  QString ChooseSaveFile(const QString& startFolder, const QString& proposedName) override;
-  bool ChooseFont(QFont& font, QColor& colour) override;
-  bool ChooseColor(QColor& colour) override;
-  void OpenUrl(const QUrl& url) override;
-  void OpenFile(const QString& path) override;
-  void ShowModal(QDialog& dialog) override;
-
-private:
-  QWidget* FParent;
-  bool FPointerOverridden = false;
 };

@@ -1,0 +1,26 @@
+#pragma once
+// The real desktop behind TUserInterface, with Qt's dialogs and services.
+
+#include "common/userinterface.h"
+
+// The real desktop, with Qt's dialogs and services. Dialogs are parented to the given window.
+class TDesktopUserInterface : public TUserInterface {
+public:
+  explicit TDesktopUserInterface(QWidget* parent = nullptr) : FParent(parent) {}
+  void SetParent(QWidget* parent) { FParent = parent; }
+  void ShowMessage(TMessageKind kind, const QString& text) override;
+  bool Confirm(const QString& text) override;
+  void Beep() override;
+  void SetPointer(TPointer pointer) override;
+  QString ChooseOpenFile(const QString& startFolder) override;
+  QString ChooseSaveFile(const QString& startFolder, const QString& proposedName) override;
+  bool ChooseFont(QFont& font, QColor& colour) override;
+  bool ChooseColor(QColor& colour) override;
+  void OpenUrl(const QUrl& url) override;
+  void OpenFile(const QString& path) override;
+  void ShowModal(QDialog& dialog) override;
+
+private:
+  QWidget* FParent;
+  bool FPointerOverridden = false;
+};
