@@ -30,6 +30,14 @@ int WidestText(const QList<Control*>& controls, int atLeast) {
   return atLeast;
 }
 
+// The grid's font as "Set Defaults" gives it: a fixed-pitch face is looked for where Courier New
+// is missing, as the grid does.
+QFont DefaultGridFont(int points) {
+  QFont font(QStringLiteral("Courier New"), points);
+  font.setStyleHint(QFont::TypeWriter);
+  return font;
+}
+
 void SetWidth(QWidget* control, int width) { control->resize(width, control->height()); }
 
 // A translated text may need more room than the design gives it (and fonts differ between
@@ -115,7 +123,7 @@ TfrmSettings::TfrmSettings(TUserInterface& ui, QWidget* parent) : QDialog(parent
   Button3 = AddButton(8, &TfrmSettings::Button3Click);
   Button1 = AddButton(kClientWidth - 2 * 96 - 16, &TfrmSettings::Button1Click);
   Button2 = AddButton(kClientWidth - 96 - 8, &TfrmSettings::Button2Click);
-  FontDialog1Font = QFont(QStringLiteral("Courier New"), FDefaultFontSize);
+  FontDialog1Font = DefaultGridFont(FDefaultFontSize);
 }
 
 QCheckBox* TfrmSettings::AddCheckBox(QWidget* parent, int y) {
@@ -187,7 +195,7 @@ void TfrmSettings::Button3Click() {
     option->setChecked(false);
   chkShowLineNumbers->setChecked(true);
   chkShowGridLines->setChecked(true);
-  FontDialog1Font = QFont(QStringLiteral("Courier New"), FDefaultFontSize);
+  FontDialog1Font = DefaultGridFont(FDefaultFontSize);
   FontDialog1Color = clWindowText;
   btnColorAddedLines->SetValue(clDefaultAddedLines);
   btnColorRemovedLines->SetValue(clDefaultRemovedLines);
