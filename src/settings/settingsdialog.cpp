@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -155,6 +156,15 @@ QPushButton* TfrmSettings::AddButton(int x, void (TfrmSettings::*handler)()) {
 void TfrmSettings::showEvent(QShowEvent* event) {
   FormShow();
   QDialog::showEvent(event);
+}
+
+// Escape leaves the dialog open: only OK, Cancel and the close box end it.
+void TfrmSettings::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TfrmSettings::FormShow() {

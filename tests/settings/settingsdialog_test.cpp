@@ -65,16 +65,21 @@ TEST_F(SettingsDialogTest, ShowsItsControlsWithTheirTextsAndIsCreatedOnce) {
   EXPECT_EQ(first->parentWidget(), Window.get());
 }
 
-TEST_F(SettingsDialogTest, EnterOnTheOkButtonDoesNotConfirm) {
+TEST_F(SettingsDialogTest, NeitherEnterNorEscapeEndsTheDialog) {
   OpenSettings([](TfrmSettings& frm) {
     Click(frm.chkIgnoreCase);
-    frm.Button1->setFocus();
-    QTest::keyClick(frm.Button1, Qt::Key_Return);
-    QTest::keyClick(frm.Button1, Qt::Key_Enter);
-    EXPECT_TRUE(frm.isVisible());
-    EXPECT_EQ(frm.Tag(), 0);
+    for (QWidget* target : std::initializer_list<QWidget*>{frm.Button1, frm.Button2, frm.chkIgnoreCase, &frm}) {
+      for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        target->setFocus();
+        QTest::keyClick(target, key);
+        EXPECT_TRUE(frm.isVisible()) << key;
+        EXPECT_EQ(frm.Tag(), 0) << key;
+      }
+    }
+    EXPECT_TRUE(frm.chkIgnoreCase->isChecked()) << "the edit is still there";
+    Click(frm.Button1);
   });
-  EXPECT_FALSE(Window->CurrentSettings().IgnoreCase);
+  EXPECT_TRUE(Window->CurrentSettings().IgnoreCase);
 }
 
 TEST_F(SettingsDialogTest, IsFilledWithTheDefaultsOfANewWindow) {
@@ -150,7 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, LeaveWithoutOkTest,
     ::testing::Values(TLeaveCase{"CancelButton", false, [](TfrmSettings& frm) { Click(frm.Button2); }},
                       TLeaveCase{"CloseBox", false, [](TfrmSettings& frm) { frm.close(); }},
-                      TLeaveCase{"EscapeKey", false, [](TfrmSettings& frm) { QTest::keyClick(&frm, Qt::Key_Escape); }},
                       TLeaveCase{"SetDefaultsThenCancel", true, [](TfrmSettings& frm) { Click(frm.Button2); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
