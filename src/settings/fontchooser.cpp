@@ -62,7 +62,11 @@ TFontChooser::TFontChooser(const QFont& font, const QColor& colour, QWidget* par
 
   FFonts = new TEmbeddedFontDialog(this);
   FFonts->setObjectName(QStringLiteral("Fonts"));
-  FFonts->setCurrentFont(QFont(FShownFamily, font.pointSize() > 0 ? font.pointSize() : shown.pointSize()));
+  QFont start(FShownFamily, font.pointSize() > 0 ? font.pointSize() : shown.pointSize());
+  // Named, so that a face whose plain style is not called "Regular" (DejaVu's "Book") does not
+  // open on the first style in the list.
+  start.setStyleName(shown.styleName());
+  FFonts->setCurrentFont(start);
 
   FColourButton = new QPushButton(Translate(QStringLiteral("Color...")), this);
   FColourButton->setObjectName(QStringLiteral("btnFontColor"));

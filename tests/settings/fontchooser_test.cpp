@@ -20,6 +20,9 @@
 #include <functional>
 #include <ostream>
 
+// Failures name the font.
+static void PrintTo(const QFont& font, std::ostream* out) { *out << font.toString().toStdString(); }
+
 namespace {
 
 // The grid's designed font: Courier New, a fixed-pitch face wherever that one is missing.
@@ -67,17 +70,26 @@ void PlayChooser(const std::function<void(TFontChooser&)>& script) {
   });
 }
 
-TEST(FontChooserTest, OpensOnTheFaceTheGridShowsAtItsSizeAndColour) {
-  const QFont grid = GridFont(13);
-  TFontChooser chooser(grid, QColor(1, 2, 3));
+class FontChooserOpeningTest : public ::testing::TestWithParam<QFont> {};
+
+TEST_P(FontChooserOpeningTest, OpensOnTheFaceTheSystemShowsInItsPlainStyleAtItsSizeAndColour) {
+  const QFont given = GetParam();
+  TFontChooser chooser(given, QColor(1, 2, 3));
   chooser.show();
   const QFont shown = Fonts(chooser)->currentFont();
-  EXPECT_EQ(shown.family(), QFontInfo(grid).family());
-  EXPECT_EQ(shown.pointSize(), 13);
+  EXPECT_EQ(shown.family(), QFontInfo(given).family());
+  EXPECT_EQ(shown.pointSize(), given.pointSize());
+  EXPECT_FALSE(shown.italic());
+  EXPECT_EQ(shown.weight(), QFont::Normal);
 
   QTest::mouseClick(Part<QPushButton>(chooser, "btnFontColor"), Qt::LeftButton);
   EXPECT_EQ(Part<QColorDialog>(chooser, "dlgFontColor")->currentColor(), QColor(1, 2, 3));
 }
+
+// The grid's designed font, and a face whose plain style is called "Book" where DejaVu is installed.
+INSTANTIATE_TEST_SUITE_P(Faces, FontChooserOpeningTest,
+                         ::testing::Values(GridFont(13), QFont(QStringLiteral("DejaVu Serif"), 16)),
+                         [](const auto& info) { return info.param.family().remove(QLatin1Char(' ')).toStdString(); });
 
 // One way through the chooser and what the caller gets back.
 struct TChooserCase {
