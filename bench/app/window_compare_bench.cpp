@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     std::printf("run %d: %d rows; Compare click to filled grid %.0f ms (of which all row heights %.0f ms); "
                 "first paint %.1f ms; jump to the last row and repaint %.1f ms; scroll to the middle and "
                 "repaint %.1f ms\n",
-                run, int(window.DiffItems().size()), compare, heights, firstPaint, lastRow, middle);
+                run, int(window.Workspace().DiffItems().size()), compare, heights, firstPaint, lastRow, middle);
   }
   // A single changed line of 200,000 characters: the comparison and the paint of its cells.
   QByteArray longLine;

@@ -86,7 +86,7 @@ void Window(const char* what, TfrmMain& window, const QString& left, const QStri
   const double middle = Ms(timer);
   std::printf("window, %s: %lld rows; Compare click to filled grid %.0f ms; first paint %.1f ms; scroll to the end "
               "and repaint %.1f ms; scroll to the middle and repaint %.1f ms; last row height %d px\n",
-              what, qlonglong(window.DiffItems().size()), compare, paint, end, middle,
+              what, qlonglong(window.Workspace().DiffItems().size()), compare, paint, end, middle,
               window.Grid()->RowHeight(window.Grid()->RowCount() - 1));
 }
 

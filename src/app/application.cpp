@@ -4,7 +4,6 @@
 #include "common/varnoqueerror.h"
 
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -39,13 +38,13 @@ void OnTerminationSignal(int) {
 }
 }  // namespace
 
-void CloseWindowOnTerminationSignals(QWidget* window) {
+void OnTerminationSignals(QObject* context, std::function<void()> handler) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) return;
-  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, window);
-  QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, context);
+  QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
     char byte = 0;
     [[maybe_unused]] const auto read = ::read(gSignalPipe[0], &byte, 1);
-    window->close();
+    handler();
   });
   struct sigaction action = {};
   action.sa_handler = OnTerminationSignal;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 class TUserInterface;
 
 class TApplication : public QApplication {
@@ -18,6 +20,6 @@ private:
   TUserInterface* FUi = nullptr;
 };
 
-// SIGTERM and SIGINT close the main window as its close box does, so nothing is lost that the
-// close box keeps (the settings are written).
-void CloseWindowOnTerminationSignals(QWidget* window);
+// SIGTERM and SIGINT (a logout, Ctrl+C in a terminal) run the handler on the UI thread, while the
+// context object lives: the main window closes without asking, since nobody is there to answer.
+void OnTerminationSignals(QObject* context, std::function<void()> handler);

@@ -221,11 +221,11 @@ void WriteFolderListing(const TFolderComparison& folders) {
   }
 }
 
-class TCompareRun : public TWorkspace {
+class TCompareRun {
 public:
   explicit TCompareRun(const TCompareArguments& arguments) : FArguments(arguments) {
-    SetDiffOptions(arguments.Options);
-    KeepLoadedTexts();
+    FWorkspace.SetDiffOptions(arguments.Options);
+    FWorkspace.KeepLoadedTexts();
   }
 
   int Run() {
@@ -270,7 +270,7 @@ private:
 
   int CompareTexts() {
     CheckFilesExist();
-    LoadTextSides(FArguments.Left, FArguments.Right);
+    FWorkspace.CompareTextFiles(FArguments.Left, FArguments.Right);
     return WriteRows();
   }
 
@@ -280,16 +280,14 @@ private:
     const TExtraction right = ExtractTextWithTika(FArguments.Right);
     if (!left.Success || !right.Success)
       throw EVarnoqueError(DocumentFailureText(left, right) + QStringLiteral("\n\n") + TikaInstallHint());
-    SetDocumentSide(sdLeft, left.Text);
-    SetDocumentSide(sdRight, right.Text);
+    FWorkspace.CompareDocumentTexts(FArguments.Left, left.Text, FArguments.Right, right.Text);
     return WriteRows();
   }
 
   int WriteRows() {
-    ComputeRows();
-    if (FArguments.Format == QLatin1String("tsv")) WriteTsv(FDiffItems);
-    else WriteListing(*this);
-    return HasDifferences() ? esDifferences : esNoDifferences;
+    if (FArguments.Format == QLatin1String("tsv")) WriteTsv(FWorkspace.DiffItems());
+    else WriteListing(FWorkspace);
+    return FWorkspace.HasDifferences() ? esDifferences : esNoDifferences;
   }
 
   int CompareFolders() {
@@ -307,6 +305,7 @@ private:
   }
 
   const TCompareArguments& FArguments;
+  TWorkspace FWorkspace;
 };
 
 void PrintError(const QString& message) {

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   TfrmSettings settings(ui, &window);
   window.SetSettingsDialog(&settings);
   TfrmNewVersion laterOffer(ui, &window);
-  CloseWindowOnTerminationSignals(&window);
+  OnTerminationSignals(&window, [&window] { window.CloseWithoutAsking(); });
   window.show();
   // Two paths on the command line are compared as soon as the window is shown.
   if (arguments.size() == 2) {

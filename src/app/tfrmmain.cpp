@@ -46,8 +46,7 @@ QFont DesignFont(int pixelSize, const QString& family = QStringLiteral("Tahoma")
 
 }  // namespace
 
-TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent)
-    : QMainWindow(parent), FUi(ui), FRecomputeChannel(std::make_shared<TRecomputeChannel>(this)) {
+TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), FUi(ui) {
   setCentralWidget(new QWidget(this));
   centralWidget()->installEventFilter(this);
   setFont(DesignFont(11));
@@ -62,13 +61,12 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent)
   Timer1->setInterval(100);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  NameControls();
+  ConnectWorkspace();
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() {
-  FRecomputeChannel->Close();
-  FormDestroy();
-}
+TfrmMain::~TfrmMain() { FormDestroy(); }
 
 void TfrmMain::RunCommand(const std::function<void()>& command) {
   try {
@@ -96,7 +94,7 @@ void TfrmMain::FormCreate() {
   FDefaultFontSize = grdDiff->font().pointSize();
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + kCrLf +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
-  SetDiffOptions(TDiffOptions());
+  FWorkspace.SetDiffOptions(TDiffOptions());
   fColorAddedLines = clDefaultAddedLines;
   fColorRemovedLines = clDefaultRemovedLines;
   fColorChangedLines = clDefaultChangedLines;
@@ -114,15 +112,52 @@ void TfrmMain::FormCreate() {
 void TfrmMain::FormDestroy() {
   Timer1->stop();
   SaveSettings();
-  ClearUndoStack();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) { event->accept(); }
+// Closing asks before unsaved changes, or typing still open in the cell editor, are lost.
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  const bool unsaved = FWorkspace.UnsavedChanges() || EditorHoldsTyping();
+  if (FCloseWithoutAsking || !unsaved ||
+      FUi.Confirm(Translate(QStringLiteral("Exit without saving?")) + kCrLf +
+                  Translate(QStringLiteral("Current changes will be lost."))))
+    event->accept();
+  else
+    event->ignore();
+}
+
+void TfrmMain::CloseWithoutAsking() {
+  FCloseWithoutAsking = true;
+  close();
+}
 
 void TfrmMain::mmExitClick() { close(); }
 
 // ---------------------------------------------------------------------------------------------
 // The window's design
+
+// Every control carries its field's name as its object name, so tests and tools find it.
+void TfrmMain::NameControls() {
+#define VARNOQUE_NAME(control) control->setObjectName(QStringLiteral(#control))
+  VARNOQUE_NAME(btnCompare); VARNOQUE_NAME(SpeedButton1); VARNOQUE_NAME(btnPrevDiff); VARNOQUE_NAME(btnNextDiff);
+  VARNOQUE_NAME(btnFirstDiff); VARNOQUE_NAME(btnLastDiff); VARNOQUE_NAME(btnLeftToRight);
+  VARNOQUE_NAME(btnRightToLeft); VARNOQUE_NAME(btnAllLeftDiffsToRight); VARNOQUE_NAME(btnAllRightDiffsToLeft);
+  VARNOQUE_NAME(btnUndo); VARNOQUE_NAME(btnSaveLeft); VARNOQUE_NAME(btnSaveRight); VARNOQUE_NAME(btnSettings);
+  VARNOQUE_NAME(btnInfo); VARNOQUE_NAME(VirtualImage1); VARNOQUE_NAME(Label1); VARNOQUE_NAME(StaticText1);
+  VARNOQUE_NAME(cmbLeft); VARNOQUE_NAME(btnBrowseLeft); VARNOQUE_NAME(cmbRight); VARNOQUE_NAME(btnBrowseRight);
+  VARNOQUE_NAME(lblGettingStarted); VARNOQUE_NAME(pnlBottom); VARNOQUE_NAME(lblStatus); VARNOQUE_NAME(lbHomepageURL);
+  VARNOQUE_NAME(File1); VARNOQUE_NAME(Compare1); VARNOQUE_NAME(Browse1); VARNOQUE_NAME(Edit1); VARNOQUE_NAME(ools1);
+  VARNOQUE_NAME(Help1); VARNOQUE_NAME(mmLanguage); VARNOQUE_NAME(mmBrowseLeft); VARNOQUE_NAME(mmBrowseRight);
+  VARNOQUE_NAME(mmSaveLeft); VARNOQUE_NAME(mmSaveRight); VARNOQUE_NAME(mmExit); VARNOQUE_NAME(mmAutomatically1);
+  VARNOQUE_NAME(mmAsTextFiles1); VARNOQUE_NAME(mmAsComplexDocumentsegPDFDOCXetcwithTIKA1);
+  VARNOQUE_NAME(mmAsFolders1); VARNOQUE_NAME(mmPrevDiff); VARNOQUE_NAME(mmNextDiff); VARNOQUE_NAME(mmFirstDiff);
+  VARNOQUE_NAME(mmLastDiff); VARNOQUE_NAME(mmEditSelected); VARNOQUE_NAME(mmUndo); VARNOQUE_NAME(mmLeftToRight);
+  VARNOQUE_NAME(mmRightToLeft); VARNOQUE_NAME(mmAllLeftDiffsToRight); VARNOQUE_NAME(mmAllRightDiffsToLeft);
+  VARNOQUE_NAME(mmSettings); VARNOQUE_NAME(mmTutorial); VARNOQUE_NAME(mmSupport); VARNOQUE_NAME(mmWebsite);
+  VARNOQUE_NAME(mmInfo); VARNOQUE_NAME(PopupMenu1); VARNOQUE_NAME(miAutomatically1); VARNOQUE_NAME(miAsTextFiles1);
+  VARNOQUE_NAME(miAsComplexDocumentsegPDFDOCXetcwithTIKA1); VARNOQUE_NAME(miAsFolders1); VARNOQUE_NAME(ActionUndo);
+  VARNOQUE_NAME(Timer1);
+#undef VARNOQUE_NAME
+}
 
 QToolButton* TfrmMain::AddToolButton(const QString& picture, void (TfrmMain::*handler)(), int width) {
   auto* button = new QToolButton(Panel1);

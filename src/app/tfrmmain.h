@@ -1,11 +1,10 @@
 #pragma once
-// The main window: a frame that binds the tool bar, menus and grid to the subsystems. It is the
-// comparison workspace (the sides, the rows, the options and the undo history), and its command
-// handlers live with the subsystem they belong to (src/workspace, src/view, src/settings, ...).
+// The main window: a frame that binds the tool bar, menus and grid to the subsystems. It shows a
+// comparison workspace (src/workspace: the sides, the rows, the options, the undo history); its
+// handlers read the widgets, call the workspace and show the outcome.
 
 #include "app/userinterface.h"
 #include "view/colorvalue.h"
-#include "workspace/recompute.h"
 #include "workspace/workspace.h"
 
 #include <QMainWindow>
@@ -33,7 +32,7 @@ struct TOpenDialog {
   QString InitialDir;
 };
 
-class TfrmMain : public QMainWindow, public TWorkspace {
+class TfrmMain : public QMainWindow {
   Q_OBJECT
 
 public:
@@ -46,8 +45,15 @@ public:
   // shown in an error box and the command stops there.
   void RunCommand(const std::function<void()>& command);
 
+  // Closes the window without the question about unsaved changes (nobody is there to answer).
+  void CloseWithoutAsking();
+
   // Puts two paths into the path boxes (the program's command line).
   void SetPaths(const QString& left, const QString& right);
+
+  // The comparison the window shows.
+  TWorkspace& Workspace() { return FWorkspace; }
+  const TWorkspace& Workspace() const { return FWorkspace; }
 
   // Command handlers.
   void btnCompareClick();
@@ -101,6 +107,7 @@ public:
   TfrmSettings& SettingsDialog();
 
   // Settings file.
+  const QString& SettingsFileInUse() const { return FSettingsFilePath; }
   void LoadSettings();
   void SaveSettings();
   TSettingsRecord CurrentSettings() const;
@@ -111,9 +118,7 @@ public:
   void LanguageMenuItemClick(QAction* sender);
   void SaveCurrentLanguage();
 
-  // Background recomputation of the rows after a change of the sides.
-  void RecomputeDiffAsync();
-  bool RecomputationInProgress() const { return FDiffRecomputeInProgress; }
+  bool RecomputationInProgress() const { return FWorkspace.RecomputationInProgress(); }
 
   // In-cell editing.
   void BeginCellEdit(int col, int row);
@@ -125,10 +130,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  friend class TfrmMainTestAccess;
 
   void FormCreate();
   void FormDestroy();
+  void NameControls();
   void CreateToolBar();
   void CreatePathRow();
   void CreateGrid();
@@ -144,6 +149,7 @@ private:
   bool IsGridSurface(QObject* watched) const;
 
   bool ConfirmDiscardChanges(const QString& question);
+  bool EditorHoldsTyping() const;
   // The trimmed paths of the two boxes; false after the warning when either is empty.
   bool ReadPathBoxes(QString& leftPath, QString& rightPath, const QString& emptyMessage);
   bool ReadExistingFilePaths(QString& leftPath, QString& rightPath);
@@ -153,29 +159,32 @@ private:
   void StartTextComparison();
   void SupersedeRecomputation();
   void UpdateHistories(const QString& leftPath, const QString& rightPath, int mode);
+  std::pair<QString, QString> ProposedSaveName(TSide side) const;
   void SaveSide(TSide side);
+  void FillFolderRows();
   void BrowseSide(TSide side);
   void SetLineNumbersShown(bool shown);
   void SetGridFont(const QString& face, int points, TColorValue colour);
   void CentreOnScreenAt(const QPoint& point);
   bool LineNumbersShown() const;
 
-  void CompleteRecomputation(qint32 jobId, TRecomputeResult& result);
-  // Waits for the rows of a pending recomputation; false when the rows do not describe the sides.
+  void ConnectWorkspace();
+  void RecomputationFinished();
+  void RecomputationFailed(const QString& reason);
+  // Waits for the rows of a pending recomputation under the hourglass; false when the rows do
+  // not describe the sides.
   bool WaitForCurrentRows();
 
-  void PushUndoState();
-  void BeginChange();
-  void EndChange();
+  TGridPosition GridPosition() const;
+  void ChangeStarted();
   bool StartMerge();
   void CopyBlockCommand(TSide from);
-  void CopyBlockLeftToRight(int index);
-  void CopyBlockRightToLeft(int index);
   void CopySideCommand(TSide from);
   void UndoLastMerge();
 
   void CreateCellEditor();
   bool GetEditableLineIndex(int col, int row, int& lineIndex);
+  void DropOpenEdit();
   void PlaceCellEditor(int col, int row);
   void CommitCellEdit();
   void CloseCellEditor();
@@ -196,6 +205,7 @@ private:
   int MeasureRowHeight(int row);
 
   TUserInterface& FUi;
+  TWorkspace FWorkspace;
 
   // Tool bar.
   QWidget* Panel1 = nullptr;
@@ -271,18 +281,12 @@ private:
   QAction* miAsFolders1 = nullptr;
   QAction* ActionUndo = nullptr;
 
-  // In-cell editor.
+  // In-cell editor; the edit goes to the line it was opened on.
   QPlainTextEdit* FCellEditor = nullptr;
   qint32 FEditingRow = -1;
   qint32 FEditingCol = -1;
+  qint32 FEditingLine = -1;
   bool FInCellEditCommit = false;
-
-  // Background recomputation.
-  qint32 FDiffRecomputeJobId = 0;
-  bool FDiffRecomputeInProgress = false;
-  bool FRowsOutdated = false;
-  std::shared_ptr<TRecomputeChannel> FRecomputeChannel;
-  TComputeDiffFunction FComputeDiff = ComputeDiff;
 
   TOpenDialog dlgOpen1;
   TOpenDialog dlgopen2;
@@ -306,4 +310,5 @@ private:
   QString FSettingsFilePath;
   QPointer<TfrmSettings> FSettingsDialog;
   bool FKeepStoredColumns = false;
+  bool FCloseWithoutAsking = false;
 };

@@ -18,18 +18,18 @@ void TfrmMain::CompareDocuments(const QString& leftPath, const QString& rightPat
   if (!CheckComparedFiles(leftPath, rightPath)) return;
   StartTextComparison();
   const TExtraction left = ExtractTextWithTika(leftPath);
-  if (left.Success) SetDocumentSide(sdLeft, left.Text);
   const TExtraction right = ExtractTextWithTika(rightPath);
-  if (right.Success) SetDocumentSide(sdRight, right.Text);
+  const auto text = [](const TExtraction& extraction) {
+    return extraction.Success ? std::optional<QString>(extraction.Text) : std::nullopt;
+  };
+  FWorkspace.CompareDocumentTexts(leftPath, text(left), rightPath, text(right));
+  FUi.SetPointer(crDefault);
   if (left.Success && right.Success) {
-    RunDiff();
-    if (!HasDifferences()) FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The files are identical.")));
-    ShowStatistics(LineCountPrefix(), true);
+    if (!FWorkspace.HasDifferences())
+      FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The files are identical.")));
+    ShowStatistics(FWorkspace.LineCountPrefix(), true);
     return;
   }
-  FDiffItems.clear();
-  FillGridRows();
-  FUi.SetPointer(crDefault);
   const QString failure = DocumentFailureText(left, right);
   ShowStatistics(failure, true);
   FUi.ShowMessage(mkWarning, failure + QStringLiteral("\r\n\r\n") + TikaInstallHint());

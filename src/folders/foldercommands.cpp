@@ -18,7 +18,7 @@ void TfrmMain::miAsFolders1Click() {
     FUi.ShowMessage(mkError, Translate(QStringLiteral("Both paths must be existing folders for folder comparison.")));
     return;
   }
-  FUnsavedChanges = false;
+  FWorkspace.DiscardUnsavedChanges();
   CompareFolders(left, right);
   UpdateHistories(left, right, huInsertIfAbsent);
   SaveSettings();
@@ -27,14 +27,22 @@ void TfrmMain::miAsFolders1Click() {
 void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
   ShowGrid();
   EndCellEdit(false);
-  SupersedeRecomputation();
-  FFolderMode = true;
   SetComparisonCommandsEnabled(false);
-  ClearUndoStack();
   FUi.SetPointer(crHourGlass);
-  const TFolderComparison result = CompareFolderTrees(leftRoot, rightRoot);
-  FDiffItems = result.Items;
+  FWorkspace.CompareFolders(leftRoot, rightRoot);
+  FUi.SetPointer(crDefault);
+  const TFolderComparison& result = FWorkspace.Folders();
+  lblStatus->setText(FormatText(
+      Translate(QStringLiteral(
+          "Compared %d files (left folder, including subfolders) vs %d files (right folder, including subfolders).")),
+      {qlonglong(result.LeftFileCount), qlonglong(result.RightFileCount)}));
+  if (!FWorkspace.HasDifferences())
+    FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The folders are identical (no different files).")));
+}
+
+void TfrmMain::FillFolderRows() {
   // The grid marks the newer file by the text it shows.
+  const TFolderComparison& result = FWorkspace.Folders();
   QStringList leftTexts, rightTexts;
   for (qsizetype i = 0; i < result.Items.size(); ++i) {
     const QString mark = QStringLiteral(" new");
@@ -42,12 +50,4 @@ void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot)
     rightTexts.append(result.Items[i].RightIndex < 0 ? QString() : result.Paths[i] + (result.Newer[i] == nsRight ? mark : QString()));
   }
   grdDiff->FillRowTexts(leftTexts, rightTexts);
-  UpdateAllRowHeights();
-  FUi.SetPointer(crDefault);
-  lblStatus->setText(FormatText(
-      Translate(QStringLiteral(
-          "Compared %d files (left folder, including subfolders) vs %d files (right folder, including subfolders).")),
-      {qlonglong(result.LeftFileCount), qlonglong(result.RightFileCount)}));
-  if (!HasDifferences())
-    FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The folders are identical (no different files).")));
 }

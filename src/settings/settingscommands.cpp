@@ -37,10 +37,14 @@ void TfrmMain::SetGridFont(const QString& face, int points, TColorValue colour) 
 void TfrmMain::btnSettingsClick() {
   TfrmSettings& frm = SettingsDialog();
   frm.SetDefaultFontSize(FDefaultFontSize);
+  TDiffOptions diffOptions = FWorkspace.CurrentDiffOptions();
   const std::pair<QCheckBox*, bool*> options[] = {
-      {frm.chkIgnoreCase, &fIgnoreCase},           {frm.chkIgnoreWhitespace, &fIgnoreWhitespace},
-      {frm.chkIgnoreWSAmount, &fIgnoreWSAmount},   {frm.chkIgnoreTrailingWS, &fIgnoreTrailingWS},
-      {frm.chkIgnoreLeadingWS, &fIgnoreLeadingWS}, {frm.chkIgnoreBlankLines, &fIgnoreBlankLiness}};
+      {frm.chkIgnoreCase, &diffOptions.IgnoreCase},
+      {frm.chkIgnoreWhitespace, &diffOptions.IgnoreAllWhiteSpace},
+      {frm.chkIgnoreWSAmount, &diffOptions.IgnoreWsAmount},
+      {frm.chkIgnoreTrailingWS, &diffOptions.IgnoreTrailingWhiteSpace},
+      {frm.chkIgnoreLeadingWS, &diffOptions.IgnoreLeadingWhiteSpace},
+      {frm.chkIgnoreBlankLines, &diffOptions.IgnoreBlankLines}};
   const std::pair<TColorSwatch*, TColorValue*> colours[] = {
       {frm.btnColorAddedLines, &fColorAddedLines},
       {frm.btnColorRemovedLines, &fColorRemovedLines},
@@ -58,6 +62,7 @@ void TfrmMain::btnSettingsClick() {
   if (frm.Tag() != 1) return;
 
   for (auto [box, flag] : options) *flag = box->isChecked();
+  FWorkspace.SetDiffOptions(diffOptions);
   for (auto [swatch, value] : colours) *value = swatch->Value();
   SetLineNumbersShown(frm.chkShowLineNumbers->isChecked());
   grdDiff->SetHorizontalLines(frm.chkShowGridLines->isChecked());
@@ -65,7 +70,7 @@ void TfrmMain::btnSettingsClick() {
   FormResize();
   UpdateAllRowHeights();
   grdDiff->viewport()->update();
-  if (FFolderMode) return;
-  RecomputeDiffAsync();
-  ShowStatistics(LineCountPrefix(), false);
+  if (FWorkspace.FolderMode()) return;
+  FWorkspace.RecomputeDiffAsync();
+  ShowStatistics(FWorkspace.LineCountPrefix(), false);
 }

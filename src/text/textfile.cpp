@@ -110,11 +110,13 @@ void WriteTextFile(const QString& path, const QStringList& lines, const TEncodin
   if (!file.open(QIODevice::WriteOnly)) FailWriting(path, file);
   WriteAll(file, path, encoder.GetPreamble());
   const QStringView lineBreak = LineBreakText(lineBreaks.Break);
+  // A last line that is empty keeps its break, or it would not be read back as a line.
+  const bool finalBreak = lineBreaks.FinalBreak || (!lines.isEmpty() && lines.last().isEmpty());
   QString chunk;
   chunk.reserve(WriteChunkChars + 1024);
   for (qsizetype i = 0; i < lines.size(); ++i) {
     chunk.append(lines[i]);
-    if (i + 1 < lines.size() || lineBreaks.FinalBreak) chunk.append(lineBreak);
+    if (i + 1 < lines.size() || finalBreak) chunk.append(lineBreak);
     if (chunk.size() < WriteChunkChars) continue;
     WriteAll(file, path, encoder.Encode(chunk));
     chunk.resize(0);

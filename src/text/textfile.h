@@ -44,7 +44,8 @@ TTextFormat LoadTextFile(const QString& path, QStringList& lines, QString* stora
 QStringList SplitLines(QStringView text);
 
 // Writes the preamble, then the lines separated by the style's line break, and a final one when
-// the style has it, replacing the file atomically: a failed write leaves the previous file intact.
+// the style has it or the last line is empty (so that it reads back as a line), replacing the
+// file atomically: a failed write leaves the previous file intact.
 // Raises EVarnoqueError on failure.
 void WriteTextFile(const QString& path, const QStringList& lines, const TEncoding& encoder,
                    const TLineBreakStyle& lineBreaks);

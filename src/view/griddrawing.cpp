@@ -87,21 +87,22 @@ void TfrmMain::grdDiffDrawCell(QPainter& painter, int col, int row, const QRect&
     painter.fillRect(rect, ColorOf(clBtnFace));
     return;  // the header band carries no text; the path boxes lie over it
   }
-  const TDiffItem item = row - 1 < FDiffItems.size() ? FDiffItems[row - 1] : TDiffItem();
+  const TDiffItems& items = FWorkspace.DiffItems();
+  const TDiffItem item = row - 1 < items.size() ? items[row - 1] : TDiffItem();
   const QColor background = RowBackground(item.Kind);
   painter.fillRect(rect, background);
   const QString text = grdDiff->Cells(col, row);
   const bool textCell = col == 1 || col == 2;
-  if (!FFolderMode && item.Kind == dkDifferent && textCell && !text.isEmpty()) {
+  if (!FWorkspace.FolderMode() && item.Kind == dkDifferent && textCell && !text.isEmpty()) {
     THighlightRanges ranges;
     if (item.LeftIndex >= 0 && item.RightIndex >= 0)
-      ranges = ComputeHighlightRanges(text, grdDiff->Cells(3 - col, row), fIgnoreCase);
+      ranges = ComputeHighlightRanges(text, grdDiff->Cells(3 - col, row), FWorkspace.CurrentDiffOptions().IgnoreCase);
     PaintHighlightedCell(painter, rect, text, ranges, windowText, background, windowText,
                          ColorOf(fColorDifferentTextInLine));
     DrawCurrentRowFrame(painter, col, row, rect);
     return;
   }
-  const bool badge = FFolderMode && textCell && HasNewMark(text);
+  const bool badge = FWorkspace.FolderMode() && textCell && HasNewMark(text);
   painter.setPen(windowText);
   painter.drawText(rect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                    badge ? text.chopped(4) : text);

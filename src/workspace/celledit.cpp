@@ -30,14 +30,13 @@ void TfrmMain::CreateCellEditor() {
 
 bool TfrmMain::GetEditableLineIndex(int col, int row, int& lineIndex) {
   lineIndex = -1;
-  if (FFolderMode) return false;
+  if (FWorkspace.FolderMode()) return false;
   if (!WaitForCurrentRows()) return false;
-  if (row <= 0 || row > FDiffItems.size()) return false;
+  if (row <= 0 || row > FWorkspace.DiffItems().size()) return false;
   if (col != 1 && col != 2) return false;
-  EnsureContentLoaded();
-  const TDiffItem& item = FDiffItems[row - 1];
-  lineIndex = col == 1 ? item.LeftIndex : item.RightIndex;
-  return lineIndex >= 0 && lineIndex < Lines(col == 1 ? sdLeft : sdRight).size();
+  FWorkspace.EnsureContentLoaded();
+  lineIndex = FWorkspace.LineOfItem(col == 1 ? sdLeft : sdRight, row - 1);
+  return lineIndex >= 0;
 }
 
 void TfrmMain::PlaceCellEditor(int col, int row) {
@@ -61,8 +60,9 @@ void TfrmMain::BeginCellEdit(int col, int row) {
   }
   FEditingCol = col;
   FEditingRow = row;
+  FEditingLine = lineIndex;
   FCellEditor->setFont(grdDiff->font());
-  FCellEditor->setPlainText(Lines(col == 1 ? sdLeft : sdRight)[lineIndex]);
+  FCellEditor->setPlainText(FWorkspace.Lines(col == 1 ? sdLeft : sdRight)[lineIndex]);
   PlaceCellEditor(col, row);
   FCellEditor->setReadOnly(false);
   FCellEditor->show();
@@ -70,18 +70,6 @@ void TfrmMain::BeginCellEdit(int col, int row) {
   FCellEditor->setFocus(Qt::OtherFocusReason);
   FCellEditor->selectAll();
 }
-
-namespace {
-QString JoinedLines(QString text) {
-  text.remove(QStringLiteral("\r\n"));
-  text.remove(QLatin1Char('\r'));
-  text.remove(QLatin1Char('\n'));
-  // The editor's own paragraph and line separators are line breaks too.
-  text.remove(QChar::ParagraphSeparator);
-  text.remove(QChar::LineSeparator);
-  return text;
-}
-}  // namespace
 
 void TfrmMain::EndCellEdit(bool accept) {
   if (!FCellEditor || !FCellEditor->isVisible()) return;
@@ -99,20 +87,17 @@ void TfrmMain::EndCellEdit(bool accept) {
   CloseCellEditor();
 }
 
+// The text goes to the line the editor was opened on: every command that replaces the sides
+// closes the editor first, so that line still holds what the user saw.
 void TfrmMain::CommitCellEdit() {
-  int lineIndex = -1;
-  if (!GetEditableLineIndex(FEditingCol, FEditingRow, lineIndex)) return;
-  const QString text = JoinedLines(FCellEditor->toPlainText());
-  FUnsavedChanges = true;
-  PushUndoState();
-  btnUndo->setEnabled(true);
-  Lines(FEditingCol == 1 ? sdLeft : sdRight)[lineIndex] = text;
-  grdDiff->Model().SetCellText(FEditingCol, FEditingRow, text);
+  if (FWorkspace.FolderMode() || FEditingLine < 0) return;
+  const TSide side = FEditingCol == 1 ? sdLeft : sdRight;
+  FWorkspace.CommitLineEdit(side, FEditingLine, FCellEditor->toPlainText(), GridPosition());
+  ChangeStarted();
+  grdDiff->Model().SetCellText(FEditingCol, FEditingRow, FWorkspace.Lines(side)[FEditingLine]);
   UpdateRowHeight(FEditingRow);
   InvalidateGridRow(FEditingRow);
-  FUi.SetPointer(crAppStart);
-  RecomputeDiffAsync();
-  ShowStatistics(LineCountPrefix(), false);
+  ShowStatistics(FWorkspace.LineCountPrefix(), false);
   grdDiff->SetRow(std::clamp(FEditingRow, 1, grdDiff->RowCount() - 1));
 }
 
@@ -120,12 +105,24 @@ void TfrmMain::CloseCellEditor() {
   FCellEditor->hide();
   FEditingCol = -1;
   FEditingRow = -1;
+  FEditingLine = -1;
   grdDiff->setFocus(Qt::OtherFocusReason);
 }
 
 // Commands that change the sides or the rows first keep what is being typed.
 void TfrmMain::CommitOpenEdit() {
   if (FCellEditor && FCellEditor->isVisible() && !FInCellEditCommit) EndCellEdit(true);
+}
+
+// The open editor's text differs from the line it was opened on.
+bool TfrmMain::EditorHoldsTyping() const {
+  if (!FCellEditor || !FCellEditor->isVisible() || FEditingLine < 0) return false;
+  const QStringList& lines = FWorkspace.Lines(FEditingCol == 1 ? sdLeft : sdRight);
+  return FEditingLine >= lines.size() || FCellEditor->toPlainText() != lines[FEditingLine];
+}
+
+void TfrmMain::DropOpenEdit() {
+  if (FCellEditor && FCellEditor->isVisible() && !FInCellEditCommit) EndCellEdit(false);
 }
 
 void TfrmMain::grdDiffDblClick() {

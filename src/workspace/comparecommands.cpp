@@ -21,7 +21,7 @@ bool IsExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
 }  // namespace
 
 bool TfrmMain::ConfirmDiscardChanges(const QString& question) {
-  if (!FUnsavedChanges) return true;
+  if (!FWorkspace.UnsavedChanges()) return true;
   return FUi.Confirm(Translate(question) + kCrLf + Translate(QStringLiteral("Current changes will be lost.")));
 }
 
@@ -102,74 +102,71 @@ void TfrmMain::StartTextComparison() {
   ShowGrid();
   // The sides are replaced: an edit still open belongs to lines that are going away.
   EndCellEdit(false);
-  FFolderMode = false;
   SetComparisonCommandsEnabled(true);
-  SupersedeRecomputation();
-  ClearUndoStack();
-  FLeftLines.clear();
-  FRightLines.clear();
-  FUnsavedChanges = false;
 }
 
 void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
   if (!CheckComparedFiles(leftPath, rightPath)) return;
   StartTextComparison();
-  try {
-    LoadTextSides(leftPath, rightPath);
-  } catch (...) {
-    // No row may point at a line of the sides that were just emptied.
-    FDiffItems.clear();
-    FillGridRows();
-    throw;
-  }
-  RunDiff();
-  if (!HasDifferences()) FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The files are identical.")));
-  ShowStatistics(LineCountPrefix(), true);
+  FWorkspace.CompareTextFiles(leftPath, rightPath);
+  FUi.SetPointer(crDefault);
+  if (!FWorkspace.HasDifferences()) FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The files are identical.")));
+  ShowStatistics(FWorkspace.LineCountPrefix(), true);
 }
 
 void TfrmMain::RunDiff() {
-  ComputeRows();
-  FillGridRows();
+  FWorkspace.ComputeRows();
   FUi.SetPointer(crDefault);
 }
 
+// The grid shows the workspace's rows: text rows, or the files of a folder comparison.
 void TfrmMain::FillGridRows() {
-  grdDiff->FillTextRows(FDiffItems, FLeftLines, FRightLines);
+  if (FWorkspace.FolderMode()) FillFolderRows();
+  else grdDiff->FillTextRows(FWorkspace.DiffItems(), FWorkspace.LeftLines(), FWorkspace.RightLines());
   UpdateAllRowHeights();
 }
 
 void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
-  lblStatus->setText(StatisticsText(prefix, FDiffItems));
-  if (showSummary && !FDiffItems.isEmpty()) FUi.ShowMessage(mkInformation, SummaryText(prefix, FDiffItems));
+  const TDiffItems& rows = FWorkspace.DiffItems();
+  lblStatus->setText(StatisticsText(prefix, rows));
+  if (showSummary && !rows.isEmpty()) FUi.ShowMessage(mkInformation, SummaryText(prefix, rows));
 }
 
 void TfrmMain::btnSaveLeftClick() { SaveSide(sdLeft); }
 
 void TfrmMain::btnSaveRightClick() { SaveSide(sdRight); }
 
+// The name the save chooser proposes: the path box's file, or for a document's extracted text the
+// document's name with ".txt" appended, so that the document itself is never proposed.
+std::pair<QString, QString> TfrmMain::ProposedSaveName(TSide side) const {
+  const TSideSource& source = FWorkspace.Source(side);
+  if (source.IsDocument) {
+    const QFileInfo document(source.Path);
+    return {QDir::toNativeSeparators(document.absolutePath()), document.fileName() + QStringLiteral(".txt")};
+  }
+  return SplitFolderAndName((side == sdLeft ? cmbLeft : cmbRight)->currentText());
+}
+
 void TfrmMain::SaveSide(TSide side) {
-  if (FFolderMode) {
+  if (FWorkspace.FolderMode()) {
     FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
     return;
   }
-  EnsureContentLoaded();
-  const auto [folder, name] = SplitFolderAndName((side == sdLeft ? cmbLeft : cmbRight)->currentText());
+  FWorkspace.EnsureContentLoaded();
+  const auto [folder, name] = ProposedSaveName(side);
   const QString path = FUi.ChooseSaveFile(folder, name);
   if (path.isEmpty()) return;
-  const TEncoding* encoder = &SaveEncoder(side);
-  if (!encoder->CanEncode(Lines(side).join(QChar(u'\n')))) {
+  if (!FWorkspace.CanSaveInOwnEncoding(side)) {
     // ANSI cannot hold every character the side now has: writing it would replace them.
     const QString question = side == sdLeft
         ? QStringLiteral("The left side holds characters that its encoding (%s) cannot store.")
         : QStringLiteral("The right side holds characters that its encoding (%s) cannot store.");
-    if (!FUi.Confirm(FormatText(Translate(question), {EncName(side)}) + kCrLf +
+    if (!FUi.Confirm(FormatText(Translate(question), {FWorkspace.EncName(side)}) + kCrLf +
                      Translate(QStringLiteral("Save it as UTF-8 instead?"))))
       return;
-    SetSideEncoding(side, TDetectedEncoding{&TEncoding::UTF8(), false, QStringLiteral("UTF-8")});
-    encoder = &SaveEncoder(side);
+    FWorkspace.SwitchToUtf8(side);
   }
-  WriteTextFile(path, Lines(side), *encoder, LineBreaks(side));
-  FUnsavedChanges = false;
+  FWorkspace.SaveSide(side, path);
   const QString saved = side == sdLeft ? QStringLiteral("Left file saved as %s.") : QStringLiteral("Right file saved as %s.");
-  lblStatus->setText(FormatText(Translate(saved), {EncName(side)}));
+  lblStatus->setText(FormatText(Translate(saved), {FWorkspace.EncName(side)}));
 }

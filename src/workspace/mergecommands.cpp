@@ -4,26 +4,16 @@
 #include "app/tfrmmain.h"
 #include "i18n/translations.h"
 #include "view/diffgrid.h"
-#include "workspace/merging.h"
 
 #include <QLabel>
 #include <QToolButton>
 
-void TfrmMain::PushUndoState() {
-  TWorkspace::PushUndoState(
-      TUndoState{FLeftLines, FRightLines, grdDiff->Row(), grdDiff->Col(), grdDiff->TopRow()});
-}
+TGridPosition TfrmMain::GridPosition() const { return {grdDiff->Row(), grdDiff->Col(), grdDiff->TopRow()}; }
 
-// A change of the sides: one snapshot more, the unsaved flag, and the rows recomputed.
-void TfrmMain::BeginChange() {
-  PushUndoState();
-  FUnsavedChanges = true;
+// A change of the sides has started its recomputation.
+void TfrmMain::ChangeStarted() {
   btnUndo->setEnabled(true);
-}
-
-void TfrmMain::EndChange() {
   FUi.SetPointer(crAppStart);
-  RecomputeDiffAsync();
 }
 
 void TfrmMain::btnLeftToRightClick() { CopyBlockCommand(sdLeft); }
@@ -32,11 +22,11 @@ void TfrmMain::btnRightToLeftClick() { CopyBlockCommand(sdRight); }
 
 // The start of every merge: a folder comparison beeps, and what is being typed is kept first.
 bool TfrmMain::StartMerge() {
-  if (FFolderMode) {
+  if (FWorkspace.FolderMode()) {
     FUi.Beep();
     return false;
   }
-  EnsureContentLoaded();
+  FWorkspace.EnsureContentLoaded();
   CommitOpenEdit();
   return true;
 }
@@ -48,16 +38,9 @@ void TfrmMain::CopyBlockCommand(TSide from) {
     return;
   }
   const int row = grdDiff->Row();
-  if (row <= 0 || row > FDiffItems.size()) return;
-  BeginChange();
-  if (from == sdLeft) CopyBlockLeftToRight(row - 1);
-  else CopyBlockRightToLeft(row - 1);
-  EndChange();
+  if (row <= 0 || row > FWorkspace.DiffItems().size()) return;
+  if (FWorkspace.CopyBlock(from, row - 1, GridPosition())) ChangeStarted();
 }
-
-void TfrmMain::CopyBlockLeftToRight(int index) { CopyBlock(FDiffItems, index, sdLeft, FLeftLines, FRightLines); }
-
-void TfrmMain::CopyBlockRightToLeft(int index) { CopyBlock(FDiffItems, index, sdRight, FRightLines, FLeftLines); }
 
 void TfrmMain::btnAllLeftDiffsToRightClick() { CopySideCommand(sdLeft); }
 
@@ -65,13 +48,11 @@ void TfrmMain::btnAllRightDiffsToLeftClick() { CopySideCommand(sdRight); }
 
 void TfrmMain::CopySideCommand(TSide from) {
   if (!StartMerge()) return;
-  if (LinesIdentical(FLeftLines, FRightLines)) {
+  if (!FWorkspace.CopySide(from, GridPosition())) {
     FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Files are already identical.")));
     return;
   }
-  BeginChange();
-  Lines(OtherSide(from)) = Lines(from);
-  EndChange();
+  ChangeStarted();
   lblStatus->setText(Translate(from == sdLeft ? QStringLiteral("Right side replaced with LEFT (files made identical).")
                                               : QStringLiteral("Left side replaced with RIGHT (files made identical).")));
 }
@@ -79,24 +60,48 @@ void TfrmMain::CopySideCommand(TSide from) {
 void TfrmMain::btnUndoClick() { ActionUndoExecute(); }
 
 void TfrmMain::ActionUndoExecute() {
-  if (FFolderMode || FUndoStack.isEmpty()) {
+  if (FWorkspace.FolderMode() || FWorkspace.UndoCount() == 0) {
     FUi.Beep();
     return;
   }
-  CommitOpenEdit();
-  FUnsavedChanges = true;
+  // What is being typed is dropped: undo takes back the last change, not the typing.
+  DropOpenEdit();
   FUi.SetPointer(crAppStart);
   UndoLastMerge();
 }
 
 void TfrmMain::UndoLastMerge() {
-  TUndoState state;
-  if (!PopUndoState(state)) return;
-  FLeftLines = state.LeftLines;
-  FRightLines = state.RightLines;
-  RecomputeDiffAsync();
+  TGridPosition state;
+  if (!FWorkspace.Undo(state)) return;
   if (state.SelectedRow >= 0 && state.SelectedRow < grdDiff->RowCount()) grdDiff->SetRow(state.SelectedRow);
   else if (grdDiff->RowCount() > 1) grdDiff->SetRow(1);
   grdDiff->SetCol(state.SelectedCol >= 0 && state.SelectedCol < grdDiff->ColCount() ? state.SelectedCol : 1);
   if (state.TopRow >= 0 && state.TopRow < grdDiff->RowCount()) grdDiff->SetTopRow(state.TopRow);
+}
+
+// The window follows its workspace: new rows are shown, and a finished or failed recomputation
+// ends the busy pointer.
+void TfrmMain::ConnectWorkspace() {
+  connect(&FWorkspace, &TWorkspace::RowsChanged, this, [this] { FillGridRows(); });
+  connect(&FWorkspace, &TWorkspace::RecomputationFinished, this, [this] { RecomputationFinished(); });
+  connect(&FWorkspace, &TWorkspace::RecomputationFailed, this,
+          [this](const QString& reason) { RecomputationFailed(reason); });
+}
+
+void TfrmMain::RecomputationFinished() {
+  FUi.SetPointer(crDefault);
+  ShowStatistics(FWorkspace.LineCountPrefix(), false);
+}
+
+void TfrmMain::RecomputationFailed(const QString& reason) {
+  FUi.SetPointer(crDefault);
+  FUi.ShowMessage(mkError, Translate(QStringLiteral("The comparison could not be recomputed:")) + QLatin1Char(' ') + reason);
+}
+
+bool TfrmMain::WaitForCurrentRows() {
+  if (!FWorkspace.RecomputationInProgress()) return FWorkspace.WaitForCurrentRows();
+  FUi.SetPointer(crHourGlass);
+  const bool current = FWorkspace.WaitForCurrentRows();
+  FUi.SetPointer(crDefault);
+  return current;
 }

@@ -11,23 +11,23 @@ void TfrmMain::CenterOnRow(int row) {
 }
 
 void TfrmMain::btnPrevDiffClick() {
-  const int target = FindDiffRowBefore(FDiffItems, grdDiff->Row(), FFolderMode);
+  const int target = FindDiffRowBefore(FWorkspace.DiffItems(), grdDiff->Row(), FWorkspace.FolderMode());
   if (target <= 0) FUi.Beep();
   else CenterOnRow(target);
 }
 
 void TfrmMain::btnNextDiffClick() {
-  const int target = FindDiffRowAfter(FDiffItems, grdDiff->Row(), FFolderMode);
+  const int target = FindDiffRowAfter(FWorkspace.DiffItems(), grdDiff->Row(), FWorkspace.FolderMode());
   if (target <= 0) FUi.Beep();
   else CenterOnRow(target);
 }
 
 void TfrmMain::btnFirstDiffClick() {
-  const int target = FirstDiffRow(FDiffItems);
+  const int target = FirstDiffRow(FWorkspace.DiffItems());
   if (target > 0) CenterOnRow(target);
 }
 
 void TfrmMain::btnLastDiffClick() {
-  const int target = LastDiffRow(FDiffItems);
+  const int target = LastDiffRow(FWorkspace.DiffItems());
   if (target > 0) CenterOnRow(target);
 }

@@ -3,6 +3,10 @@
 #include "common/varnoqueerror.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "workspace/merging.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
 
 #include <future>
 
@@ -22,13 +26,33 @@ TRowCounts CountRows(const TDiffItems& items) {
     if (item.Kind == dkEqual) ++counts.Equal;
   return counts;
 }
+
+// An edited line is one line: the breaks of a pasted text are dropped, joining its pieces.
+QString JoinedLines(QString text) {
+  text.remove(QStringLiteral("\r\n"));
+  text.remove(QLatin1Char('\r'));
+  text.remove(QLatin1Char('\n'));
+  // A text editor's own paragraph and line separators are line breaks too.
+  text.remove(QChar::ParagraphSeparator);
+  text.remove(QChar::LineSeparator);
+  return text;
+}
+
+const TDetectedEncoding kDocumentEncoding{&TEncoding::UTF8(), true, QStringLiteral("UTF-8 with BOM")};
 }  // namespace
 
-TWorkspace::TWorkspace()
-    : FLeftEncoding(&TEncoding::ANSI()),
+TWorkspace::TWorkspace(QObject* parent)
+    : QObject(parent),
+      FLeftEncoding(&TEncoding::ANSI()),
       FRightEncoding(&TEncoding::ANSI()),
       FLeftEncName(QStringLiteral("ANSI/ASCII")),
-      FRightEncName(QStringLiteral("ANSI/ASCII")) {}
+      FRightEncName(QStringLiteral("ANSI/ASCII")),
+      FRecomputeChannel(std::make_shared<TRecomputeChannel>(this)),
+      FComputeDiff(ComputeDiff),
+      FStartJob([](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); }) {}
+
+// A job still running never reaches a destroyed workspace.
+TWorkspace::~TWorkspace() { FRecomputeChannel->Close(); }
 
 TDiffOptions TWorkspace::CurrentDiffOptions() const {
   TDiffOptions options;
@@ -50,6 +74,16 @@ void TWorkspace::SetDiffOptions(const TDiffOptions& options) {
   fIgnoreBlankLiness = options.IgnoreBlankLines;
 }
 
+bool TWorkspace::HasDifferences() const { return ::HasDifferences(FDiffItems); }
+
+QString TWorkspace::LineCountPrefix() const {
+  return FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
+                    {qlonglong(FLeftLines.size()), qlonglong(FRightLines.size())});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sides and their files
+
 void TWorkspace::SetSideEncoding(TSide side, const TDetectedEncoding& encoding) {
   (side == sdLeft ? FLeftEncoding : FRightEncoding) = encoding.Encoding;
   (side == sdLeft ? FLeftHasBOM : FRightHasBOM) = encoding.HasBOM;
@@ -59,6 +93,20 @@ void TWorkspace::SetSideEncoding(TSide side, const TDetectedEncoding& encoding) 
 void TWorkspace::SetSideFormat(TSide side, const TTextFormat& format) {
   SetSideEncoding(side, format.Encoding);
   (side == sdLeft ? FLeftLineBreaks : FRightLineBreaks) = format.LineBreaks;
+}
+
+// The one place that writes the unsaved-changes flags.
+void TWorkspace::SetSideUnsaved(TSide side, bool unsaved) {
+  const bool before = FUnsavedChanges;
+  const bool sideBefore = FSideUnsaved[side];
+  FSideUnsaved[side] = unsaved;
+  FUnsavedChanges = FSideUnsaved[sdLeft] || FSideUnsaved[sdRight];
+  if (before != FUnsavedChanges || sideBefore != unsaved) emit UnsavedChangesChanged();
+}
+
+void TWorkspace::DiscardUnsavedChanges() {
+  SetSideUnsaved(sdLeft, false);
+  SetSideUnsaved(sdRight, false);
 }
 
 void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath) {
@@ -79,32 +127,141 @@ void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath
     throw;
   }
   SetSideFormat(sdLeft, leftFormat);
+  FSources[sdLeft] = {leftPath, false};
   SetSideFormat(sdRight, right.get());
+  FSources[sdRight] = {rightPath, false};
   FRightLines.swap(rightLines);
 }
 
-void TWorkspace::SetDocumentSide(TSide side, const QString& text) {
-  Lines(side) = SplitLines(text);
-  SetSideFormat(side, {TDetectedEncoding{&TEncoding::UTF8(), true, QStringLiteral("UTF-8 with BOM")},
-                       DetectLineBreakStyle(text)});
+// ---------------------------------------------------------------------------------------------
+// Comparisons
+
+// The sides are about to be replaced: the history, the flags and a running job go with them.
+void TWorkspace::StartComparison() {
+  SupersedeRecomputation();
+  ClearUndoStack();
+  FLeftLines.clear();
+  FRightLines.clear();
+  FSources = {};
+  DiscardUnsavedChanges();
 }
 
-void TWorkspace::ComputeRows() {
+void TWorkspace::SetRows(TDiffItems items) {
   FFolderMode = false;
-  FDiffItems = ComputeDiff(FLeftLines, FRightLines, CurrentDiffOptions());
+  FDiffItems = std::move(items);
+  emit RowsChanged();
 }
 
-bool TWorkspace::HasDifferences() const { return ::HasDifferences(FDiffItems); }
+void TWorkspace::ComputeRows() { SetRows(ComputeDiff(FLeftLines, FRightLines, CurrentDiffOptions())); }
 
-QString TWorkspace::LineCountPrefix() const {
-  return FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
-                    {qlonglong(FLeftLines.size()), qlonglong(FRightLines.size())});
+void TWorkspace::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
+  StartComparison();
+  try {
+    LoadTextSides(leftPath, rightPath);
+  } catch (...) {
+    // No row may point at a line of the sides that were just emptied.
+    SetRows({});
+    throw;
+  }
+  ComputeRows();
 }
+
+void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::optional<QString>& leftText,
+                                      const QString& rightPath, const std::optional<QString>& rightText) {
+  StartComparison();
+  const std::pair<const QString&, const std::optional<QString>&> sides[] = {{leftPath, leftText},
+                                                                            {rightPath, rightText}};
+  for (TSide side : {sdLeft, sdRight}) {
+    const auto& [path, text] = sides[side];
+    if (!text) continue;
+    MutableLines(side) = SplitLines(*text);
+    SetSideFormat(side, {kDocumentEncoding, DetectLineBreakStyle(*text)});
+    FSources[side] = {path, true};
+  }
+  if (leftText && rightText) ComputeRows();
+  else SetRows({});
+}
+
+void TWorkspace::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
+  SupersedeRecomputation();
+  ClearUndoStack();
+  FFolders = CompareFolderTrees(leftRoot, rightRoot);
+  FFolderMode = true;
+  FDiffItems = FFolders.Items;
+  emit RowsChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes of the sides
 
 void TWorkspace::EnsureContentLoaded() const {
   if (FFolderMode)
     throw EVarnoqueError(Translate(QStringLiteral("Folder comparison mode: no file contents loaded.")));
 }
+
+void TWorkspace::PushUndoState(const TGridPosition& position) {
+  FUndoStack.append(TUndoState{FLeftLines, FRightLines, position.SelectedRow, position.SelectedCol, position.TopRow});
+  while (FUndoStack.size() > MaxUndoStates) FUndoStack.removeFirst();
+}
+
+void TWorkspace::ClearUndoStack() { FUndoStack.clear(); }
+
+// Every change of the sides: one snapshot more and the written sides marked unsaved.
+void TWorkspace::BeginChange(std::initializer_list<TSide> changed, const TGridPosition& position) {
+  PushUndoState(position);
+  for (TSide side : changed) SetSideUnsaved(side, true);
+}
+
+bool TWorkspace::CopyBlock(TSide from, int itemIndex, const TGridPosition& position) {
+  EnsureContentLoaded();
+  if (!WaitForCurrentRows()) return false;
+  if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return false;
+  BeginChange({OtherSide(from)}, position);
+  ::CopyBlock(FDiffItems, itemIndex, from, Lines(from), MutableLines(OtherSide(from)));
+  RecomputeDiffAsync();
+  return true;
+}
+
+bool TWorkspace::CopySide(TSide from, const TGridPosition& position) {
+  EnsureContentLoaded();
+  if (LinesIdentical(FLeftLines, FRightLines)) return false;
+  BeginChange({OtherSide(from)}, position);
+  MutableLines(OtherSide(from)) = Lines(from);
+  RecomputeDiffAsync();
+  return true;
+}
+
+void TWorkspace::CommitLineEdit(TSide side, int lineIndex, const QString& text, const TGridPosition& position) {
+  EnsureContentLoaded();
+  if (lineIndex < 0 || lineIndex >= Lines(side).size()) return;
+  BeginChange({side}, position);
+  MutableLines(side)[lineIndex] = JoinedLines(text);
+  RecomputeDiffAsync();
+}
+
+bool TWorkspace::Undo(TGridPosition& position) {
+  EnsureContentLoaded();
+  if (FUndoStack.isEmpty()) return false;
+  const TUndoState state = FUndoStack.takeLast();
+  SetSideUnsaved(sdLeft, true);
+  SetSideUnsaved(sdRight, true);
+  FLeftLines = state.LeftLines;
+  FRightLines = state.RightLines;
+  RecomputeDiffAsync();
+  position = {state.SelectedRow, state.SelectedCol, state.TopRow};
+  return true;
+}
+
+int TWorkspace::LineOfItem(TSide side, int itemIndex) {
+  if (FFolderMode || !WaitForCurrentRows()) return -1;
+  if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return -1;
+  const TDiffItem& item = FDiffItems[itemIndex];
+  const int line = side == sdLeft ? item.LeftIndex : item.RightIndex;
+  return line < Lines(side).size() ? line : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
 
 const TEncoding& TWorkspace::SaveEncoder(TSide side) const {
   const TEncoding* encoding = side == sdLeft ? FLeftEncoding : FRightEncoding;
@@ -112,18 +269,92 @@ const TEncoding& TWorkspace::SaveEncoder(TSide side) const {
   return *encoding;
 }
 
-void TWorkspace::PushUndoState(const TUndoState& state) {
-  FUndoStack.append(state);
-  while (FUndoStack.size() > MaxUndoStates) FUndoStack.removeFirst();
+bool TWorkspace::CanSaveInOwnEncoding(TSide side) const {
+  return SaveEncoder(side).CanEncode(Lines(side).join(QChar(u'\n')));
 }
 
-bool TWorkspace::PopUndoState(TUndoState& state) {
-  if (FUndoStack.isEmpty()) return false;
-  state = FUndoStack.takeLast();
-  return true;
+void TWorkspace::SwitchToUtf8(TSide side) {
+  SetSideEncoding(side, TDetectedEncoding{&TEncoding::UTF8(), false, QStringLiteral("UTF-8")});
 }
 
-void TWorkspace::ClearUndoStack() { FUndoStack.clear(); }
+void TWorkspace::SaveSide(TSide side, const QString& path) {
+  EnsureContentLoaded();
+  WriteTextFile(path, Lines(side), SaveEncoder(side), LineBreaks(side));
+  SetSideUnsaved(side, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Background recomputation. Each job works on its own copies of the two sides (shared,
+// copy-on-write, so copying costs nothing) and hands its rows back to the UI thread, where only
+// the newest job's rows are applied.
+
+void TWorkspace::RecomputeDiffAsync() {
+  auto job = std::make_shared<TRecomputeJob>();
+  job->Opts = CurrentDiffOptions();
+  job->LeftCopy = FLeftLines;
+  job->RightCopy = FRightLines;
+  job->Compute = FComputeDiff;
+  job->JobId = ++FDiffRecomputeJobId;
+  FDiffRecomputeInProgress = true;
+  std::shared_ptr<TRecomputeChannel> channel = FRecomputeChannel;
+  try {
+    FStartJob([job, channel] {
+      auto result = std::make_shared<TRecomputeResult>();
+      try {
+        result->Items = job->Compute(job->LeftCopy, job->RightCopy, job->Opts);
+      } catch (const std::bad_alloc&) {
+        result->OutOfMemory = result->Failed = true;
+      } catch (const std::exception& error) {
+        result->Failure = QString::fromUtf8(error.what());
+        result->Failed = true;
+      } catch (...) {
+        result->Failed = true;
+      }
+      job->LeftCopy.clear();
+      job->RightCopy.clear();
+      const qint32 jobId = job->JobId;
+      channel->Post([channel, result, jobId] {
+        if (auto* workspace = qobject_cast<TWorkspace*>(channel->Target()))
+          workspace->CompleteRecomputation(jobId, *result);
+      });
+    });
+  } catch (...) {
+    // Nothing will bring rows for the changed sides: commands that read the rows refuse until
+    // a later recomputation succeeds.
+    FDiffRecomputeInProgress = false;
+    FRowsOutdated = true;
+    throw;
+  }
+}
+
+void TWorkspace::CompleteRecomputation(qint32 jobId, TRecomputeResult& result) {
+  if (jobId != FDiffRecomputeJobId) return;  // a newer job, or a new comparison, supersedes it
+  FDiffRecomputeInProgress = false;
+  if (result.Failed) {
+    // The rows stay as they were and no longer describe the sides.
+    FRowsOutdated = true;
+    emit RecomputationFailed(result.OutOfMemory ? Translate(QStringLiteral("Out of memory.")) : result.Failure);
+    return;
+  }
+  FRowsOutdated = false;
+  SetRows(std::move(result.Items));
+  emit RecomputationFinished();
+}
+
+void TWorkspace::SupersedeRecomputation() {
+  if (FDiffRecomputeInProgress) ++FDiffRecomputeJobId;
+  FDiffRecomputeInProgress = false;
+  FRowsOutdated = false;
+}
+
+bool TWorkspace::WaitForCurrentRows() {
+  // The worker is fast; user input waits meanwhile, so nothing acts on the old rows.
+  while (FDiffRecomputeInProgress)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  return !FRowsOutdated;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 bool LinesIdentical(const QStringList& a, const QStringList& b) { return a == b; }
 

@@ -1,18 +1,33 @@
 #pragma once
-// The comparison workspace: the two sides, their encodings, the aligned rows, the comparison
-// options, the undo history and the two flags. The main window is a workspace; the headless
-// compare command uses one on its own, so both load and compare the same way.
+// The comparison workspace: the two sides with their files' encodings and line breaks, the aligned
+// rows, the comparison options, the undo history, the unsaved-changes flags and the background
+// recomputation that brings the rows up to date after every change. The main window shows it and
+// calls its commands; the headless compare command uses it on its own. Qt Core only.
 
 #include "diff/diffengine.h"
+#include "folders/folderlisting.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
+#include "workspace/recompute.h"
 
 #include <QList>
+#include <QObject>
 #include <QStringList>
+
+#include <array>
+#include <memory>
+#include <optional>
 
 enum TSide { sdLeft = 0, sdRight = 1 };
 
 inline TSide OtherSide(TSide side) { return side == sdLeft ? sdRight : sdLeft; }
+
+// Where the grid stood: kept with an undo snapshot and handed back by the undo.
+struct TGridPosition {
+  qint32 SelectedRow = 0;
+  qint32 SelectedCol = 0;
+  qint32 TopRow = 0;
+};
 
 // One undo snapshot: both sides and where the grid stood.
 struct TUndoState {
@@ -26,11 +41,20 @@ struct TUndoState {
 // At most this many changes can be undone.
 constexpr int MaxUndoStates = 3;
 
-class TWorkspace {
-public:
-  TWorkspace();
-  virtual ~TWorkspace() = default;
+// Where a side's lines came from.
+struct TSideSource {
+  QString Path;             // the file the lines were read from, or the document whose text they are
+  bool IsDocument = false;  // the lines are a document's extracted text, not the file's own bytes
+};
 
+class TWorkspace : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TWorkspace(QObject* parent = nullptr);
+  ~TWorkspace() override;
+
+  // ---- State
   const QStringList& LeftLines() const { return FLeftLines; }
   const QStringList& RightLines() const { return FRightLines; }
   const QStringList& Lines(TSide side) const { return side == sdLeft ? FLeftLines : FRightLines; }
@@ -38,39 +62,106 @@ public:
   const QString& EncName(TSide side) const { return side == sdLeft ? FLeftEncName : FRightEncName; }
   bool HasBOM(TSide side) const { return side == sdLeft ? FLeftHasBOM : FRightHasBOM; }
   const TLineBreakStyle& LineBreaks(TSide side) const { return side == sdLeft ? FLeftLineBreaks : FRightLineBreaks; }
+  const TSideSource& Source(TSide side) const { return FSources[side]; }
   bool FolderMode() const { return FFolderMode; }
+  // The folder comparison shown while FolderMode() holds.
+  const TFolderComparison& Folders() const { return FFolders; }
+  // Either side holds changes that were not saved.
   bool UnsavedChanges() const { return FUnsavedChanges; }
+  bool SideHasUnsavedChanges(TSide side) const { return FSideUnsaved[side]; }
   int UndoCount() const { return int(FUndoStack.size()); }
+  bool HasDifferences() const;
+  // "%d lines (left file) vs %d lines (right file)." filled with the two line counts.
+  QString LineCountPrefix() const;
 
   TDiffOptions CurrentDiffOptions() const;
   void SetDiffOptions(const TDiffOptions& options);
 
-  // Clears both sides and loads the left file, then the right one. On a failure the side being
-  // loaded stays empty and the error travels on.
-  void LoadTextSides(const QString& leftPath, const QString& rightPath);
+  // ---- Comparisons: each replaces the sides or the rows, empties the undo history and
+  // supersedes a recomputation still running.
+
+  // Loads both files and aligns them. On a read or decoding failure the error travels on and
+  // no row is left that points at a line of the sides that were emptied.
+  void CompareTextFiles(const QString& leftPath, const QString& rightPath);
+  // The extracted texts of two documents become the sides, held as UTF-8 with a byte-order mark.
+  // A side whose extraction failed (no text) is left empty, and so are the rows.
+  void CompareDocumentTexts(const QString& leftPath, const std::optional<QString>& leftText, const QString& rightPath,
+                            const std::optional<QString>& rightText);
+  // Lists both trees and shows their files; the sides are left as they are.
+  void CompareFolders(const QString& leftRoot, const QString& rightRoot);
+  // Forgets the unsaved changes of both sides (the user chose to discard them).
+  void DiscardUnsavedChanges();
+
+  // ---- Changes of the sides: each pushes an undo snapshot, marks the side it writes as
+  // unsaved and starts a recomputation. Raise EVarnoqueError in a folder comparison.
+
+  // Copies the block that holds the item over the other side. False, changing nothing, when the
+  // rows do not describe the sides (a recomputation failed) or the index is outside the rows.
+  bool CopyBlock(TSide from, int itemIndex, const TGridPosition& position);
+  // Makes the other side an exact copy of this one; false, changing nothing, when they are
+  // identical already.
+  bool CopySide(TSide from, const TGridPosition& position);
+  // Replaces one line of a side; line breaks in the text are removed.
+  void CommitLineEdit(TSide side, int lineIndex, const QString& text, const TGridPosition& position);
+  // Restores the newest snapshot; false when there is none. The snapshot's grid position is
+  // handed back.
+  bool Undo(TGridPosition& position);
+  // Recomputes the rows with the current options (after the options changed).
+  void RecomputeDiffAsync();
+
+  // ---- Saving
+  // The encoder a side is written with: UTF-8 read without a byte-order mark is written without one.
+  const TEncoding& SaveEncoder(TSide side) const;
+  // Every character of the side can be written in its encoding.
+  bool CanSaveInOwnEncoding(TSide side) const;
+  // From now on the side is written as UTF-8 without a byte-order mark.
+  void SwitchToUtf8(TSide side);
+  // Writes the side to the file in its encoding and line breaks, and clears its unsaved flag.
+  void SaveSide(TSide side, const QString& path);
+
+  // ---- Guards and the rows' currency
+  // Raises EVarnoqueError when the commands that need the two texts cannot run.
+  void EnsureContentLoaded() const;
+  bool RecomputationInProgress() const { return FDiffRecomputeInProgress; }
+  // Waits for the rows of a running recomputation; false when the rows do not describe the sides.
+  bool WaitForCurrentRows();
+  // The line of a side that item row shows; -1 when the item has none or the rows are stale.
+  int LineOfItem(TSide side, int itemIndex);
+
+  // ---- Hooks for tests: how the rows are computed and how a job is started.
+  using TJobStarter = std::function<void(std::function<void()>)>;
+  void SetComputeDiff(TComputeDiffFunction compute) { FComputeDiff = std::move(compute); }
+  void SetJobStarter(TJobStarter starter) { FStartJob = std::move(starter); }
+
   // The lines of the loaded sides share their file's text (see LoadTextFile): only for a workspace
   // whose sides are kept, unchanged, until the process ends.
   void KeepLoadedTexts() { FKeepTexts = true; }
-  // A side taken from a document's extracted text: its lines, held as UTF-8 with a byte-order mark.
-  void SetDocumentSide(TSide side, const QString& text);
-  // Aligns the two sides with the current options into FDiffItems.
+  // Aligns the two sides with the current options into the rows, synchronously.
   void ComputeRows();
-  bool HasDifferences() const;
-  // "%d lines (left file) vs %d lines (right file)." filled with the two line counts.
-  QString LineCountPrefix() const;
-  // Raises EVarnoqueError when the commands that need the two texts cannot run.
-  void EnsureContentLoaded() const;
-  // The encoder a side is written with: UTF-8 read without a byte-order mark is written without one.
-  const TEncoding& SaveEncoder(TSide side) const;
 
-  void PushUndoState(const TUndoState& state);
-  bool PopUndoState(TUndoState& state);
-  void ClearUndoStack();
+signals:
+  // The rows were replaced (a comparison, or the newest recomputation arrived).
+  void RowsChanged();
+  // The newest recomputation has been applied.
+  void RecomputationFinished();
+  // The newest recomputation failed; the rows stay as they were.
+  void RecomputationFailed(const QString& reason);
+  // A side's unsaved-changes flag changed.
+  void UnsavedChangesChanged();
 
-protected:
-  QStringList& Lines(TSide side) { return side == sdLeft ? FLeftLines : FRightLines; }
+private:
+  QStringList& MutableLines(TSide side) { return side == sdLeft ? FLeftLines : FRightLines; }
   void SetSideEncoding(TSide side, const TDetectedEncoding& encoding);
   void SetSideFormat(TSide side, const TTextFormat& format);
+  void SetSideUnsaved(TSide side, bool unsaved);
+  void LoadTextSides(const QString& leftPath, const QString& rightPath);
+  void StartComparison();
+  void SetRows(TDiffItems items);
+  void BeginChange(std::initializer_list<TSide> changed, const TGridPosition& position);
+  void PushUndoState(const TGridPosition& position);
+  void ClearUndoStack();
+  void SupersedeRecomputation();
+  void CompleteRecomputation(qint32 jobId, TRecomputeResult& result);
 
   QStringList FLeftLines;
   QStringList FRightLines;
@@ -83,6 +174,7 @@ protected:
   QString FRightEncName;
   TLineBreakStyle FLeftLineBreaks;
   TLineBreakStyle FRightLineBreaks;
+  std::array<TSideSource, 2> FSources;
   TUTF8NoBOMEncoding FUtf8NoBOM;
   bool fIgnoreCase = false;
   bool fIgnoreWhitespace = false;
@@ -92,10 +184,19 @@ protected:
   bool fIgnoreBlankLiness = false;
   QList<TUndoState> FUndoStack;
   bool FFolderMode = false;
-  // The sides hold changes that were not saved (one flag for both sides).
+  TFolderComparison FFolders;
+  // Set exactly when either side's flag is.
   bool FUnsavedChanges = false;
+  std::array<bool, 2> FSideUnsaved{false, false};
 
-private:
+  qint32 FDiffRecomputeJobId = 0;
+  bool FDiffRecomputeInProgress = false;
+  // The rows no longer describe the sides: the newest recomputation failed.
+  bool FRowsOutdated = false;
+  std::shared_ptr<TRecomputeChannel> FRecomputeChannel;
+  TComputeDiffFunction FComputeDiff;
+  TJobStarter FStartJob;
+
   bool FKeepTexts = false;
   QString FLeftText;
   QString FRightText;

@@ -24,31 +24,31 @@ protected:
 TEST_F(MainWindowTest, StartsWithTheGettingStartedPanelAndTheComparisonCommandsOff) {
   EXPECT_EQ(Window->windowTitle(), QStringLiteral("Varnoque 2.0"));
   EXPECT_EQ(Window->StatusText(), QStringLiteral("Ready."));
-  EXPECT_TRUE(TfrmMainTestAccess::GettingStarted(*Window)->isVisible());
+  EXPECT_TRUE(Find<QWidget>("Panel2")->isVisible());
   EXPECT_EQ(Grid().height(), 1);  // collapsed under the panel
-  EXPECT_FALSE(TfrmMainTestAccess::Button(*Window, "btnUndo")->isEnabled());
-  EXPECT_FALSE(TfrmMainTestAccess::Button(*Window, "btnNextDiff")->isEnabled());
-  EXPECT_TRUE(TfrmMainTestAccess::Button(*Window, "btnCompare")->isEnabled());
-  EXPECT_FALSE(TfrmMainTestAccess::MenuEntry(*Window, "mmEditSelected")->isEnabled());
-  EXPECT_EQ(TfrmMainTestAccess::MenuEntry(*Window, "mmNextDiff")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+  EXPECT_FALSE(Find<QToolButton>("btnUndo")->isEnabled());
+  EXPECT_FALSE(Find<QToolButton>("btnNextDiff")->isEnabled());
+  EXPECT_TRUE(Find<QToolButton>("btnCompare")->isEnabled());
+  EXPECT_FALSE(Find<QAction>("mmEditSelected")->isEnabled());
+  EXPECT_EQ(Find<QAction>("mmNextDiff")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
 }
 
 TEST_F(MainWindowTest, ComparesTwoFilesEndToEnd) {
   CompareTexts("one\ntwo\nthree\n", "one\n2\nthree\nfour\n");
-  EXPECT_FALSE(TfrmMainTestAccess::GettingStarted(*Window)->isVisible());
+  EXPECT_FALSE(Find<QWidget>("Panel2")->isVisible());
   EXPECT_GT(Grid().height(), 100);
   EXPECT_EQ(GridTexts(0), QStringList({"1", "2", "3", "4"}));
   EXPECT_EQ(GridTexts(1), QStringList({"one", "two", "three", ""}));
   EXPECT_EQ(GridTexts(2), QStringList({"one", "2", "three", "four"}));
-  EXPECT_EQ(Window->DiffItems()[1].Kind, dkDifferent);
+  EXPECT_EQ(Window->Workspace().DiffItems()[1].Kind, dkDifferent);
   EXPECT_EQ(Window->StatusText(), QStringLiteral("3 lines (left file) vs 4 lines (right file). "
                                                  "Equal lines: 2 of 4 (50.0%). Different lines: 2."));
   ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_EQ(Ui.Messages[0].Kind, mkInformation);
   EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("Compared:\r\n3 lines (left file) vs 4 lines (right file).\r\n"
                                                 "Equal lines: 2 of 4 (50.0%).\r\nDifferent lines: 2."));
-  EXPECT_TRUE(TfrmMainTestAccess::Button(*Window, "btnUndo")->isEnabled());
-  EXPECT_TRUE(TfrmMainTestAccess::MenuEntry(*Window, "mmEditSelected")->isEnabled());
+  EXPECT_TRUE(Find<QToolButton>("btnUndo")->isEnabled());
+  EXPECT_TRUE(Find<QAction>("mmEditSelected")->isEnabled());
   EXPECT_EQ(Ui.LastPointer(), crDefault);
 }
 
@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, TheAutomaticModeRoutesByPathAndContent) {
   Write(QStringLiteral("l/a.txt"), "x");
   Write(QStringLiteral("r/a.txt"), "x");
   Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));
-  EXPECT_TRUE(Window->FolderMode());
+  EXPECT_TRUE(Window->Workspace().FolderMode());
   EXPECT_EQ(Ui.MessageTexts(), QStringList({"The folders are identical (no different files)."}));
 
   Ui.Clear();
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, TheAutomaticModeRoutesByPathAndContent) {
   // Two listed extensions go to the documents, whatever the files hold.
   Ui.Clear();
   Compare(Write(QStringLiteral("a.bin"), "text"), Write(QStringLiteral("b.bin"), "text"));
-  EXPECT_FALSE(Window->FolderMode());
+  EXPECT_FALSE(Window->Workspace().FolderMode());
   ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_EQ(Ui.Messages[0].Kind, mkWarning);
   EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QLatin1String("Comparison failed.\r\nLeft: Error: ")));
@@ -109,13 +109,13 @@ TEST_F(MainWindowTest, TheTextModeNeedsTwoExistingFiles) {
   Window->SetPaths(Write(QStringLiteral("a.txt"), "x"), Path(QStringLiteral("missing.txt")));
   Window->RunCommand([this] { Window->miAsTextFiles1Click(); });
   EXPECT_EQ(Ui.MessageTexts(), QStringList({"Both paths must be existing files for files comparison."}));
-  EXPECT_TRUE(TfrmMainTestAccess::GettingStarted(*Window)->isVisible());
+  EXPECT_TRUE(Find<QWidget>("Panel2")->isVisible());
 }
 
 TEST_F(MainWindowTest, HistoriesTakeTheTrimmedPathAndTheBoxKeepsItsText) {
   const QString a = Write(QStringLiteral("a.txt"), "x");
   const QString b = Write(QStringLiteral("b.txt"), "x");
-  QComboBox* left = TfrmMainTestAccess::LeftBox(*Window);
+  QComboBox* left = Find<QComboBox>("cmbLeft");
   Compare(QStringLiteral("  ") + a + QStringLiteral(" "), b);
   EXPECT_EQ(left->currentText(), QStringLiteral("  ") + a + QStringLiteral(" "));
   ASSERT_EQ(left->count(), 1);
@@ -136,18 +136,18 @@ TEST_F(MainWindowTest, HistoriesTakeTheTrimmedPathAndTheBoxKeepsItsText) {
 
 TEST_F(MainWindowTest, UnsavedChangesAskBeforeTheyAreLost) {
   CompareTexts("a\n", "b\n");
-  TfrmMainTestAccess::SetUnsavedChanges(*Window, true);
+  MakeUnsavedChange();
   Ui.Clear();
   Ui.ConfirmAnswers.enqueue(false);
   Compare(Write(QStringLiteral("c.txt"), "c\n"), Write(QStringLiteral("d.txt"), "c\n"));
   EXPECT_EQ(Ui.Confirmations, QStringList({"Load and compare the specified files?\r\nCurrent changes will be lost."}));
   EXPECT_TRUE(Ui.Messages.isEmpty());
-  EXPECT_EQ(Window->LeftLines(), QStringList({"a"}));
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a"}));
 
   Ui.ConfirmAnswers.enqueue(true);
   Compare(Path(QStringLiteral("c.txt")), Path(QStringLiteral("d.txt")));
-  EXPECT_EQ(Window->LeftLines(), QStringList({"c"}));
-  EXPECT_FALSE(Window->UnsavedChanges());
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"c"}));
+  EXPECT_FALSE(Window->Workspace().UnsavedChanges());
 }
 
 TEST_F(MainWindowTest, UndoBeforeAnyComparisonBeepsAndAsksNothingLater) {
@@ -230,9 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindowTest, SavingIsRefusedInFolderModeAndCancellingChangesNothing) {
   CompareTexts("a\n", "b\n");
-  TfrmMainTestAccess::SetUnsavedChanges(*Window, true);
+  MakeUnsavedChange();
   Window->RunCommand([this] { Window->btnSaveRightClick(); });  // the chooser is cancelled
-  EXPECT_TRUE(Window->UnsavedChanges());
+  EXPECT_TRUE(Window->Workspace().UnsavedChanges());
   Write(QStringLiteral("l/x"), "1");
   Write(QStringLiteral("r/x"), "1");
   Ui.ConfirmAnswers.enqueue(true);
@@ -249,7 +249,7 @@ TEST_F(MainWindowTest, AFileThatCannotBeDecodedIsReportedAndLeavesNoRows) {
   ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_EQ(Ui.Messages[0].Kind, mkError);
   EXPECT_TRUE(Ui.Messages[0].Text.contains(QLatin1String("bad.txt")));
-  EXPECT_TRUE(Window->DiffItems().isEmpty());
+  EXPECT_TRUE(Window->Workspace().DiffItems().isEmpty());
   EXPECT_EQ(Grid().RowCount(), 2);
 }
 
@@ -277,14 +277,14 @@ TEST_F(MainWindowTest, TheAboutBoxAndTheWebLinks) {
 
 TEST_F(MainWindowTest, BrowsingPutsTheChosenPathIntoTheBoxAndLeavesTheHistory) {
   const QString chosen = Write(QStringLiteral("sub/picked.txt"), "x");
-  TfrmMainTestAccess::LeftBox(*Window)->setEditText(Path(QStringLiteral("sub/whatever.txt")));
+  Find<QComboBox>("cmbLeft")->setEditText(Path(QStringLiteral("sub/whatever.txt")));
   Ui.OpenAnswers.enqueue(chosen);
   Window->btnBrowseLeftClick();
   EXPECT_EQ(Ui.OpenFolders.value(0), Path(QStringLiteral("sub")));
-  EXPECT_EQ(TfrmMainTestAccess::LeftBox(*Window)->currentText(), chosen);
-  EXPECT_EQ(TfrmMainTestAccess::LeftBox(*Window)->count(), 0);
+  EXPECT_EQ(Find<QComboBox>("cmbLeft")->currentText(), chosen);
+  EXPECT_EQ(Find<QComboBox>("cmbLeft")->count(), 0);
   // A folder that does not exist leaves the chooser where it was.
-  TfrmMainTestAccess::LeftBox(*Window)->setEditText(QStringLiteral("/no/such/folder/file.txt"));
+  Find<QComboBox>("cmbLeft")->setEditText(QStringLiteral("/no/such/folder/file.txt"));
   Window->btnBrowseLeftClick();
   EXPECT_EQ(Ui.OpenFolders.value(1), Path(QStringLiteral("sub")));
 }

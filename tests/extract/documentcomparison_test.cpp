@@ -49,13 +49,13 @@ protected:
     ASSERT_EQ(Ui.Messages.size(), 1) << Ui.MessageTexts().join(" | ").toStdString();
     EXPECT_EQ(Ui.Messages[0].Kind, mkWarning);
     EXPECT_EQ(Ui.Messages[0].Text, failure + kCrLf + kCrLf + kHint);
-    EXPECT_TRUE(Window->DiffItems().isEmpty());
+    EXPECT_TRUE(Window->Workspace().DiffItems().isEmpty());
     EXPECT_EQ(Grid().RowCount(), 2) << "the grid shows one empty row";
     EXPECT_EQ(GridTexts(1), QStringList({""}));
-    EXPECT_FALSE(Window->UnsavedChanges());
-    EXPECT_EQ(Window->UndoCount(), 0);
+    EXPECT_FALSE(Window->Workspace().UnsavedChanges());
+    EXPECT_EQ(Window->Workspace().UndoCount(), 0);
     EXPECT_EQ(Ui.LastPointer(), crDefault);
-    EXPECT_TRUE(TfrmMainTestAccess::Button(*Window, "btnSaveLeft")->isEnabled()) << "the commands stay enabled";
+    EXPECT_TRUE(Find<QToolButton>("btnSaveLeft")->isEnabled()) << "the commands stay enabled";
   }
 
   THttpTestServer Server;
@@ -69,16 +69,16 @@ TEST_F(DocumentComparisonTest, TheExtractedTextsBecomeTheTwoSides) {
   const QByteArray right("PK\x03\x04\0\0 zipped\n", 15);
   CompareDocuments(left, right);
 
-  EXPECT_EQ(Window->LeftLines(), QStringList({"one", "two", "three"}));
-  EXPECT_EQ(Window->RightLines(), QStringList({"one", "TWO", "three"}));
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"one", "two", "three"}));
+  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"one", "TWO", "three"}));
   EXPECT_EQ(GridTexts(1), QStringList({"one", "two", "three"}));
   EXPECT_EQ(GridTexts(2), QStringList({"one", "TWO", "three"}));
   for (TSide side : {sdLeft, sdRight}) {
-    EXPECT_EQ(Window->EncName(side), QStringLiteral("UTF-8 with BOM"));
-    EXPECT_TRUE(Window->HasBOM(side));
+    EXPECT_EQ(Window->Workspace().EncName(side), QStringLiteral("UTF-8 with BOM"));
+    EXPECT_TRUE(Window->Workspace().HasBOM(side));
   }
-  EXPECT_FALSE(Window->FolderMode());
-  EXPECT_TRUE(TfrmMainTestAccess::Button(*Window, "btnUndo")->isEnabled());
+  EXPECT_FALSE(Window->Workspace().FolderMode());
+  EXPECT_TRUE(Find<QToolButton>("btnUndo")->isEnabled());
   EXPECT_TRUE(Window->StatusText().startsWith(QLatin1String("3 lines (left file) vs 3 lines (right file). ")));
   ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QLatin1String("Compared:")));
@@ -104,6 +104,17 @@ TEST_F(DocumentComparisonTest, IdenticalTextsSayItBeforeTheSummary) {
   EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("The files are identical."));
   EXPECT_EQ(Ui.Messages[1].Text, QStringLiteral("Compared:\r\n2 lines (left file) vs 2 lines (right file).\r\n"
                                                 "Equal lines: 2 of 2 (100.0%).\r\nDifferent lines: 0."));
+}
+
+// Saving a document's text proposes a name of its own beside the document, never the document.
+TEST_F(DocumentComparisonTest, SavingProposesTheDocumentsNameWithTxtAppended) {
+  Answers(THttpAnswer::Text("left text"), THttpAnswer::Text("right text"));
+  CompareDocuments();
+  Window->RunCommand([this] { Window->btnSaveLeftClick(); });  // cancelled
+  Window->RunCommand([this] { Window->btnSaveRightClick(); });
+  EXPECT_EQ(Ui.SaveRequests, QStringList({FDir.path() + QStringLiteral("|left.pdf.txt"),
+                                          FDir.path() + QStringLiteral("|right.docx.txt")}));
+  EXPECT_EQ(Read(FLeftPath), QByteArray("%PDF left"));
 }
 
 // The extracted text's own line breaks are kept.
@@ -147,8 +158,8 @@ TEST_P(DocumentFailureTest, IsReportedForBothSides) {
   CompareDocuments();
   EXPECT_EQ(Server.Requests().size(), 2) << "both sides are always requested";
   ExpectFailureReported(GetParam().Failure);
-  EXPECT_EQ(Window->LeftLines(), GetParam().LeftLines);
-  EXPECT_EQ(Window->RightLines(), GetParam().RightLines);
+  EXPECT_EQ(Window->Workspace().LeftLines(), GetParam().LeftLines);
+  EXPECT_EQ(Window->Workspace().RightLines(), GetParam().RightLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,13 +201,13 @@ TEST_F(DocumentComparisonTest, AFileThatCannotBeOpened) {
 TEST_F(DocumentComparisonTest, AFailureAfterASuccessLeavesNoOldRows) {
   Answers(THttpAnswer::Text("a\nb"), THttpAnswer::Text("a\nc"));
   CompareDocuments();
-  ASSERT_EQ(Window->DiffItems().size(), 2);
+  ASSERT_EQ(Window->Workspace().DiffItems().size(), 2);
   Ui.Clear();
   Answers(THttpAnswer::Text("x"), THttpAnswer::Text("", 503, "Service Unavailable"));
   CompareDocuments();
   ExpectFailureReported(
       QStringLiteral("Comparison failed.\r\nLeft: OK\r\nRight: HTTP error (503): HTTP/1.1 503 Service Unavailable"));
-  EXPECT_EQ(Window->LeftLines(), QStringList({"x"}));
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"x"}));
 }
 
 // A real click arrives from the window system; one queued while the window waits for the
@@ -234,7 +245,7 @@ TEST_F(WaitingWindowTest, QueuedInputWaitsButPaintingGoesOn) {
   THttpAnswer slow = THttpAnswer::Text("a");
   slow.DelayMs = 1500;
   Server.AnswerInTurn("/tika", {slow, THttpAnswer::Text("a"), THttpAnswer::Text("a")});
-  QToolButton* compare = TfrmMainTestAccess::Button(*Window, "btnCompare");
+  QToolButton* compare = Find<QToolButton>("btnCompare");
   TPaintCounter counter;
   Grid().viewport()->installEventFilter(&counter);
 

@@ -37,16 +37,16 @@ protected:
   // Each row as "left|right|kind".
   QStringList Rows() {
     QStringList rows;
-    for (int i = 0; i < Window->DiffItems().size(); ++i)
+    for (int i = 0; i < Window->Workspace().DiffItems().size(); ++i)
       rows.append(Grid().Cells(1, i + 1) + QLatin1Char('|') + Grid().Cells(2, i + 1) + QLatin1Char('|') +
-                  QString::number(Window->DiffItems()[i].Kind));
+                  QString::number(Window->Workspace().DiffItems()[i].Kind));
     return rows;
   }
 
   void CompareFolders() {
     Compare(Left(), Right());
-    ASSERT_TRUE(Window->FolderMode());
-    ASSERT_EQ(Grid().RowCount(), std::max<int>(Window->DiffItems().size(), 1) + 1);
+    ASSERT_TRUE(Window->Workspace().FolderMode());
+    ASSERT_EQ(Grid().RowCount(), std::max<int>(Window->Workspace().DiffItems().size(), 1) + 1);
     Grid().viewport()->repaint();
   }
 };
@@ -102,9 +102,9 @@ TEST_F(FolderFaultTest, ATreeOfThousandsOfFilesIsListedWhole) {
   }
   ASSERT_TRUE(QFile::link(Left(), Left() + QStringLiteral("/d3/s4/cycle")));
   CompareFolders();
-  EXPECT_EQ(Window->DiffItems().size(), kFiles);
+  EXPECT_EQ(Window->Workspace().DiffItems().size(), kFiles);
   int different = 0;
-  for (const TDiffItem& item : Window->DiffItems()) different += item.Kind == dkDifferent;
+  for (const TDiffItem& item : Window->Workspace().DiffItems()) different += item.Kind == dkDifferent;
   EXPECT_EQ(different, kFiles / 100);
   Window->CenterOnRow(Grid().RowCount() - 1);
   Grid().viewport()->repaint();

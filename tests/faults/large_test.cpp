@@ -27,8 +27,8 @@ TEST_F(LargeInputTest, ALineOfAMillionCharactersIsComparedShownAndScrolled) {
   QByteArray changed = line;
   changed[500000] = '#';
   CompareTexts(line, changed + "\nsecond line\n");
-  ASSERT_EQ(Window->DiffItems().size(), 2);
-  EXPECT_EQ(Window->DiffItems()[0].Kind, dkDifferent);
+  ASSERT_EQ(Window->Workspace().DiffItems().size(), 2);
+  EXPECT_EQ(Window->Workspace().DiffItems()[0].Kind, dkDifferent);
   ExpectRowsConsistent(*Window, true);
   EXPECT_GT(Grid().RowHeight(1), 100 * Window->BaseRowHeight()) << "the row holds the whole wrapped line";
   ScrollToTheEndAndPaint();
@@ -42,7 +42,7 @@ TEST_F(LargeInputTest, APairOfManyLinesIsComparedShownAndScrolled) {
     right += i % 500 == 3 ? "changed " + text : text;
   }
   CompareTexts(left, right);
-  ASSERT_EQ(Window->DiffItems().size(), 100000);
+  ASSERT_EQ(Window->Workspace().DiffItems().size(), 100000);
   ExpectRowsConsistent(*Window, true);
   ScrollToTheEndAndPaint();
 }

@@ -28,7 +28,7 @@ protected:
   // A comparison on screen before the faulty one: its rows must not outlive its lines.
   void ShowAnEarlierComparison() {
     CompareTexts(Lines("earlier ", 300), Lines("earlier ", 280) + Lines("other ", 30));
-    ASSERT_GT(Window->DiffItems().size(), 300);
+    ASSERT_GT(Window->Workspace().DiffItems().size(), 300);
     Ui.Clear();
   }
 
@@ -121,8 +121,8 @@ TEST_F(LoadingFaultTest, AFileEmptiedAfterTheChecksIsComparedAsEmpty) {
   Compare(left, right);
   ASSERT_TRUE(gate.Fired());
   EXPECT_TRUE(Errors().isEmpty()) << Ui.MessageTexts().join(" | ").toStdString();
-  EXPECT_TRUE(Window->LeftLines().isEmpty());
-  EXPECT_EQ(Window->RightLines().size(), 40);
+  EXPECT_TRUE(Window->Workspace().LeftLines().isEmpty());
+  EXPECT_EQ(Window->Workspace().RightLines().size(), 40);
   ExpectRowsConsistent(*Window, true);
 }
 
@@ -146,7 +146,7 @@ TEST_P(ChangedWhileReadTest, GivesTheLinesThatWereRead) {
   ASSERT_TRUE(gate.Fired());
   EXPECT_TRUE(Errors().isEmpty()) << Ui.MessageTexts().join(" | ").toStdString();
   ExpectRowsConsistent(*Window, true);
-  EXPECT_FALSE(Window->UnsavedChanges());
+  EXPECT_FALSE(Window->Workspace().UnsavedChanges());
 }
 
 void AppendTo(const QString& path, const QByteArray& bytes) {
@@ -173,8 +173,8 @@ TEST_F(LoadingFaultTest, AFileWithoutASizeIsReadToItsEnd) {
   const QString right = Write(QStringLiteral("right.txt"), "Name:\tnothing\n");
   CompareAsText(QStringLiteral("/proc/self/status"), right);
   EXPECT_TRUE(Errors().isEmpty()) << Ui.MessageTexts().join(" | ").toStdString();
-  EXPECT_GT(Window->LeftLines().size(), 10);
-  EXPECT_TRUE(Window->LeftLines().value(0).startsWith(QStringLiteral("Name:")));
+  EXPECT_GT(Window->Workspace().LeftLines().size(), 10);
+  EXPECT_TRUE(Window->Workspace().LeftLines().value(0).startsWith(QStringLiteral("Name:")));
   ExpectRowsConsistent(*Window, true);
 }
 

@@ -14,9 +14,9 @@
 
 // After a comparison that went through, the rows also cover every line of both sides.
 inline void ExpectRowsConsistent(TfrmMain& window, bool coverTheSides) {
-  const TDiffItems& items = window.DiffItems();
-  const QStringList& left = window.LeftLines();
-  const QStringList& right = window.RightLines();
+  const TDiffItems& items = window.Workspace().DiffItems();
+  const QStringList& left = window.Workspace().LeftLines();
+  const QStringList& right = window.Workspace().RightLines();
   TDiffGrid& grid = *window.Grid();
   ASSERT_EQ(grid.RowCount(), std::max<qsizetype>(items.size(), 1) + 1);
   qint32 lastLeft = -1;

@@ -119,8 +119,8 @@ protected:
     Grid().SetRow(1);
     Window->RunCommand([this] { Window->btnRightToLeftClick(); });
     WaitForRows();
-    ASSERT_TRUE(Window->UnsavedChanges());
-    ASSERT_EQ(Window->LeftLines().value(0), QStringLiteral("first line on the right"));
+    ASSERT_TRUE(Window->Workspace().UnsavedChanges());
+    ASSERT_EQ(Window->Workspace().LeftLines().value(0), QStringLiteral("first line on the right"));
   }
 
   void SaveLeftAs(const QString& target) {
@@ -133,8 +133,8 @@ protected:
     ASSERT_EQ(Ui.Messages.size(), 1) << Ui.MessageTexts().join(" | ").toStdString();
     EXPECT_EQ(Ui.Messages[0].Kind, mkError);
     EXPECT_TRUE(Ui.Messages[0].Text.contains(QDir::toNativeSeparators(target))) << Ui.Messages[0].Text.toStdString();
-    EXPECT_TRUE(Window->UnsavedChanges()) << "the edit was not saved";
-    EXPECT_EQ(Window->LeftLines().value(0), QStringLiteral("first line on the right")) << "the edit is kept";
+    EXPECT_TRUE(Window->Workspace().UnsavedChanges()) << "the edit was not saved";
+    EXPECT_EQ(Window->Workspace().LeftLines().value(0), QStringLiteral("first line on the right")) << "the edit is kept";
     EXPECT_FALSE(Window->StatusText().contains(QStringLiteral("saved as")));
   }
 
@@ -199,7 +199,7 @@ TEST_F(SettingsOnAFullDiskTest, KeepsTheLastGoodFileAndSaysNothing) {
   qputenv("APPDATA", appData.toLocal8Bit());
   MakeWindow();
   CompareTexts("a\n", "b\n");
-  const QString settings = TfrmMainTestAccess::SettingsFilePath(*Window);
+  const QString settings = Window->SettingsFileInUse();
   ASSERT_TRUE(settings.startsWith(appData));
   const QByteArray good = Read(settings);
   ASSERT_FALSE(good.isEmpty());

@@ -33,11 +33,11 @@ protected:
     MakeWindow();
   }
 
-  QString FileMenuTitle() { return TfrmMainTestAccess::FileMenu(*Window)->title(); }
+  QString FileMenuTitle() { return Find<QMenu>("File1")->title(); }
 
   // Chooses every language the menu offers, ending with the first one.
   void ChooseEveryLanguage() {
-    const QList<QAction*> languages = TfrmMainTestAccess::LanguageMenu(*Window)->actions();
+    const QList<QAction*> languages = Find<QMenu>("mmLanguage")->actions();
     for (QAction* language : languages) language->trigger();
     if (!languages.isEmpty()) languages.first()->trigger();
     EXPECT_TRUE(Ui.Messages.isEmpty()) << Ui.MessageTexts().join(" | ").toStdString();
@@ -56,7 +56,7 @@ TEST_P(DamagedTableTest, TheWindowStartsAndTheLanguageMenuWorks) {
     EXPECT_FALSE(Catalogue().LoadFailure().isEmpty());
     EXPECT_EQ(Catalogue().CurrentLanguageIndex(), 0);
     EXPECT_EQ(FileMenuTitle(), QStringLiteral("File"));
-    EXPECT_TRUE(TfrmMainTestAccess::LanguageMenu(*Window)->actions().isEmpty());
+    EXPECT_TRUE(Find<QMenu>("mmLanguage")->actions().isEmpty());
   }
   ChooseEveryLanguage();
   EXPECT_EQ(FileMenuTitle(), QStringLiteral("File")) << "the first language is English";

@@ -103,7 +103,7 @@ protected:
     MakeWindow();
   }
 
-  QList<QAction*> LanguageEntries() { return TfrmMainTestAccess::LanguageMenu(*Window)->actions(); }
+  QList<QAction*> LanguageEntries() { return Find<QMenu>("mmLanguage")->actions(); }
   void Pick(int column) { LanguageEntries().at(column)->trigger(); }
 
   QStringList EntryNames() {
@@ -124,13 +124,13 @@ protected:
     QStringList texts;
     for (QAction* top : w.menuBar()->actions()) {
       texts.append(Displayed(top->menu()->title()));
-      AddMenuTexts(top->menu(), TfrmMainTestAccess::LanguageMenu(w), texts);
+      AddMenuTexts(top->menu(), w.findChild<QMenu*>("mmLanguage"), texts);
     }
-    AddMenuTexts(TfrmMainTestAccess::PopupMenu(w), nullptr, texts);
+    AddMenuTexts(w.findChild<QMenu*>("PopupMenu1"), nullptr, texts);
     for (QToolButton* button : w.findChildren<QToolButton*>())
       if (!button->toolTip().isEmpty()) texts.append(button->toolTip());
-    texts << TfrmMainTestAccess::LineNumbersLabel(w)->text() << TfrmMainTestAccess::HintLabel(w)->text();
-    texts << TfrmMainTestAccess::GettingStartedLabel(w)->text().split(QStringLiteral("\r\n"));
+    texts << w.findChild<QLabel*>("StaticText1")->text() << w.findChild<QLabel*>("Label1")->text();
+    texts << w.findChild<QLabel*>("lblGettingStarted")->text().split(QStringLiteral("\r\n"));
     return texts;
   }
 

@@ -68,13 +68,13 @@ TEST_P(TextFitTest, MainWindowLabelsAndMenusFit) {
   window.show();
   QCoreApplication::processEvents();
   // Word-wrapped labels: neither a long word nor a further line may run out of the label.
-  for (const QLabel* label : {TfrmMainTestAccess::LineNumbersLabel(window), TfrmMainTestAccess::HintLabel(window)}) {
+  for (const QLabel* label : {window.findChild<QLabel*>("StaticText1"), window.findChild<QLabel*>("Label1")}) {
     const QRect used = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap,
                                                          label->text());
     EXPECT_LE(used.width(), label->width()) << label->text().toStdString();
     EXPECT_LE(used.height(), label->height()) << label->text().toStdString();
   }
-  EXPECT_LE(Right(TfrmMainTestAccess::LineNumbersLabel(window)), TfrmMainTestAccess::LeftBox(window)->x());
+  EXPECT_LE(Right(window.findChild<QLabel*>("StaticText1")), window.findChild<QComboBox*>("cmbLeft")->x());
   const QMenuBar* bar = window.menuBar();
   EXPECT_LE(bar->actionGeometry(bar->actions().constLast()).right(), bar->width());
 }

@@ -59,8 +59,8 @@ TEST_F(ColumnLayoutTest, ThePathBoxesLieOverTheirColumns) {
   CompareTexts("a\n", "b\n");
   Grid().SetColWidth(1, 400);
   Settle();
-  QComboBox* left = TfrmMainTestAccess::LeftBox(*Window);
-  QComboBox* right = TfrmMainTestAccess::RightBox(*Window);
+  QComboBox* left = Find<QComboBox>("cmbLeft");
+  QComboBox* right = Find<QComboBox>("cmbRight");
   const QList<QToolButton*> browse = BrowseButtons();
   ASSERT_EQ(browse.size(), 2);
   EXPECT_EQ(left->x(), Grid().ColWidth(0) + 10);
@@ -74,7 +74,7 @@ TEST_F(ColumnLayoutTest, ThePathBoxesLieOverTheirColumns) {
 TEST_F(ColumnLayoutTest, TheLayoutSettlesInTwoTicks) {
   CompareManyLines();
   Settle();
-  QComboBox* left = TfrmMainTestAccess::LeftBox(*Window);
+  QComboBox* left = Find<QComboBox>("cmbLeft");
   const int home = Grid().ColWidth(0) + 10;
   Grid().SetColWidth(1, 300);
   Window->Timer1Timer();

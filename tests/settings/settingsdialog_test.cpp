@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsDialogTest, SetDefaultsThenOkRestoresEveryDefaultAndRecomputes) {
   RestartWith(TSettingsBytes::Of(NonDefaultRecord()).Bytes());
   CompareTexts("A\nb\n", "a\nb\n");
-  ASSERT_EQ(Window->DiffItems().value(0).Kind, dkEqual);
+  ASSERT_EQ(Window->Workspace().DiffItems().value(0).Kind, dkEqual);
   Ui.SaveAnswers.enqueue(Path(QStringLiteral("saved.txt")));
   Window->RunCommand([this] { Window->btnSaveLeftClick(); });
   ASSERT_EQ(Window->StatusText(), QStringLiteral("Left file saved as ANSI/ASCII."));
@@ -179,7 +179,7 @@ TEST_F(SettingsDialogTest, SetDefaultsThenOkRestoresEveryDefaultAndRecomputes) {
                       r.IgnoreBlankLines})
     EXPECT_FALSE(option);
   EXPECT_EQ(Grid().ColWidth(0), 120);
-  EXPECT_TRUE(TfrmMainTestAccess::LineNumbersLabel(*Window)->isVisible());
+  EXPECT_TRUE(Find<QLabel>("StaticText1")->isVisible());
   EXPECT_TRUE(Grid().HorizontalLines());
   EXPECT_EQ(Grid().font().family(), QStringLiteral("Courier New"));
   EXPECT_EQ(Grid().font().pointSize(), 11);
@@ -195,7 +195,7 @@ TEST_F(SettingsDialogTest, SetDefaultsThenOkRestoresEveryDefaultAndRecomputes) {
   EXPECT_TRUE(Window->StatusText().startsWith(QLatin1String("2 lines (left file) vs 2 lines (right file).")))
       << Window->StatusText().toStdString();
   WaitForRows();
-  EXPECT_EQ(Window->DiffItems().value(0).Kind, dkDifferent);
+  EXPECT_EQ(Window->Workspace().DiffItems().value(0).Kind, dkDifferent);
   EXPECT_EQ(Window->StatusText(), QStringLiteral("2 lines (left file) vs 2 lines (right file). "
                                                  "Equal lines: 1 of 2 (50.0%). Different lines: 1."));
   EXPECT_TRUE(Ui.Messages.isEmpty()) << "no summary box";
@@ -239,7 +239,7 @@ TEST_F(SettingsDialogTest, AFontFromTheChooserIsTakenOverWithItsColourButWithout
 TEST_F(SettingsDialogTest, LineNumbersOffAndOnAgain) {
   CompareTexts("a\n", "b\n");
   ASSERT_EQ(Grid().ColWidth(0), 100);
-  QLabel* label = TfrmMainTestAccess::LineNumbersLabel(*Window);
+  QLabel* label = Find<QLabel>("StaticText1");
   ASSERT_EQ(label->text(), QStringLiteral("Files or Folders:"));
   OpenSettings([](TfrmSettings& frm) {
     Click(frm.chkShowLineNumbers);
@@ -248,7 +248,7 @@ TEST_F(SettingsDialogTest, LineNumbersOffAndOnAgain) {
   EXPECT_EQ(Grid().ColWidth(0), 0);
   EXPECT_FALSE(label->isVisible());
   Settle();
-  EXPECT_EQ(TfrmMainTestAccess::LeftBox(*Window)->x(), 10);
+  EXPECT_EQ(Find<QComboBox>("cmbLeft")->x(), 10);
 
   bool shownAsOn = true;
   OpenSettings([&shownAsOn](TfrmSettings& frm) {
@@ -260,14 +260,14 @@ TEST_F(SettingsDialogTest, LineNumbersOffAndOnAgain) {
   EXPECT_EQ(Grid().ColWidth(0), 120);
   EXPECT_TRUE(label->isVisible());
   Settle();
-  EXPECT_EQ(TfrmMainTestAccess::LeftBox(*Window)->x(), 130);
+  EXPECT_EQ(Find<QComboBox>("cmbLeft")->x(), 130);
 }
 
 TEST_F(SettingsDialogTest, InFolderModeTheSettingsApplyWithoutRecomputation) {
   Write(QStringLiteral("l/a.txt"), "x");
   Write(QStringLiteral("r/a.txt"), "y");
   Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));
-  ASSERT_TRUE(Window->FolderMode());
+  ASSERT_TRUE(Window->Workspace().FolderMode());
   Ui.Clear();
   const TVisibleState before = VisibleState();
 
@@ -283,7 +283,7 @@ TEST_F(SettingsDialogTest, InFolderModeTheSettingsApplyWithoutRecomputation) {
   });
 
   EXPECT_FALSE(Window->RecomputationInProgress());
-  EXPECT_TRUE(Window->FolderMode());
+  EXPECT_TRUE(Window->Workspace().FolderMode());
   EXPECT_EQ(Window->StatusText(), before.Status);
   EXPECT_EQ(GridTexts(1), before.Left);
   EXPECT_EQ(GridTexts(2), before.Right);
@@ -292,7 +292,7 @@ TEST_F(SettingsDialogTest, InFolderModeTheSettingsApplyWithoutRecomputation) {
   EXPECT_TRUE(r.IgnoreCase);
   EXPECT_EQ(r.ColorChangedLines, 0x00030201);
   EXPECT_EQ(Grid().ColWidth(0), 0);
-  EXPECT_FALSE(TfrmMainTestAccess::LineNumbersLabel(*Window)->isVisible());
+  EXPECT_FALSE(Find<QLabel>("StaticText1")->isVisible());
   EXPECT_FALSE(Grid().HorizontalLines());
   EXPECT_EQ(Grid().font().family(), QStringLiteral("DejaVu Sans"));
   EXPECT_EQ(Grid().font().pointSize(), 13);
@@ -305,9 +305,9 @@ TEST_F(SettingsDialogTest, WithNothingLoadedTheStatusReportsNoComparableLines) {
   EXPECT_EQ(Window->StatusText(), noLines);
   WaitForRows();
   EXPECT_EQ(Window->StatusText(), noLines);
-  EXPECT_TRUE(Window->DiffItems().isEmpty());
+  EXPECT_TRUE(Window->Workspace().DiffItems().isEmpty());
   EXPECT_EQ(Grid().RowCount(), 2);
-  EXPECT_TRUE(TfrmMainTestAccess::GettingStarted(*Window)->isVisible());
+  EXPECT_TRUE(Find<QWidget>("Panel2")->isVisible());
   EXPECT_TRUE(Ui.Messages.isEmpty());
 }
 
@@ -327,7 +327,7 @@ TEST_P(NewOptionsTest, RecomputeTheRows) {
   const TOptionCase& c = GetParam();
   CompareTexts(c.Left, c.Right);
   const auto allEqual = [this] {
-    return std::all_of(Window->DiffItems().begin(), Window->DiffItems().end(),
+    return std::all_of(Window->Workspace().DiffItems().begin(), Window->Workspace().DiffItems().end(),
                        [](const TDiffItem& item) { return item.Kind == dkEqual; });
   };
   ASSERT_FALSE(allEqual());
@@ -337,7 +337,7 @@ TEST_P(NewOptionsTest, RecomputeTheRows) {
   });
   WaitForRows();
   EXPECT_TRUE(allEqual());
-  EXPECT_EQ(Grid().RowCount(), Window->DiffItems().size() + 1);
+  EXPECT_EQ(Grid().RowCount(), Window->Workspace().DiffItems().size() + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -152,7 +152,7 @@ protected:
     return {Window->CurrentSettings(),
             Grid().font(),
             Grid().ColWidth(0),
-            TfrmMainTestAccess::LineNumbersLabel(*Window)->isVisible(),
+            Find<QLabel>("StaticText1")->isVisible(),
             Window->StatusText(),
             GridTexts(1),
             GridTexts(2)};

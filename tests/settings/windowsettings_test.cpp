@@ -39,7 +39,7 @@ TEST_F(WindowSettingsTest, AHandBuiltFileIsAppliedToANewWindow) {
   EXPECT_EQ(shown, expected);
 
   EXPECT_EQ(Grid().ColWidth(0), 0);
-  EXPECT_FALSE(TfrmMainTestAccess::LineNumbersLabel(*Window)->isVisible());
+  EXPECT_FALSE(Find<QLabel>("StaticText1")->isVisible());
   EXPECT_FALSE(Grid().HorizontalLines());
   EXPECT_EQ(Grid().font().family(), NonLatin);
   EXPECT_EQ(Grid().font().pointSize(), 14);
@@ -51,17 +51,17 @@ TEST_F(WindowSettingsTest, AHandBuiltFileIsAppliedToANewWindow) {
   const QRect frame = Window->frameGeometry();
   const int margins = frame.width() - Window->width() + frame.height() - Window->height();
   EXPECT_LE((frame.center() - area.center()).manhattanLength(), margins + 2);
-  QComboBox* left = TfrmMainTestAccess::LeftBox(*Window);
+  QComboBox* left = Find<QComboBox>("cmbLeft");
   ASSERT_EQ(left->count(), 3);
   EXPECT_EQ(left->itemText(2), stored.LeftHistory[2]);
   EXPECT_TRUE(left->currentText().isEmpty());
-  EXPECT_EQ(TfrmMainTestAccess::RightBox(*Window)->count(), 1);
+  EXPECT_EQ(Find<QComboBox>("cmbRight")->count(), 1);
 
   Settle();
   EXPECT_EQ(left->x(), 10);
   // The options are the comparison's.
   CompareTexts("  A b\n", "a  B  \n");
-  EXPECT_EQ(Window->DiffItems().value(0).Kind, dkEqual);
+  EXPECT_EQ(Window->Workspace().DiffItems().value(0).Kind, dkEqual);
 }
 
 TEST_F(WindowSettingsTest, AMaximizedWindowOpensMaximizedWithoutTheStoredSize) {
@@ -93,7 +93,7 @@ TEST_F(WindowSettingsTest, AFileThatEndsAfterTheFlagsKeepsTheOtherDefaults) {
       expected.IgnoreTrailingWS = expected.IgnoreBlankLines = true;
   EXPECT_EQ(Window->CurrentSettings(), expected);
   EXPECT_EQ(Grid().ColWidth(0), 100);
-  EXPECT_TRUE(TfrmMainTestAccess::LineNumbersLabel(*Window)->isVisible());
+  EXPECT_TRUE(Find<QLabel>("StaticText1")->isVisible());
   EXPECT_TRUE(Grid().HorizontalLines());
   EXPECT_EQ(Grid().font(), designed);
   EXPECT_TRUE(Ui.Messages.isEmpty());
@@ -115,7 +115,7 @@ TEST_F(WindowSettingsTest, AFileCutAtAnyByteStartsTheWindowQuietlyWithTheFieldsB
     if (cut < file.EndOf(28)) expected.ColWidth1 = HalfOfTheGrid();
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(Grid().ColWidth(0), cut >= file.EndOf(10) ? 0 : 100);
-    EXPECT_EQ(TfrmMainTestAccess::LineNumbersLabel(*Window)->isVisible(), cut < file.EndOf(10));
+    EXPECT_EQ(Find<QLabel>("StaticText1")->isVisible(), cut < file.EndOf(10));
     EXPECT_TRUE(Ui.Messages.isEmpty());
     EXPECT_EQ(Window->StatusText(), QStringLiteral("Ready."));
   }
@@ -157,7 +157,7 @@ TEST_F(WindowSettingsTest, AFullHistoryTakesTheNewPathFromTheCompareButtonIntoTh
   const TSettingsRecord shown = Window->CurrentSettings();
   EXPECT_EQ(shown.LeftHistory, left);
   EXPECT_EQ(shown.RightHistory, right);
-  EXPECT_EQ(TfrmMainTestAccess::LeftBox(*Window)->currentText(), a);
+  EXPECT_EQ(Find<QComboBox>("cmbLeft")->currentText(), a);
   // The comparison saved the file at once.
   const TSettingsRecord saved = ReadSettingsRecord(Read(SettingsFile()), TSettingsRecord()).Record;
   EXPECT_EQ(saved.LeftHistory, left);
@@ -165,14 +165,14 @@ TEST_F(WindowSettingsTest, AFullHistoryTakesTheNewPathFromTheCompareButtonIntoTh
 }
 
 TEST_F(WindowSettingsTest, TheFileLivesUnderAppDataWhoseMissingFoldersAreCreated) {
-  EXPECT_EQ(TfrmMainTestAccess::SettingsFilePath(*Window), SettingsFile());
+  EXPECT_EQ(Window->SettingsFileInUse(), SettingsFile());
   EXPECT_TRUE(QFileInfo(SettingsFile()).absoluteDir().exists());
 
   const QString deep = Path(QStringLiteral("not/yet/there"));
   qputenv("APPDATA", deep.toLocal8Bit());
   RestartWith(std::nullopt);
   const QString path = deep + QStringLiteral("/Varnoque/settings.dt");
-  EXPECT_EQ(TfrmMainTestAccess::SettingsFilePath(*Window), path);
+  EXPECT_EQ(Window->SettingsFileInUse(), path);
   EXPECT_TRUE(QFileInfo(deep + QStringLiteral("/Varnoque")).isDir());
   Window.reset();
   EXPECT_TRUE(QFile::exists(path));
@@ -180,7 +180,7 @@ TEST_F(WindowSettingsTest, TheFileLivesUnderAppDataWhoseMissingFoldersAreCreated
   // Without APPDATA the per-user configuration folder takes its part.
   qunsetenv("APPDATA");
   RestartWith(std::nullopt);
-  EXPECT_EQ(TfrmMainTestAccess::SettingsFilePath(*Window), testenv::ConfigHome() + QStringLiteral("/Varnoque/settings.dt"));
+  EXPECT_EQ(Window->SettingsFileInUse(), testenv::ConfigHome() + QStringLiteral("/Varnoque/settings.dt"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,44 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// Reaches the window's controls and hooks.
-class TfrmMainTestAccess {
-public:
-  static QComboBox* LeftBox(TfrmMain& w) { return w.cmbLeft; }
-  static QComboBox* RightBox(TfrmMain& w) { return w.cmbRight; }
-  static QToolButton* Button(TfrmMain& w, const char* name) {
-    const QString n = QString::fromLatin1(name);
-    if (n == "btnUndo") return w.btnUndo;
-    if (n == "btnLeftToRight") return w.btnLeftToRight;
-    if (n == "btnSaveLeft") return w.btnSaveLeft;
-    if (n == "btnPrevDiff") return w.btnPrevDiff;
-    if (n == "btnNextDiff") return w.btnNextDiff;
-    if (n == "btnCompare") return w.btnCompare;
-    return nullptr;
-  }
-  static QAction* MenuEntry(TfrmMain& w, const char* name) {
-    const QString n = QString::fromLatin1(name);
-    if (n == "mmUndo") return w.mmUndo;
-    if (n == "mmEditSelected") return w.mmEditSelected;
-    if (n == "mmSaveLeft") return w.mmSaveLeft;
-    if (n == "mmNextDiff") return w.mmNextDiff;
-    if (n == "mmExit") return w.mmExit;
-    return nullptr;
-  }
-  static QWidget* GettingStarted(TfrmMain& w) { return w.Panel2; }
-  static QLabel* LineNumbersLabel(TfrmMain& w) { return w.StaticText1; }
-  static QMenu* LanguageMenu(TfrmMain& w) { return w.mmLanguage; }
-  static QMenu* FileMenu(TfrmMain& w) { return w.File1; }
-  static QLabel* HintLabel(TfrmMain& w) { return w.Label1; }
-  static QLabel* GettingStartedLabel(TfrmMain& w) { return w.lblGettingStarted; }
-  static QMenu* PopupMenu(TfrmMain& w) { return w.PopupMenu1; }
-  static void SetComputeDiff(TfrmMain& w, TComputeDiffFunction compute) { w.FComputeDiff = std::move(compute); }
-  static void SetUnsavedChanges(TfrmMain& w, bool on) { w.FUnsavedChanges = on; }
-  static void SetOptions(TfrmMain& w, const TDiffOptions& options) { w.SetDiffOptions(options); }
-  static QString SettingsFilePath(TfrmMain& w) { return w.FSettingsFilePath; }
-  static TColorValue AddedLinesColour(TfrmMain& w) { return w.fColorAddedLines; }
-};
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -112,6 +75,19 @@ protected:
   }
 
   TDiffGrid& Grid() { return *Window->Grid(); }
+  TWorkspace& Workspace() { return Window->Workspace(); }
+  // A control of the window by its object name (the field's name).
+  template <class T>
+  T* Find(const char* name) {
+    T* found = Window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  // A change of the sides that leaves their text as it is: an edit committed unchanged.
+  void MakeUnsavedChange() {
+    Workspace().CommitLineEdit(sdLeft, 0, Workspace().LeftLines().value(0), {});
+    WaitForRows();
+  }
   QStringList GridTexts(int col) {
     QStringList texts;
     for (int row = 1; row < Grid().RowCount(); ++row) texts.append(Grid().Cells(col, row));

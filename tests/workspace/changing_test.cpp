@@ -36,13 +36,13 @@ TEST_F(ChangingTest, CopyToRightReplacesTheBlockAndTheRowsFollow) {
   CompareTexts("a\nb\nc\nd\n", "a\nx\nd\n");
   Select(3);
   Run(&TfrmMain::btnLeftToRightClick);
-  EXPECT_TRUE(Window->UnsavedChanges());
-  EXPECT_EQ(Window->UndoCount(), 1);
+  EXPECT_TRUE(Window->Workspace().UnsavedChanges());
+  EXPECT_EQ(Window->Workspace().UndoCount(), 1);
   EXPECT_EQ(Ui.LastPointer(), crAppStart);
-  EXPECT_EQ(Window->RightLines(), QStringList({"a", "b", "c", "d"}));
+  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "b", "c", "d"}));
   WaitForRows();
   EXPECT_EQ(GridTexts(2), QStringList({"a", "b", "c", "d"}));
-  EXPECT_FALSE(Window->HasDifferences());
+  EXPECT_FALSE(Window->Workspace().HasDifferences());
   EXPECT_EQ(Ui.LastPointer(), crDefault);
   EXPECT_EQ(Window->StatusText(), QStringLiteral("4 lines (left file) vs 4 lines (right file). "
                                                  "Equal lines: 4 of 4 (100.0%). Different lines: 0."));
@@ -52,16 +52,16 @@ TEST_F(ChangingTest, CopyToLeftOfABlockWithoutLeftLinesInsertsBehindTheLineAbove
   CompareTexts("a\nd\n", "a\ny\nd\n");
   Select(2);
   Run(&TfrmMain::btnRightToLeftClick);
-  EXPECT_EQ(Window->LeftLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a", "y", "d"}));
   WaitForRows();
   // Copying the other way finds no source line: nothing changes, but it still counts as a change.
   Ui.ConfirmAnswers.enqueue(true);
   CompareTexts("a\nd\n", "a\ny\nd\n");
   Select(2);
   Run(&TfrmMain::btnLeftToRightClick);
-  EXPECT_EQ(Window->RightLines(), QStringList({"a", "y", "d"}));
-  EXPECT_EQ(Window->UndoCount(), 1);
-  EXPECT_TRUE(Window->UnsavedChanges());
+  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Window->Workspace().UndoCount(), 1);
+  EXPECT_TRUE(Window->Workspace().UnsavedChanges());
   WaitForRows();
 }
 
@@ -69,7 +69,7 @@ TEST_F(ChangingTest, FourCopiesThenFourUndosRestoreTheLastThreeStates) {
   CompareTexts("1\n2\n3\n4\n", "a\nb\nc\nd\n");
   QList<QStringList> before;
   for (int row : {1, 2, 3, 4}) {
-    before.append(Window->RightLines());
+    before.append(Window->Workspace().RightLines());
     Select(row);
     Run(&TfrmMain::btnLeftToRightClick);
     WaitForRows();
@@ -77,12 +77,12 @@ TEST_F(ChangingTest, FourCopiesThenFourUndosRestoreTheLastThreeStates) {
   for (int undo = 0; undo < 3; ++undo) {
     Run(&TfrmMain::ActionUndoExecute);
     WaitForRows();
-    EXPECT_EQ(Window->RightLines(), before[3 - undo]) << undo;
+    EXPECT_EQ(Window->Workspace().RightLines(), before[3 - undo]) << undo;
   }
   EXPECT_EQ(Ui.Beeps, 0);
   Run(&TfrmMain::ActionUndoExecute);
   EXPECT_EQ(Ui.Beeps, 1);
-  EXPECT_EQ(Window->RightLines(), before[1]);
+  EXPECT_EQ(Window->Workspace().RightLines(), before[1]);
 }
 
 TEST_F(ChangingTest, UndoRestoresTheSelectedRowAndColumn) {
@@ -101,14 +101,14 @@ TEST_F(ChangingTest, UndoRestoresTheSelectedRowAndColumn) {
 TEST_F(ChangingTest, WholeSideCopies) {
   CompareTexts("Same\n", "same\n");
   Run(&TfrmMain::btnAllRightDiffsToLeftClick);
-  EXPECT_EQ(Window->LeftLines(), QStringList({"same"}));
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"same"}));
   EXPECT_EQ(Window->StatusText(), QStringLiteral("Left side replaced with RIGHT (files made identical)."));
   WaitForRows();
   Ui.Clear();
-  const int undoStates = Window->UndoCount();
+  const int undoStates = Window->Workspace().UndoCount();
   Run(&TfrmMain::btnAllLeftDiffsToRightClick);
   EXPECT_EQ(Ui.MessageTexts(), QStringList({"Files are already identical."}));
-  EXPECT_EQ(Window->UndoCount(), undoStates);
+  EXPECT_EQ(Window->Workspace().UndoCount(), undoStates);
 }
 
 TEST_F(ChangingTest, CopyAllFromAnEmptySideLeavesNoRows) {
@@ -142,13 +142,13 @@ TEST_F(ChangingTest, EnterCommitsAnEditAndCtrlZTakesItBack) {
   QTest::keyClicks(&Editor(), QStringLiteral("abc"));
   QTest::keyClick(&Editor(), Qt::Key_Return);
   EXPECT_FALSE(Editor().isVisible());
-  EXPECT_EQ(Window->LeftLines(), QStringList({"one", "abc"}));
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"one", "abc"}));
   EXPECT_EQ(Grid().Cells(1, 2), QStringLiteral("abc"));
-  EXPECT_EQ(Window->UndoCount(), 1);
-  EXPECT_TRUE(TfrmMainTestAccess::Button(*Window, "btnUndo")->isEnabled());
+  EXPECT_EQ(Window->Workspace().UndoCount(), 1);
+  EXPECT_TRUE(Find<QToolButton>("btnUndo")->isEnabled());
   WaitForRows();
   QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Window->LeftLines(), QStringList({"one", "two"}));
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"one", "two"}));
   WaitForRows();
 }
 
@@ -159,9 +159,9 @@ TEST_F(ChangingTest, EscCancelsWithoutASnapshot) {
   QTest::keyClicks(&Editor(), QStringLiteral("changed"));
   QTest::keyClick(&Editor(), Qt::Key_Escape);
   EXPECT_FALSE(Editor().isVisible());
-  EXPECT_EQ(Window->RightLines(), QStringList({"two"}));
-  EXPECT_EQ(Window->UndoCount(), 0);
-  EXPECT_FALSE(Window->UnsavedChanges());
+  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"two"}));
+  EXPECT_EQ(Window->Workspace().UndoCount(), 0);
+  EXPECT_FALSE(Window->Workspace().UnsavedChanges());
 }
 
 TEST_F(ChangingTest, TabInsertsATabAndPastedLinesAreJoined) {
@@ -171,8 +171,8 @@ TEST_F(ChangingTest, TabInsertsATabAndPastedLinesAreJoined) {
   QTest::keyClick(&Editor(), Qt::Key_Tab);
   Editor().insertPlainText(QStringLiteral("first\r\nsecond\nthird"));
   QTest::keyClick(&Editor(), Qt::Key_Enter);
-  EXPECT_EQ(Window->LeftLines(), QStringList({"\tfirstsecondthird"}));
-  EXPECT_EQ(Window->RightLines().size(), 1);
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"\tfirstsecondthird"}));
+  EXPECT_EQ(Window->Workspace().RightLines().size(), 1);
   WaitForRows();
 }
 
@@ -184,8 +184,8 @@ TEST_F(ChangingTest, LeavingTheEditorCommitsEvenWithoutAChange) {
   const QRect third = Grid().visualRect(Grid().Model().index(2, 1));
   QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, third.center());
   EXPECT_FALSE(Editor().isVisible());
-  EXPECT_EQ(Window->UndoCount(), 1);
-  EXPECT_TRUE(Window->UnsavedChanges());
+  EXPECT_EQ(Window->Workspace().UndoCount(), 1);
+  EXPECT_TRUE(Window->Workspace().UnsavedChanges());
   WaitForRows();
 }
 
@@ -199,9 +199,9 @@ TEST_F(ChangingTest, ADoubleClickOnAnotherRowCommitsTheOpenEditFirst) {
   QTest::keyClicks(&Editor(), QStringLiteral("five"));
   DoubleClick(2, 9);
   ASSERT_TRUE(Editor().isVisible());
-  EXPECT_EQ(Window->LeftLines()[4], QStringLiteral("five"));
+  EXPECT_EQ(Window->Workspace().LeftLines()[4], QStringLiteral("five"));
   EXPECT_EQ(Editor().toPlainText(), QStringLiteral("line9"));
-  EXPECT_EQ(Window->UndoCount(), 1);
+  EXPECT_EQ(Window->Workspace().UndoCount(), 1);
   QTest::keyClick(&Editor(), Qt::Key_Escape);
   WaitForRows();
 }
@@ -247,30 +247,34 @@ private:
 TEST_F(ChangingTest, OnlyTheNewestJobsRowsAreAppliedWhateverOrderTheyFinishIn) {
   // Both jobs run at once, so the second one can finish first.
   QThreadPool::globalInstance()->setMaxThreadCount(std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
-  CompareTexts("a\nb\n", "x\ny\n");
-  // The first job (right = a, y) waits until the test lets it go; the second one does not.
+  CompareTexts("a\nb\n", "x\ny\nz\n");
+  // The first job (right = a, y, z) waits until the test lets it go; the second one does not.
   auto firstJobGate = std::make_shared<QSemaphore>();
-  TfrmMainTestAccess::SetComputeDiff(*Window, [firstJobGate](const QStringList& l, const QStringList& r, TDiffOptions o) {
-    if (r.value(1) == QLatin1String("y")) firstJobGate->acquire();
+  Workspace().SetComputeDiff([firstJobGate](const QStringList& l, const QStringList& r, TDiffOptions o) {
+    if (r.value(0) == QLatin1String("a") && r.value(1) == QLatin1String("y")) firstJobGate->acquire();
     return ComputeDiff(l, r, o);
   });
-  Select(1);
-  Run(&TfrmMain::btnLeftToRightClick);  // job 1: right = a, y
+  Select(1, 2);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  Editor().selectAll();
+  Editor().insertPlainText(QStringLiteral("a"));
+  QTest::keyClick(&Editor(), Qt::Key_Return);  // job 1: right = a, y, z
   // A whole-side copy needs no rows, so it runs while job 1 is pending: job 2, right = a, b.
   Run(&TfrmMain::btnAllLeftDiffsToRightClick);
+  EXPECT_EQ(Window->Workspace().UndoCount(), 2);
   WaitForRows();
   EXPECT_EQ(GridTexts(2), QStringList({"a", "b"}));
   firstJobGate->release();
   QTest::qWait(300);  // job 1 finishes last and is dropped
   EXPECT_EQ(GridTexts(2), QStringList({"a", "b"}));
-  EXPECT_FALSE(Window->HasDifferences());
+  EXPECT_FALSE(Window->Workspace().HasDifferences());
   EXPECT_FALSE(Window->RecomputationInProgress());
 }
 
 TEST_F(ChangingTest, ANewComparisonDropsTheRowsOfARunningJob) {
   CompareTexts("a\nb\n", "x\ny\n");
   TGatedEngine engine;
-  TfrmMainTestAccess::SetComputeDiff(*Window, engine.Function());
+  Workspace().SetComputeDiff(engine.Function());
   Select(1);
   Run(&TfrmMain::btnLeftToRightClick);
   Ui.ConfirmAnswers.enqueue(true);
@@ -279,13 +283,13 @@ TEST_F(ChangingTest, ANewComparisonDropsTheRowsOfARunningJob) {
   engine.ReleaseAll();
   QTest::qWait(200);
   EXPECT_EQ(GridTexts(1), QStringList({"c1", "c2", "c3"}));
-  EXPECT_EQ(Window->DiffItems().size(), 3);
+  EXPECT_EQ(Window->Workspace().DiffItems().size(), 3);
 }
 
 TEST_F(ChangingTest, ClosingTheWindowWhileAJobRunsIsSafe) {
   CompareTexts("a\nb\n", "x\ny\n");
   auto engine = std::make_shared<TGatedEngine>();
-  TfrmMainTestAccess::SetComputeDiff(*Window, engine->Function());
+  Workspace().SetComputeDiff(engine->Function());
   Select(1);
   Run(&TfrmMain::btnLeftToRightClick);
   Window.reset();
@@ -297,7 +301,7 @@ TEST_F(ChangingTest, ClosingTheWindowWhileAJobRunsIsSafe) {
 TEST_F(ChangingTest, ABlockCopyWhileRowsArePendingWaitsForThemAndCopiesTheRightLines) {
   CompareTexts("a\nb\nc\n", "a\nc\n");
   // Slow but not gated: every recomputation takes a while.
-  TfrmMainTestAccess::SetComputeDiff(*Window, [](const QStringList& l, const QStringList& r, TDiffOptions o) {
+  Workspace().SetComputeDiff([](const QStringList& l, const QStringList& r, TDiffOptions o) {
     QThread::msleep(300);
     return ComputeDiff(l, r, o);
   });
@@ -312,12 +316,12 @@ TEST_F(ChangingTest, ABlockCopyWhileRowsArePendingWaitsForThemAndCopiesTheRightL
   // On the rows of the new contents, row 2 belongs to the block of the changed first row, so the
   // block a, b replaces A. The stale rows would have inserted b alone behind A.
   WaitForRows();
-  EXPECT_EQ(Window->RightLines(), QStringList({"a", "b", "c"}));
+  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "b", "c"}));
 }
 
 TEST_F(ChangingTest, AFailingRecomputationIsReportedAndLeavesTheRowsAlone) {
   CompareTexts("a\nb\n", "a\nc\n");
-  TfrmMainTestAccess::SetComputeDiff(*Window, [](const QStringList&, const QStringList&, TDiffOptions) -> TDiffItems {
+  Workspace().SetComputeDiff([](const QStringList&, const QStringList&, TDiffOptions) -> TDiffItems {
     throw std::bad_alloc();
   });
   Select(2);
@@ -331,7 +335,7 @@ TEST_F(ChangingTest, AFailingRecomputationIsReportedAndLeavesTheRowsAlone) {
   // The rows no longer describe the sides: commands that read them refuse.
   Run(&TfrmMain::btnLeftToRightClick);
   EXPECT_EQ(Ui.Beeps, 1);
-  EXPECT_EQ(Window->UndoCount(), 1);
+  EXPECT_EQ(Window->Workspace().UndoCount(), 1);
 }
 
 TEST_F(ChangingTest, SavingAnAnsiSideWithCharactersItCannotHoldAsksFirst) {
@@ -348,14 +352,14 @@ TEST_F(ChangingTest, SavingAnAnsiSideWithCharactersItCannotHoldAsksFirst) {
   Run(&TfrmMain::btnSaveLeftClick);
   EXPECT_EQ(Ui.Confirmations.size(), 1);
   EXPECT_FALSE(QFile::exists(target));
-  EXPECT_TRUE(Window->UnsavedChanges());
+  EXPECT_TRUE(Window->Workspace().UnsavedChanges());
 
   Ui.SaveAnswers.enqueue(target);
   Ui.ConfirmAnswers.enqueue(true);
   Run(&TfrmMain::btnSaveLeftClick);
   EXPECT_EQ(Read(target), QByteArray("caf\xC3\xA9 \xE2\x82\xAC \xC4\x80\n"));
   EXPECT_EQ(Window->StatusText(), QStringLiteral("Left file saved as UTF-8."));
-  EXPECT_FALSE(Window->UnsavedChanges());
+  EXPECT_FALSE(Window->Workspace().UnsavedChanges());
 }
 
 TEST_F(ChangingTest, SavingAnAnsiSideThatCanHoldEveryCharacterAsksNothing) {

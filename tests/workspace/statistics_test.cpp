@@ -39,18 +39,6 @@ TEST_F(StatisticsTest, TheSummaryHasFourLines) {
                            "Equal lines: 1 of 2 (50.0%).\r\nDifferent lines: 1."));
 }
 
-TEST(WorkspaceTest, KeepsAtMostThreeUndoStatesAndDropsTheOldest) {
-  TWorkspace workspace;
-  for (int i = 1; i <= 4; ++i) workspace.PushUndoState(TUndoState{{QString::number(i)}, {}, i, 1, 1});
-  EXPECT_EQ(workspace.UndoCount(), MaxUndoStates);
-  TUndoState state;
-  for (int expected : {4, 3, 2}) {
-    ASSERT_TRUE(workspace.PopUndoState(state));
-    EXPECT_EQ(state.SelectedRow, expected);
-  }
-  EXPECT_FALSE(workspace.PopUndoState(state));
-}
-
 TEST(WorkspaceTest, LinesIdenticalComparesExactly) {
   EXPECT_TRUE(LinesIdentical({"a", "b"}, {"a", "b"}));
   EXPECT_FALSE(LinesIdentical({"a", "b"}, {"a", "B"}));

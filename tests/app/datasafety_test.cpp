@@ -1,0 +1,187 @@
+// Nothing the user did is lost through the window: closing asks while changes are unsaved, and
+// the cell editor never writes into another line nor costs an undo step.
+
+#include "support/windowfixture.h"
+
+#include <QThreadPool>
+
+namespace {
+
+class DataSafetyTest : public WindowTest {
+protected:
+  void Select(int row, int col) {
+    Grid().SetRow(row);
+    Grid().SetCol(col);
+  }
+  void Run(void (TfrmMain::*command)()) {
+    Window->RunCommand([this, command] { (Window.get()->*command)(); });
+  }
+  QPlainTextEdit& Editor() { return *Window->CellEditor(); }
+  // Opens the editor on a cell and types a text over the line, without committing it.
+  void Type(int row, int col, const QString& text) {
+    Select(row, col);
+    QTest::keyClick(&Grid(), Qt::Key_F2);
+    ASSERT_TRUE(Editor().isVisible());
+    Editor().selectAll();
+    QTest::keyClicks(&Editor(), text);
+  }
+  void ExpectCloseQuestion() {
+    EXPECT_EQ(Ui.Confirmations, QStringList({"Exit without saving?\r\nCurrent changes will be lost."}));
+  }
+};
+
+TEST_F(DataSafetyTest, ClosingWithoutUnsavedChangesAsksNothing) {
+  CompareTexts("a\n", "b\n");
+  EXPECT_TRUE(Window->close());
+  EXPECT_TRUE(Ui.Confirmations.isEmpty());
+  EXPECT_FALSE(Window->isVisible());
+}
+
+TEST_F(DataSafetyTest, CancelKeepsTheWindowAndTheChanges) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Select(2, 1);
+  Run(&TfrmMain::btnLeftToRightClick);
+  WaitForRows();
+  Ui.ConfirmAnswers.enqueue(false);
+  EXPECT_FALSE(Window->close());
+  ExpectCloseQuestion();
+  EXPECT_TRUE(Window->isVisible());
+  EXPECT_EQ(Workspace().RightLines(), QStringList({"a", "b"}));
+  EXPECT_EQ(Workspace().UndoCount(), 1);
+  EXPECT_TRUE(Workspace().UnsavedChanges());
+}
+
+TEST_F(DataSafetyTest, YesClosesAndTheSettingsAreWritten) {
+  CompareTexts("a\n", "b\n");
+  MakeUnsavedChange();
+  const QString settings = Window->SettingsFileInUse();
+  QFile::remove(settings);
+  Ui.ConfirmAnswers.enqueue(true);
+  Find<QAction>("mmExit")->trigger();
+  ExpectCloseQuestion();
+  EXPECT_FALSE(Window->isVisible());
+  Window.reset();
+  EXPECT_TRUE(QFile::exists(settings));
+}
+
+TEST_F(DataSafetyTest, TypingStillOpenInTheEditorCountsAsUnsaved) {
+  CompareTexts("a\n", "b\n");
+  Type(1, 1, QStringLiteral("typed"));
+  Ui.ConfirmAnswers.enqueue(false);
+  EXPECT_FALSE(Window->close());
+  ExpectCloseQuestion();
+  EXPECT_TRUE(Editor().isVisible()) << "Cancel leaves the typing where it was";
+  EXPECT_EQ(Editor().toPlainText(), QStringLiteral("typed"));
+}
+
+TEST_F(DataSafetyTest, ATerminationSignalClosesWithoutAsking) {
+  CompareTexts("a\n", "b\n");
+  MakeUnsavedChange();
+  Window->CloseWithoutAsking();
+  EXPECT_TRUE(Ui.Confirmations.isEmpty());
+  EXPECT_FALSE(Window->isVisible());
+}
+
+TEST_F(DataSafetyTest, SavingOneSideStillAsksForTheOther) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Type(2, 1, QStringLiteral("left"));
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  WaitForRows();
+  Type(2, 2, QStringLiteral("right"));
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  WaitForRows();
+  Ui.SaveAnswers.enqueue(Path(QStringLiteral("saved-left.txt")));
+  Run(&TfrmMain::btnSaveLeftClick);
+  EXPECT_TRUE(Workspace().UnsavedChanges());
+  Ui.ConfirmAnswers.enqueue(false);
+  EXPECT_FALSE(Window->close());
+  ExpectCloseQuestion();
+  Ui.Clear();
+  Ui.SaveAnswers.enqueue(Path(QStringLiteral("saved-right.txt")));
+  Run(&TfrmMain::btnSaveRightClick);
+  EXPECT_FALSE(Workspace().UnsavedChanges());
+  EXPECT_TRUE(Window->close());
+  EXPECT_TRUE(Ui.Confirmations.isEmpty());
+}
+
+TEST_F(DataSafetyTest, AnEditSavedKeepsTheFilesLineBreaks) {
+  const QString left = Write(QStringLiteral("script.sh"), "#!/bin/sh\necho one\necho two\n");
+  Compare(left, Write(QStringLiteral("other.sh"), "#!/bin/sh\necho one\n"));
+  Type(3, 1, QStringLiteral("echo three"));
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  WaitForRows();
+  Ui.SaveAnswers.enqueue(left);
+  Run(&TfrmMain::btnSaveLeftClick);
+  EXPECT_EQ(Read(left), QByteArray("#!/bin/sh\necho one\necho three\n"));
+}
+
+// The typed text goes to the line the editor was opened on; the merge then runs on the rows that
+// follow from it.
+TEST_F(DataSafetyTest, AMergeWithTheEditorOpenKeepsTheTypingInItsLine) {
+  CompareTexts("a\nb\nc\n", "a\nx\nc\n");
+  Type(1, 1, QStringLiteral("A"));
+  Select(2, 1);
+  Run(&TfrmMain::btnLeftToRightClick);
+  WaitForRows();
+  EXPECT_FALSE(Editor().isVisible());
+  EXPECT_EQ(Workspace().LeftLines(), QStringList({"A", "b", "c"}));
+  // Rows after the edit: A/a changed, b/x changed, c equal: one block, copied whole.
+  EXPECT_EQ(Workspace().RightLines(), QStringList({"A", "b", "c"}));
+  EXPECT_EQ(Workspace().UndoCount(), 2);
+}
+
+TEST_F(DataSafetyTest, UndoWithTheEditorOpenDropsTheTypingAndUndoesTheLastChange) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Select(2, 1);
+  Run(&TfrmMain::btnLeftToRightClick);
+  WaitForRows();
+  Select(1, 1);
+  Run(&TfrmMain::btnLeftToRightClick);  // an equal row: one more snapshot, nothing changes
+  WaitForRows();
+  ASSERT_EQ(Workspace().UndoCount(), 2);
+  for (auto undo : {&TfrmMain::btnUndoClick, &TfrmMain::ActionUndoExecute}) {
+    Type(1, 2, QStringLiteral("typed"));
+    Run(undo);
+    EXPECT_FALSE(Editor().isVisible());
+    WaitForRows();
+  }
+  EXPECT_EQ(Workspace().UndoCount(), 0);
+  EXPECT_EQ(Workspace().LeftLines(), QStringList({"a", "b"}));
+  EXPECT_EQ(Workspace().RightLines(), QStringList({"a", "c"}));
+  EXPECT_EQ(Ui.Beeps, 0);
+}
+
+TEST_F(DataSafetyTest, CtrlZInTheEditorUndoesTheTyping) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Select(2, 1);
+  Run(&TfrmMain::btnLeftToRightClick);
+  WaitForRows();
+  Type(1, 1, QStringLiteral("xyz"));
+  QTest::keyClick(&Editor(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(Editor().isVisible());
+  EXPECT_NE(Editor().toPlainText(), QStringLiteral("xyz"));
+  EXPECT_EQ(Workspace().UndoCount(), 1) << "the window's undo did not run";
+  EXPECT_EQ(Workspace().RightLines(), QStringList({"a", "b"}));
+  QTest::keyClick(&Editor(), Qt::Key_Escape);
+  // Outside the editor Ctrl+Z is the window's undo.
+  QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Workspace().UndoCount(), 0);
+  WaitForRows();
+}
+
+TEST_F(DataSafetyTest, ARecomputationThatCannotStartIsReportedAndNothingHangs) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Workspace().SetJobStarter([](std::function<void()>) { throw std::bad_alloc(); });
+  Select(2, 1);
+  Ui.Clear();
+  Run(&TfrmMain::btnLeftToRightClick);
+  EXPECT_EQ(Ui.MessageTexts(), QStringList({"Out of memory."}));
+  EXPECT_EQ(Ui.LastPointer(), crDefault);
+  EXPECT_FALSE(Window->RecomputationInProgress());
+  // The next change does not wait for rows that never come.
+  Run(&TfrmMain::btnRightToLeftClick);
+  EXPECT_EQ(Ui.Beeps, 1);
+  Workspace().SetJobStarter([](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); });
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The workspace model on its own, without a window: comparing, merging, editing, undoing, saving
+// and the background recomputation that follows every change.
+
+#include "workspace/workspace.h"
+
+#include "common/varnoqueerror.h"
+#include "../text/tempfolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkspaceModelTest : public ::testing::Test {
+protected:
+  // Compares two texts written to files.
+  void CompareTexts(const QByteArray& left, const QByteArray& right) {
+    Model.CompareTextFiles(Files.Write(QStringLiteral("left.txt"), left), Files.Write(QStringLiteral("right.txt"), right));
+  }
+  void WaitForRows() {
+    QElapsedTimer clock;
+    clock.start();
+    while (Model.RecomputationInProgress() && clock.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(Model.RecomputationInProgress());
+  }
+  // The rows must be those of the engine for the sides as they now stand.
+  void ExpectRowsDescribeTheSides() {
+    EXPECT_EQ(Model.DiffItems(), ComputeDiff(Model.LeftLines(), Model.RightLines(), Model.CurrentDiffOptions()));
+  }
+
+  TTempFolder Files;
+  TWorkspace Model;
+};
+
+struct TBlockCopyCase {
+  const char* Name;
+  QByteArray Left;
+  QByteArray Right;
+  TSide From;
+  int Item;
+  QStringList LeftAfter;
+  QStringList RightAfter;
+};
+
+void PrintTo(const TBlockCopyCase& c, std::ostream* out) { *out << c.Name; }
+
+class ModelBlockCopyTest : public WorkspaceModelTest, public ::testing::WithParamInterface<TBlockCopyCase> {};
+
+TEST_P(ModelBlockCopyTest, ReplacesTheOtherSidesLinesOfTheBlock) {
+  const TBlockCopyCase& c = GetParam();
+  CompareTexts(c.Left, c.Right);
+  ASSERT_TRUE(Model.CopyBlock(c.From, c.Item, {}));
+  EXPECT_EQ(Model.LeftLines(), c.LeftAfter);
+  EXPECT_EQ(Model.RightLines(), c.RightAfter);
+  // Even a copy that changes nothing counts as a change of the side it writes.
+  EXPECT_EQ(Model.UndoCount(), 1);
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(OtherSide(c.From)));
+  EXPECT_FALSE(Model.SideHasUnsavedChanges(c.From));
+  WaitForRows();
+  ExpectRowsDescribeTheSides();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ModelBlockCopyTest,
+    ::testing::Values(
+        TBlockCopyCase{"ChangedAndLeftOnlyToRight", "a\nb\nc\nd\n", "a\nx\nd\n", sdLeft, 2, {"a", "b", "c", "d"},
+                       {"a", "b", "c", "d"}},
+        TBlockCopyCase{"ChangedAndLeftOnlyToLeft", "a\nb\nc\nd\n", "a\nx\nd\n", sdRight, 2, {"a", "x", "d"},
+                       {"a", "x", "d"}},
+        TBlockCopyCase{"RightOnlyToRightDeletesNothing", "a\nd\n", "a\ny\nd\n", sdLeft, 1, {"a", "d"}, {"a", "y", "d"}},
+        TBlockCopyCase{"RightOnlyToLeftInsertsBehindTheLineAbove", "a\nd\n", "a\ny\nd\n", sdRight, 1, {"a", "y", "d"},
+                       {"a", "y", "d"}},
+        TBlockCopyCase{"InsertsBeforeTheLineBelow", "p\na\n", "a\n", sdLeft, 0, {"p", "a"}, {"p", "a"}},
+        TBlockCopyCase{"AppendsToAnEmptySide", "p\n", "", sdLeft, 0, {"p"}, {"p"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndHandsBackTheGridPosition) {
+  CompareTexts("1\n2\n3\n4\n", "a\nb\nc\nd\n");
+  QList<QStringList> before;
+  for (int item = 0; item < 4; ++item) {
+    before.append(Model.RightLines());
+    ASSERT_TRUE(Model.CopyBlock(sdLeft, item, TGridPosition{item + 1, 2, 1}));
+    WaitForRows();
+  }
+  EXPECT_EQ(Model.UndoCount(), MaxUndoStates);
+  for (int undo = 0; undo < 3; ++undo) {
+    TGridPosition position;
+    ASSERT_TRUE(Model.Undo(position));
+    EXPECT_EQ(Model.RightLines(), before[3 - undo]);
+    EXPECT_EQ(position.SelectedRow, 4 - undo);
+    EXPECT_EQ(position.SelectedCol, 2);
+    WaitForRows();
+    ExpectRowsDescribeTheSides();
+  }
+  TGridPosition position;
+  EXPECT_FALSE(Model.Undo(position));
+  EXPECT_EQ(Model.RightLines(), before[1]);
+}
+
+TEST_F(WorkspaceModelTest, WholeSideCopyComparesExactlyWhateverTheOptions) {
+  Model.SetDiffOptions(TDiffOptions{true, true, true, true, true, true});
+  CompareTexts("Same\n", "same\n");
+  EXPECT_FALSE(Model.HasDifferences());
+  ASSERT_TRUE(Model.CopySide(sdRight, {}));
+  EXPECT_EQ(Model.LeftLines(), QStringList({"same"}));
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
+  EXPECT_FALSE(Model.SideHasUnsavedChanges(sdRight));
+  WaitForRows();
+  EXPECT_FALSE(Model.CopySide(sdLeft, {}));
+  EXPECT_EQ(Model.UndoCount(), 1);
+}
+
+TEST_F(WorkspaceModelTest, AnEditIsOneLineAndMarksOnlyItsSide) {
+  CompareTexts("one\ntwo\n", "one\n2\n");
+  Model.CommitLineEdit(sdLeft, 1, QStringLiteral("first\r\nsecond\nthird\u2029fourth"), {});
+  EXPECT_EQ(Model.LeftLines(), QStringList({"one", "firstsecondthirdfourth"}));
+  EXPECT_EQ(Model.RightLines().size(), 2);
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
+  EXPECT_FALSE(Model.SideHasUnsavedChanges(sdRight));
+  EXPECT_TRUE(Model.UnsavedChanges());
+  WaitForRows();
+  ExpectRowsDescribeTheSides();
+}
+
+// Saving one side keeps the other side's changes on record, so closing still asks about them.
+TEST_F(WorkspaceModelTest, SavingASideClearsOnlyItsOwnFlag) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  QSignalSpy flagChanges(&Model, &TWorkspace::UnsavedChangesChanged);
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("A"), {});
+  Model.CommitLineEdit(sdRight, 0, QStringLiteral("Z"), {});
+  WaitForRows();
+  Model.SaveSide(sdLeft, Files.Path(QStringLiteral("saved-left.txt")));
+  EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft));
+  EXPECT_TRUE(Model.UnsavedChanges());
+  Model.SaveSide(sdRight, Files.Path(QStringLiteral("saved-right.txt")));
+  EXPECT_FALSE(Model.UnsavedChanges());
+  EXPECT_GE(flagChanges.size(), 3);
+  // Undo writes both sides.
+  TGridPosition position;
+  ASSERT_TRUE(Model.Undo(position));
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdRight));
+  WaitForRows();
+  // A new comparison starts clean.
+  CompareTexts("x\n", "y\n");
+  EXPECT_FALSE(Model.UnsavedChanges());
+  EXPECT_EQ(Model.UndoCount(), 0);
+}
+
+TEST_F(WorkspaceModelTest, CopiedAndTypedLinesTakeTheSidesOwnLineBreaks) {
+  CompareTexts("a\r\nb\r\nc", "a\nB\nc\nd\n");
+  ASSERT_TRUE(Model.CopyBlock(sdRight, 1, {}));
+  WaitForRows();
+  ASSERT_TRUE(Model.CopyBlock(sdRight, 3, {}));
+  WaitForRows();
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("typed"), {});
+  WaitForRows();
+  const QString left = Files.Path(QStringLiteral("left-saved.txt"));
+  Model.SaveSide(sdLeft, left);
+  EXPECT_EQ(TTempFolder::Read(left), QByteArray("typed\r\nB\r\nc\r\nd"));
+  const QString right = Files.Path(QStringLiteral("right-saved.txt"));
+  Model.SaveSide(sdRight, right);
+  EXPECT_EQ(TTempFolder::Read(right), QByteArray("a\nB\nc\nd\n"));
+}
+
+TEST_F(WorkspaceModelTest, ChangesRaiseTheGuardInAFolderComparison) {
+  Files.Write(QStringLiteral("x"), "1");
+  Model.CompareFolders(Files.Path(QString()), Files.Path(QString()));
+  ASSERT_TRUE(Model.FolderMode());
+  EXPECT_THROW(Model.CopyBlock(sdLeft, 0, {}), EVarnoqueError);
+  EXPECT_THROW(Model.CopySide(sdLeft, {}), EVarnoqueError);
+  EXPECT_THROW(Model.CommitLineEdit(sdLeft, 0, QString(), {}), EVarnoqueError);
+  EXPECT_THROW(Model.SaveSide(sdLeft, Files.Path(QStringLiteral("out"))), EVarnoqueError);
+  EXPECT_EQ(Model.LineOfItem(sdLeft, 0), -1);
+}
+
+TEST_F(WorkspaceModelTest, ADocumentSideRemembersItsDocument) {
+  Model.CompareDocumentTexts(QStringLiteral("/docs/a.pdf"), QStringLiteral("one\ntwo"), QStringLiteral("/docs/b.pdf"),
+                             std::nullopt);
+  EXPECT_EQ(Model.Source(sdLeft).Path, QStringLiteral("/docs/a.pdf"));
+  EXPECT_TRUE(Model.Source(sdLeft).IsDocument);
+  EXPECT_EQ(Model.LeftLines(), QStringList({"one", "two"}));
+  EXPECT_TRUE(Model.RightLines().isEmpty());
+  EXPECT_TRUE(Model.DiffItems().isEmpty()) << "a failed extraction leaves no rows";
+  EXPECT_EQ(Model.EncName(sdLeft), QStringLiteral("UTF-8 with BOM"));
+}
+
+TEST_F(WorkspaceModelTest, AFailedLoadLeavesNoRowPointingAtALine) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  EXPECT_THROW(Model.CompareTextFiles(Files.Path(QStringLiteral("left.txt")), Files.Path(QStringLiteral("gone.txt"))),
+               EVarnoqueError);
+  EXPECT_TRUE(Model.DiffItems().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The background recomputation
+
+TEST_F(WorkspaceModelTest, OnlyTheNewestJobsRowsAreAppliedWhateverOrderTheyFinishIn) {
+  QThreadPool::globalInstance()->setMaxThreadCount(std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
+  CompareTexts("a\nb\n", "x\nz\n");
+  auto firstJobGate = std::make_shared<QSemaphore>();
+  Model.SetComputeDiff([firstJobGate](const QStringList& l, const QStringList& r, TDiffOptions o) {
+    if (r.value(1) == QLatin1String("y")) firstJobGate->acquire();
+    return ComputeDiff(l, r, o);
+  });
+  QSignalSpy applied(&Model, &TWorkspace::RowsChanged);
+  Model.CommitLineEdit(sdRight, 1, QStringLiteral("y"), {});  // job 1: right = x, y (held back)
+  ASSERT_TRUE(Model.CopySide(sdLeft, {}));                     // job 2: right = a, b
+  WaitForRows();
+  EXPECT_EQ(applied.size(), 1);
+  EXPECT_FALSE(Model.HasDifferences());
+  firstJobGate->release();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(applied.size(), 1) << "the older job's rows were applied";
+  ExpectRowsDescribeTheSides();
+}
+
+TEST_F(WorkspaceModelTest, ANewComparisonSupersedesARunningJob) {
+  CompareTexts("a\nb\n", "x\ny\n");
+  auto gate = std::make_shared<QSemaphore>();
+  Model.SetComputeDiff([gate](const QStringList& l, const QStringList& r, TDiffOptions o) {
+    gate->acquire();
+    return ComputeDiff(l, r, o);
+  });
+  ASSERT_TRUE(Model.CopyBlock(sdLeft, 0, {}));
+  CompareTexts("c1\nc2\nc3\n", "c1\n");
+  EXPECT_FALSE(Model.RecomputationInProgress());
+  gate->release();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Model.DiffItems().size(), 3);
+  ExpectRowsDescribeTheSides();
+}
+
+TEST_F(WorkspaceModelTest, AFailedRecomputationIsReportedAndLaterChangesRefuseTheStaleRows) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Model.SetComputeDiff([](const QStringList&, const QStringList&, TDiffOptions) -> TDiffItems {
+    throw std::bad_alloc();
+  });
+  QSignalSpy failures(&Model, &TWorkspace::RecomputationFailed);
+  const TDiffItems before = Model.DiffItems();
+  ASSERT_TRUE(Model.CopyBlock(sdLeft, 1, {}));
+  WaitForRows();
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_EQ(failures[0][0].toString(), QStringLiteral("Out of memory."));
+  EXPECT_EQ(Model.DiffItems(), before);
+  EXPECT_FALSE(Model.CopyBlock(sdLeft, 1, {})) << "a copy on rows that do not describe the sides";
+  EXPECT_EQ(Model.LineOfItem(sdLeft, 0), -1);
+  // A recomputation that goes through makes the rows current again.
+  Model.SetComputeDiff(ComputeDiff);
+  Model.RecomputeDiffAsync();
+  WaitForRows();
+  EXPECT_EQ(Model.LineOfItem(sdLeft, 0), 0);
+}
+
+TEST_F(WorkspaceModelTest, AJobThatCannotStartLeavesNothingWaiting) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Model.SetJobStarter([](std::function<void()>) { throw std::bad_alloc(); });
+  EXPECT_THROW(Model.CopyBlock(sdLeft, 1, {}), std::bad_alloc);
+  EXPECT_FALSE(Model.RecomputationInProgress());
+  // The next change does not wait for rows that never come: it refuses the stale rows at once.
+  EXPECT_FALSE(Model.WaitForCurrentRows());
+  EXPECT_FALSE(Model.CopyBlock(sdLeft, 1, {}));
+  Model.SetJobStarter([](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); });
+  Model.RecomputeDiffAsync();
+  WaitForRows();
+  ExpectRowsDescribeTheSides();
+}
+
+TEST_F(WorkspaceModelTest, AJobFinishingAfterTheModelIsGoneReachesNothing) {
+  auto gate = std::make_shared<QSemaphore>();
+  {
+    TWorkspace model;
+    model.CompareTextFiles(Files.Write(QStringLiteral("l"), "a\n"), Files.Write(QStringLiteral("r"), "b\n"));
+    model.SetComputeDiff([gate](const QStringList& l, const QStringList& r, TDiffOptions o) {
+      gate->acquire();
+      return ComputeDiff(l, r, o);
+    });
+    ASSERT_TRUE(model.CopySide(sdLeft, {}));
+  }
+  gate->release();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  SUCCEED();
+}
+
+}  // namespace
