@@ -1,11 +1,12 @@
 #include "app/desktopuserinterface.h"
 
+#include "settings/fontchooser.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -52,11 +53,7 @@ QString TDesktopUserInterface::ChooseSaveFile(const QString& startFolder, const 
 }
 
 bool TDesktopUserInterface::ChooseFont(QFont& font, QColor& colour) {
-  Q_UNUSED(colour);  // Qt's font chooser has no colour; the colour is kept as it is.
-  bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, font, FParent);
-  if (ok) font = chosen;
-  return ok;
+  return ChooseFontAndColour(FParent, font, colour);
 }
 
 bool TDesktopUserInterface::ChooseColor(QColor& colour) {

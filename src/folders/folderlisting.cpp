@@ -130,7 +130,9 @@ void TPathList::Sort() {
   keys.reserve(FPaths.size());
   for (qsizetype i = 0; i < FPaths.size(); ++i) {
     folded[i] = FPaths[i].toCaseFolded();
-    keys.push_back(collator.sortKey(FPaths[i]));
+    // Collated after folding: not every collation ignores case when asked to (the C locale's
+    // compares code points, capitals first).
+    keys.push_back(collator.sortKey(folded[i]));
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     const int byCollation = keys[a].compare(keys[b]);

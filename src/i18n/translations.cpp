@@ -63,8 +63,8 @@ QStringList ReadUtf8Lines(const QString& path) {
 
 }  // namespace
 
-void TTranslationCatalogue::Load(const QString& tablePath, const QString& storedLanguageCode) {
-  FCurrentCode = storedLanguageCode.isEmpty() ? SystemLanguageCode() : storedLanguageCode;
+void TTranslationCatalogue::Load(const QString& tablePath, const std::optional<QString>& storedLanguageCode) {
+  FCurrentCode = storedLanguageCode ? *storedLanguageCode : SystemLanguageCode();
   FCurrentIndex = 0;
   FLoadFailure.clear();
   try {
@@ -171,10 +171,11 @@ QString LanguageCodeForLocaleName(const QString& localeName) {
   return CodeOfLanguage(QLocale(localeName).language());
 }
 
-QString StoredLanguageCode() {
+std::optional<QString> StoredLanguageCode() {
   const QVariant value = UserKeyStore()->value(QLatin1String(LanguageValueName));
   // Only a string holds a code; a value of another type is ignored.
-  return value.typeId() == QMetaType::QString ? value.toString() : QString();
+  if (value.typeId() != QMetaType::QString) return std::nullopt;
+  return value.toString();
 }
 
 bool SaveStoredLanguageCode(const QString& code) {

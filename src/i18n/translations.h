@@ -6,11 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TTranslationCatalogue {
 public:
-  // Picks the language (key store, else the system) and reads the table at the path; absorbs
-  // every failure of the file (the catalogue then translates nothing).
-  void Load(const QString& tablePath, const QString& storedLanguageCode);
+  // Picks the language (the stored code whenever there is one, an empty one included; else the
+  // system's) and reads the table at the path; absorbs every failure of the file (the catalogue
+  // then translates nothing).
+  void Load(const QString& tablePath, const std::optional<QString>& storedLanguageCode);
   QString Translate(const QString& text) const;
 
   int LanguageCount() const;            // columns of the table
@@ -48,6 +51,7 @@ QString LanguageCodeForPrimaryLanguage(int primaryLanguageId);
 // The code for a locale name such as "de-AT" or "ja_JP" ("en" for languages without a code).
 QString LanguageCodeForLocaleName(const QString& localeName);
 
-// The per-user key store value "CurrentLanguage" (empty when absent), and writing it.
-QString StoredLanguageCode();
+// The per-user key store value "CurrentLanguage" (none when absent or not a string), and
+// writing it.
+std::optional<QString> StoredLanguageCode();
 bool SaveStoredLanguageCode(const QString& code);

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,6 +29,14 @@ template <typename Control>
 int WidestText(const QList<Control*>& controls, int atLeast) {
   for (Control* control : controls) atLeast = std::max(atLeast, control->sizeHint().width());
   return atLeast;
+}
+
+// The grid's font as "Set Defaults" gives it: a fixed-pitch face is looked for where Courier New
+// is missing, as the grid does.
+QFont DefaultGridFont(int points) {
+  QFont font(QStringLiteral("Courier New"), points);
+  font.setStyleHint(QFont::TypeWriter);
+  return font;
 }
 
 void SetWidth(QWidget* control, int width) { control->resize(width, control->height()); }
@@ -115,7 +124,7 @@ TfrmSettings::TfrmSettings(TUserInterface& ui, QWidget* parent) : QDialog(parent
   Button3 = AddButton(8, &TfrmSettings::Button3Click);
   Button1 = AddButton(kClientWidth - 2 * 96 - 16, &TfrmSettings::Button1Click);
   Button2 = AddButton(kClientWidth - 96 - 8, &TfrmSettings::Button2Click);
-  FontDialog1Font = QFont(QStringLiteral("Courier New"), FDefaultFontSize);
+  FontDialog1Font = DefaultGridFont(FDefaultFontSize);
 }
 
 QCheckBox* TfrmSettings::AddCheckBox(QWidget* parent, int y) {
@@ -147,6 +156,15 @@ QPushButton* TfrmSettings::AddButton(int x, void (TfrmSettings::*handler)()) {
 void TfrmSettings::showEvent(QShowEvent* event) {
   FormShow();
   QDialog::showEvent(event);
+}
+
+// Escape leaves the dialog open: only OK, Cancel and the close box end it.
+void TfrmSettings::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TfrmSettings::FormShow() {
@@ -187,7 +205,7 @@ void TfrmSettings::Button3Click() {
     option->setChecked(false);
   chkShowLineNumbers->setChecked(true);
   chkShowGridLines->setChecked(true);
-  FontDialog1Font = QFont(QStringLiteral("Courier New"), FDefaultFontSize);
+  FontDialog1Font = DefaultGridFont(FDefaultFontSize);
   FontDialog1Color = clWindowText;
   btnColorAddedLines->SetValue(clDefaultAddedLines);
   btnColorRemovedLines->SetValue(clDefaultRemovedLines);

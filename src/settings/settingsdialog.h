@@ -80,6 +80,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   QCheckBox* AddCheckBox(QWidget* parent, int y);

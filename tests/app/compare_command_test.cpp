@@ -103,11 +103,19 @@ TEST_F(CompareCommandTest, TroubleExitsWithTwoAndAClearMessage) {
   }
 }
 
-TEST_F(CompareCommandTest, HelpDescribesTheCommand) {
+TEST_F(CompareCommandTest, HelpDescribesTheCommandAndEveryTsvColumn) {
   const TRun run = Run({"--help"});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(run.Out.contains(QLatin1String("--ignore-blank-lines")));
   EXPECT_TRUE(run.Out.contains(QLatin1String("Exit status")));
+  const QString file = Write("f.txt", "x\n");
+  const QString folder = QFileInfo(Write("d/f.txt", "x\n")).path();
+  for (const QStringList& tsv : {QStringList{"--compare", file, file, "--format", "tsv"},
+                                 QStringList{"--compare", folder, folder, "--format", "tsv"}}) {
+    const QStringList columns = Run(tsv).Out.section(QLatin1Char('\n'), 0, 0).split(QLatin1Char('\t'));
+    ASSERT_GT(columns.size(), 1);
+    for (const QString& column : columns) EXPECT_TRUE(run.Out.contains(column)) << column.toStdString();
+  }
 }
 
 TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {

@@ -3,10 +3,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <ostream>
+
+// Failures print paths readably.
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -85,6 +91,44 @@ TEST_F(FolderTreesTest, NamesDifferingOnlyInCaseAreOneEntryInTheLeftSpelling) {
   const TFolderComparison result = CompareFolderTrees(Left(), Right());
   EXPECT_EQ(Rows(result), (std::vector<std::string>{"a.txt|a.txt|0"}));
 }
+
+// The row order in a locale: its collation, without regard to case.
+struct TOrderCase {
+  const char* Name;
+  QLocale Locale;
+  QStringList Files;
+  QStringList Rows;
+};
+
+void PrintTo(const TOrderCase& c, std::ostream* out) { *out << c.Name; }
+
+class FolderOrderTest : public FolderTreesTest, public ::testing::WithParamInterface<TOrderCase> {
+protected:
+  void TearDown() override { QLocale::setDefault(FLocale); }
+  const QLocale FLocale;
+};
+
+TEST_P(FolderOrderTest, IgnoresCaseAndFollowsTheLocale) {
+  const TOrderCase& c = GetParam();
+  QLocale::setDefault(c.Locale);
+  for (const QString& file : c.Files) Write(Left(), file, "x");
+  EXPECT_EQ(CompareFolderTrees(Left(), Right()).Paths, c.Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, FolderOrderTest,
+    ::testing::Values(
+        // The C locale's collation compares code points, capitals first.
+        TOrderCase{"C", QLocale::c(), {"B.txt", "a.txt", "C.txt", "b2.txt", "sub/D.txt", "sub/c.txt"},
+                   {"a.txt", "B.txt", "b2.txt", "C.txt", "sub/c.txt", "sub/D.txt"}},
+        TOrderCase{"English", QLocale(QLocale::English), {"B.txt", "a.txt", "C.txt", "b2.txt"},
+                   {"a.txt", "B.txt", "b2.txt", "C.txt"}},
+        // German collation puts Ä beside A; code points put it after Z.
+        TOrderCase{"German", QLocale(QLocale::German), {"b.txt", "Ä.txt", "a.txt", "Z.txt"},
+                   {"a.txt", "Ä.txt", "b.txt", "Z.txt"}},
+        TOrderCase{"CWithUmlaut", QLocale::c(), {"b.txt", "Ä.txt", "a.txt", "Z.txt"},
+                   {"a.txt", "b.txt", "Z.txt", "Ä.txt"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FolderTreesTest, AFileAgainstAFolderOfTheSameName) {
   Write(Left(), "thing", "file");

@@ -104,9 +104,20 @@ TEST_F(CatalogueTest, FailedReloadDropsEarlierTable) {
   EXPECT_EQ(FCatalogue.Translate(QStringLiteral("Ready.")), QStringLiteral("Ready."));
 }
 
-TEST_F(CatalogueTest, NoStoredCodeMeansSystemLanguage) {
-  FCatalogue.Load(WriteTable(German), QString());
+// Only a missing stored code falls back to the system's language; an empty one is a code that
+// names no language, so the source language is used.
+TEST_F(CatalogueTest, NoStoredCodeMeansSystemLanguageButAnEmptyOneDoesNot) {
+  const QString table =
+      WriteTable("2\nSource\nSystem\nxx\n" + SystemLanguageCode().toUtf8() + "\nReady.\nSystem ready.\n");
+  FCatalogue.Load(table, std::nullopt);
   EXPECT_EQ(FCatalogue.CurrentLanguageCode(), SystemLanguageCode());
+  EXPECT_EQ(FCatalogue.CurrentLanguageIndex(), 1);
+  EXPECT_EQ(FCatalogue.Translate(QStringLiteral("Ready.")), QStringLiteral("System ready."));
+
+  FCatalogue.Load(table, QString(QLatin1String("")));
+  EXPECT_EQ(FCatalogue.CurrentLanguageCode(), QString());
+  EXPECT_EQ(FCatalogue.CurrentLanguageIndex(), 0);
+  EXPECT_EQ(FCatalogue.Translate(QStringLiteral("Ready.")), QStringLiteral("Ready."));
 }
 
 // Rows: names, codes, "Ready.", "Exit" without translation, "Same" twice; "Tail" starts a group
@@ -202,7 +213,7 @@ protected:
 };
 
 TEST_F(KeyStoreTest, SavedCodeIsReadBackFromTheIsolatedStore) {
-  EXPECT_EQ(StoredLanguageCode(), QString());
+  EXPECT_EQ(StoredLanguageCode(), std::nullopt);
   ASSERT_TRUE(SaveStoredLanguageCode(QStringLiteral("de")));
   EXPECT_EQ(StoredLanguageCode(), QStringLiteral("de"));
   EXPECT_TRUE(QDir::cleanPath(Store().fileName()).startsWith(QDir::cleanPath(testenv::ConfigHome())));
@@ -211,10 +222,19 @@ TEST_F(KeyStoreTest, SavedCodeIsReadBackFromTheIsolatedStore) {
 TEST_F(KeyStoreTest, ValueOfAnotherTypeIsIgnored) {
   Store().setValue(QStringLiteral("CurrentLanguage"), QStringList{"de", "fr"});
   Store().sync();
-  EXPECT_EQ(StoredLanguageCode(), QString());
+  EXPECT_EQ(StoredLanguageCode(), std::nullopt);
   Store().setValue(QStringLiteral("CurrentLanguage"), QByteArray("de"));
   Store().sync();
+  EXPECT_EQ(StoredLanguageCode(), std::nullopt);
+}
+
+TEST_F(KeyStoreTest, AnEmptyStoredValueIsUsedAsTheCode) {
+  ASSERT_TRUE(SaveStoredLanguageCode(QString()));
   EXPECT_EQ(StoredLanguageCode(), QString());
+  LoadTranslations();
+  EXPECT_EQ(Catalogue().LoadFailure(), QString());
+  EXPECT_EQ(Catalogue().CurrentLanguageCode(), QString());
+  EXPECT_EQ(Catalogue().CurrentLanguageIndex(), 0);
 }
 
 // The build copies the shipped table beside the executables, the tests' included.

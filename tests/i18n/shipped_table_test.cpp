@@ -143,16 +143,18 @@ TEST(ShippedTableTest, AbortReadsDifferentlyFromSkipAndExit) {
   }
 }
 
-// Rows the program no longer asks for do no harm; they are listed so that they can be dropped.
+// A row the program no longer asks for is a text translators keep translating for nothing, and
+// often the trace of a text that was renamed in the program but not in the table.
 TEST(ShippedTableTest, EveryRowIsStillUsed) {
   const TScanResult scan = ScanTranslatedTexts(ReadSourceTree(QStringLiteral(VARNOQUE_SOURCE_DIR "/src")));
   QSet<QString> found;
   for (const TTranslatedText& text : scan.Texts) found.insert(text.Text);
   const QList<QStringList> rows = ReadShippedTable().Rows;
+  ASSERT_GT(rows.size(), 2);
   QStringList unused;
   for (qsizetype row = 2; row < rows.size(); ++row)
     if (!found.contains(rows[row].first())) unused.append(rows[row].first());
-  if (!unused.isEmpty()) GTEST_SKIP() << "rows no text of the program uses: " << Utf8(unused.join(QStringLiteral(" | ")));
+  EXPECT_TRUE(unused.isEmpty()) << "rows no text of the program uses: " << Utf8(unused.join(QStringLiteral(" | ")));
 }
 
 TEST(ShippedTableTest, IsCopiedBesideTheExecutables) {

@@ -6,6 +6,7 @@
 #include "settings/settingswindowfixture.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 
 #include <ostream>
@@ -64,16 +65,21 @@ TEST_F(SettingsDialogTest, ShowsItsControlsWithTheirTextsAndIsCreatedOnce) {
   EXPECT_EQ(first->parentWidget(), Window.get());
 }
 
-TEST_F(SettingsDialogTest, EnterOnTheOkButtonDoesNotConfirm) {
+TEST_F(SettingsDialogTest, NeitherEnterNorEscapeEndsTheDialog) {
   OpenSettings([](TfrmSettings& frm) {
     Click(frm.chkIgnoreCase);
-    frm.Button1->setFocus();
-    QTest::keyClick(frm.Button1, Qt::Key_Return);
-    QTest::keyClick(frm.Button1, Qt::Key_Enter);
-    EXPECT_TRUE(frm.isVisible());
-    EXPECT_EQ(frm.Tag(), 0);
+    for (QWidget* target : std::initializer_list<QWidget*>{frm.Button1, frm.Button2, frm.chkIgnoreCase, &frm}) {
+      for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        target->setFocus();
+        QTest::keyClick(target, key);
+        EXPECT_TRUE(frm.isVisible()) << key;
+        EXPECT_EQ(frm.Tag(), 0) << key;
+      }
+    }
+    EXPECT_TRUE(frm.chkIgnoreCase->isChecked()) << "the edit is still there";
+    Click(frm.Button1);
   });
-  EXPECT_FALSE(Window->CurrentSettings().IgnoreCase);
+  EXPECT_TRUE(Window->CurrentSettings().IgnoreCase);
 }
 
 TEST_F(SettingsDialogTest, IsFilledWithTheDefaultsOfANewWindow) {
@@ -149,7 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, LeaveWithoutOkTest,
     ::testing::Values(TLeaveCase{"CancelButton", false, [](TfrmSettings& frm) { Click(frm.Button2); }},
                       TLeaveCase{"CloseBox", false, [](TfrmSettings& frm) { frm.close(); }},
-                      TLeaveCase{"EscapeKey", false, [](TfrmSettings& frm) { QTest::keyClick(&frm, Qt::Key_Escape); }},
                       TLeaveCase{"SetDefaultsThenCancel", true, [](TfrmSettings& frm) { Click(frm.Button2); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -196,13 +201,31 @@ TEST_F(SettingsDialogTest, SetDefaultsThenOkRestoresEveryDefaultAndRecomputes) {
   EXPECT_TRUE(Ui.Messages.isEmpty()) << "no summary box";
 }
 
-TEST_F(SettingsDialogTest, ABoldFontFromTheChooserIsTakenOverWithoutBold) {
+TEST_F(SettingsDialogTest, TheFontChooserOpensOnTheFontTheGridShows) {
+  TSettingsRecord stored = NonDefaultRecord();
+  stored.FontName = QStringLiteral("No Such Face");  // shown through a fixed-pitch substitute
+  RestartWith(TSettingsBytes::Of(stored).Bytes());
+  OpenSettings([](TfrmSettings& frm) {
+    Click(frm.btnChangeFont);
+    Click(frm.Button2);
+  });
+  ASSERT_EQ(Ui.FontPresets.size(), 1);
+  const auto& [font, colour] = Ui.FontPresets[0];
+  EXPECT_EQ(font.family(), stored.FontName);
+  EXPECT_EQ(font.pointSize(), stored.FontSize);
+  EXPECT_EQ(QFontInfo(font).family(), QFontInfo(Grid().font()).family());
+  EXPECT_EQ(colour, QColor(255, 0, 0));
+}
+
+TEST_F(SettingsDialogTest, AFontFromTheChooserIsTakenOverWithItsColourButWithoutBold) {
   CompareTexts("some text\n", "other text\n");
   Ui.FontAnswer = QFont(QStringLiteral("DejaVu Sans"), 30, QFont::Bold, true);
+  Ui.FontColorAnswer = QColor(200, 0, 0);
   OpenSettings([](TfrmSettings& frm) {
     Click(frm.btnChangeFont);
     Click(frm.Button1);
   });
+  EXPECT_EQ(Window->CurrentSettings().FontColor, 0x000000C8);
   const QFont font = Grid().font();
   EXPECT_EQ(font.family(), QStringLiteral("DejaVu Sans"));
   EXPECT_EQ(font.pointSize(), 30);
@@ -327,23 +350,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TOptionCase{"BlankLines", &TfrmSettings::chkIgnoreBlankLines, "a\n\nb\n", "a\nb\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// The dialog on its own, with choosers that remember how they were preset.
+// The dialog on its own, with a colour chooser that remembers how it was preset.
 class TChooserUi : public TRecordingUserInterface {
 public:
-  bool ChooseFont(QFont& font, QColor& colour) override {
-    FontPresets.append({font, colour});
-    if (!FontAnswer) return false;
-    font = *FontAnswer;
-    if (FontColourAnswer.isValid()) colour = FontColourAnswer;
-    return true;
-  }
   bool ChooseColor(QColor& colour) override {
     ColorPresets.append(colour);
     return TRecordingUserInterface::ChooseColor(colour);
   }
 
-  QList<std::pair<QFont, QColor>> FontPresets;
-  QColor FontColourAnswer;
   QList<QColor> ColorPresets;
 };
 
@@ -397,7 +411,7 @@ TEST(SettingsDialogOnItsOwn, TheFontChooserTakesFaceSizeAndColourAndACancelKeeps
   frm.FontDialog1Color = clWindowText;
 
   ui.FontAnswer = QFont(QStringLiteral("DejaVu Serif"), 16, QFont::Bold);
-  ui.FontColourAnswer = QColor(200, 0, 0);
+  ui.FontColorAnswer = QColor(200, 0, 0);
   QTest::mouseClick(frm.btnChangeFont, Qt::LeftButton);
   ASSERT_EQ(ui.FontPresets.size(), 1);
   EXPECT_EQ(ui.FontPresets[0].first.family(), QStringLiteral("Courier New"));

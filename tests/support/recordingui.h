@@ -35,9 +35,10 @@ public:
     return SaveAnswers.isEmpty() ? QString() : SaveAnswers.dequeue();
   }
   bool ChooseFont(QFont& font, QColor& colour) override {
-    Q_UNUSED(colour);
+    FontPresets.append({font, colour});
     if (!FontAnswer) return false;
     font = *FontAnswer;
+    if (FontColorAnswer.isValid()) colour = FontColorAnswer;
     return true;
   }
   bool ChooseColor(QColor& colour) override {
@@ -76,7 +77,9 @@ public:
   QQueue<QString> OpenAnswers;
   QStringList SaveRequests;
   QQueue<QString> SaveAnswers;
+  QList<std::pair<QFont, QColor>> FontPresets;  // what the font chooser was opened on
   std::optional<QFont> FontAnswer;
+  QColor FontColorAnswer;  // invalid: the chooser gives the colour back unchanged
   QQueue<QColor> ColorAnswers;
   QStringList OpenedUrls;
   QStringList OpenedFiles;

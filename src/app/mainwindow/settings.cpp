@@ -53,7 +53,8 @@ void TfrmMain::btnSettingsClick() {
   for (auto [box, flag] : options) box->setChecked(*flag);
   frm.chkShowLineNumbers->setChecked(LineNumbersShown());
   frm.chkShowGridLines->setChecked(grdDiff->HorizontalLines());
-  frm.FontDialog1Font = QFont(grdDiff->font().family(), grdDiff->font().pointSize());
+  // The grid's own font, with its fixed-pitch hint: the chooser opens on the face the grid shows.
+  frm.FontDialog1Font = grdDiff->font();
   frm.FontDialog1Color = FGridFontColor;
   for (auto [swatch, value] : colours) swatch->SetValue(*value);
 
