@@ -25,8 +25,6 @@ class QTimer;
 class TDiffGrid;
 class TfrmSettings;
 struct TSettingsRecord;
-class TRowHeightMeasurer;
-
 
 // Stands for a file chooser: the folder it opens in.
 struct TOpenDialog {
@@ -81,7 +79,7 @@ public:
   // The grid and its rows.
   TDiffGrid* Grid() const { return grdDiff; }
   QString StatusText() const;
-  int BaseRowHeight() const { return FBaseRowHeight; }
+  int BaseRowHeight() const;
   void FormResize();
   void Timer1Timer();
   void UpdateAllRowHeights();
@@ -184,16 +182,13 @@ private:
   bool CellEditorKeyDown(QKeyEvent* event);
   void CellEditorExit(Qt::FocusReason reason);
 
-  void grdDiffDrawCell(QPainter& painter, int col, int row, const QRect& rect);
-  void DrawCurrentRowFrame(QPainter& painter, int col, int row, const QRect& rect);
+  void ApplyGridColors();
   int GridClientWidth() const;
   void InvalidateGridRow(int row);
   void grdDiffSelectCell(int col, int row);
   void grdDiffMouseDown(QWidget* surface, QMouseEvent* event);
   void grdDiffMouseUp(QMouseEvent* event);
   QColor ColorOf(TColorValue value) const;
-  QColor RowBackground(TDiffKind kind) const;
-  int MeasureRowHeight(int row);
 
   TUserInterface& FUi;
 
@@ -287,15 +282,13 @@ private:
   TOpenDialog dlgOpen1;
   TOpenDialog dlgopen2;
 
-  // Grid layout and painting.
+  // Grid layout.
   qint32 iColWidth1 = 0;
   qint32 iColWidth2 = 0;
   bool FInColResize = false;
   qint32 FLastMouseCol = -1;
   qint32 FLastMouseRow = -1;
   qint32 FLastFramedRow = -1;
-  qint32 FBaseRowHeight = 0;
-  std::unique_ptr<TRowHeightMeasurer> FRowHeights;
 
   TColorValue fColorAddedLines = 0;
   TColorValue fColorRemovedLines = 0;

@@ -34,14 +34,7 @@ void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot)
   FUi.SetPointer(crHourGlass);
   const TFolderComparison result = CompareFolderTrees(leftRoot, rightRoot);
   FDiffItems = result.Items;
-  // The grid marks the newer file by the text it shows.
-  QStringList leftTexts, rightTexts;
-  for (qsizetype i = 0; i < result.Items.size(); ++i) {
-    const QString mark = QStringLiteral(" new");
-    leftTexts.append(result.Items[i].LeftIndex < 0 ? QString() : result.Paths[i] + (result.Newer[i] == nsLeft ? mark : QString()));
-    rightTexts.append(result.Items[i].RightIndex < 0 ? QString() : result.Paths[i] + (result.Newer[i] == nsRight ? mark : QString()));
-  }
-  grdDiff->FillRowTexts(leftTexts, rightTexts);
+  grdDiff->FillFolderRows(result.Items, result.Paths, result.Newer);
   UpdateAllRowHeights();
   FUi.SetPointer(crDefault);
   lblStatus->setText(FormatText(

@@ -134,7 +134,7 @@ void TfrmMain::RunDiff() {
 }
 
 void TfrmMain::FillGridRows() {
-  grdDiff->FillTextRows(FDiffItems, FLeftLines, FRightLines);
+  grdDiff->FillTextRows(FDiffItems, FLeftLines, FRightLines, fIgnoreCase);
   UpdateAllRowHeights();
 }
 
