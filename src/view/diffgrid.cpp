@@ -95,10 +95,13 @@ void TDiffGrid::UpdateRowHeight(int row) {
   if (row >= 1 && row < RowCount()) SetRowHeight(row, MeasureRow(row));
 }
 
+// The top row stays on top: the scroll position is kept in rows, not in pixels.
 void TDiffGrid::UpdateAllRowHeights() {
+  const int top = TopRow();
   QList<int> heights(RowCount() - 1);
   for (int row = 1; row < RowCount(); ++row) heights[row - 1] = MeasureRow(row);
   SetRowHeights(RoundHalfEven(1.5 * BaseRowHeight()), heights);
+  SetTopRow(top);
 }
 
 TDiffGrid::TPosition TDiffGrid::Position() const { return {Row(), Col(), TopRow()}; }

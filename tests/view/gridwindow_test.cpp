@@ -111,6 +111,7 @@ TEST_F(GridWindowTest, RowHeightsFollowAFontChange) {
   CompareTexts(sides.Left + "\n\n", sides.Right + "\n\n");
   Settle();
   const int smallBase = Grid().BaseRowHeight();
+  Grid().SetTopRow(11);
   Ui.FontAnswer = QFont(QStringLiteral("Liberation Mono"), 16);
   OpenSettings([](TfrmSettings& frm) {
     Click(frm.btnChangeFont);
@@ -121,6 +122,7 @@ TEST_F(GridWindowTest, RowHeightsFollowAFontChange) {
   ASSERT_EQ(Grid().font().pointSize(), 16);
   EXPECT_GT(Grid().BaseRowHeight(), smallBase);
   EXPECT_EQ(Grid().RowHeight(Grid().RowCount() - 1), Grid().BaseRowHeight()) << "a blank row";
+  EXPECT_EQ(Grid().TopRow(), 11) << "the rows on the screen stay there";
   ExpectRowHeightsFollowTheText();
   ExpectEveryVisibleLinePainted();
 }
