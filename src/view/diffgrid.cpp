@@ -73,7 +73,9 @@ void TDiffGrid::MeasureFont() {
 void TDiffGrid::changeEvent(QEvent* event) {
   QTableView::changeEvent(event);
   if (event->type() != QEvent::FontChange) return;
-  MeasureFont();
+  const int top = TopRow();
+  MeasureFont();  // every row takes the new base height
+  SetTopRow(top);
   UpdateAllRowHeights();
 }
 
