@@ -83,13 +83,11 @@ int TDiffGrid::BaseRowHeight() const { return FMeasurer->BaseRowHeight(); }
 
 // A cell's text is laid out in its column less the margins, and less the room of a badge.
 int TDiffGrid::MeasureRow(int row) {
-  const int badgeRoom = NewBadgeRoom(fontMetrics());
   const TNewerSide newer = FModel.NewerSide(row);
+  const int badgeRoom = newer == nsNone ? 0 : NewBadgeRoom(fontMetrics());
   int boxWidth[3] = {0, 0, 0};
-  for (int col = 1; col <= 2; ++col) {
-    const bool badge = (col == 1 && newer == nsLeft) || (col == 2 && newer == nsRight);
-    boxWidth[col] = ColWidth(col) - 2 * CellTextMargin - (badge ? badgeRoom : 0);
-  }
+  for (int col = 1; col <= 2; ++col)
+    boxWidth[col] = ColWidth(col) - 2 * CellTextMargin - (HasNewBadge(col, newer) ? badgeRoom : 0);
   return FMeasurer->RowHeight(FModel.CellText(1, row), FModel.CellText(2, row), boxWidth[1], boxWidth[2]);
 }
 
@@ -194,7 +192,6 @@ void TDiffGrid::SetRowHeights(int headerHeight, const QList<int>& heights) {
   viewport()->update();
 }
 
-void TDiffGrid::SetDefaultRowHeight(int height) { verticalHeader()->setDefaultSectionSize(height); }
 
 QRect TDiffGrid::CellRect(int col, int row) const {
   if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return {};

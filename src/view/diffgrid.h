@@ -60,7 +60,6 @@ public:
   void SetRowHeight(int row, int height);
   // Sets every row height at once: the header band, then one height per item row.
   void SetRowHeights(int headerHeight, const QList<int>& heights);
-  void SetDefaultRowHeight(int height);
 
   // Cell rectangle in the grid's own coordinates; empty for cells outside the grid.
   QRect CellRect(int col, int row) const;

@@ -27,11 +27,13 @@ void DrawNewBadge(QPainter& painter, const QRect& cell, const QColor& background
   painter.drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("new"));
 }
 
-bool HasBadge(int col, TNewerSide newer) { return (col == 1 && newer == nsLeft) || (col == 2 && newer == nsRight); }
-
 }  // namespace
 
 int NewBadgeRoom(const QFontMetrics& metrics) { return NewBadgeWidth(metrics) + BadgeGap; }
+
+bool HasNewBadge(int col, int newerSide) {
+  return (col == 1 && newerSide == nsLeft) || (col == 2 && newerSide == nsRight);
+}
 
 TDiffGridDelegate::TDiffGridDelegate(TDiffGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
 
@@ -59,7 +61,7 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->setFont(FGrid->font());
   painter->fillRect(rect, RowBackground(index.data(grRowKind).toInt()));
   painter->setPen(ColorOf(clWindowText));
-  const bool badge = HasBadge(col, TNewerSide(index.data(grNewerSide).toInt()));
+  const bool badge = HasNewBadge(col, index.data(grNewerSide).toInt());
   QRect textCell = rect;
   if (badge) textCell.setRight(textCell.right() - NewBadgeRoom(painter->fontMetrics()));
   PaintCellText(*painter, textCell, index.data(Qt::DisplayRole).toString(),

@@ -20,6 +20,8 @@ struct TGridColors {
 
 // The room a "new" badge takes at the right of its cell; the cell's text wraps before it.
 int NewBadgeRoom(const QFontMetrics& metrics);
+// Whether the cell in column `col` of a folder row carries the badge of the newer file.
+bool HasNewBadge(int col, int newerSide);
 
 class TDiffGridDelegate : public QStyledItemDelegate {
 public:
