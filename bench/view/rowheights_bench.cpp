@@ -2,6 +2,7 @@
 // measurements of source lines at a column width of about 500 pixels, in a fixed-pitch font.
 // Also times the changed-word ranges of a very long changed line.
 
+#include "view/celltext.h"
 #include "view/highlightranges.h"
 #include "view/rowheights.h"
 
@@ -61,21 +62,22 @@ void RowHeightsWithMeasurer(benchmark::State& state, const char* family) {
     TRowHeightMeasurer measurer(GridFont(family));  // a fresh cache for every full recalculation
     qint64 total = 0;
     for (int row = 0; row < RowCount; ++row)
-      total += measurer.RowHeight(sides.Left[row], sides.Right[row], LeftColumnWidth, RightColumnWidth);
+      total += measurer.RowHeight(sides.Left[row], sides.Right[row], LeftColumnWidth - 2 * CellTextMargin,
+                                  RightColumnWidth - 2 * CellTextMargin);
     benchmark::DoNotOptimize(total);
   }
   state.counters["measurements"] = 2.0 * RowCount;
 }
 
-// The plain measurement of every cell, for comparison.
+// Every cell laid out as it is painted, without the retrace and the cache, for comparison.
 void RowHeightsPlain(benchmark::State& state, const char* family) {
   const TSides& sides = Sides();
-  const QFontMetrics metrics(GridFont(family));
+  const QFont font = GridFont(family);
   for (auto _ : state) {
     qint64 total = 0;
     for (int row = 0; row < RowCount; ++row)
       for (const auto& [text, width] : {std::pair(sides.Left[row], LeftColumnWidth), std::pair(sides.Right[row], RightColumnWidth)})
-        if (!text.isEmpty()) total += MeasureWrappedTextHeight(metrics, text, width - 4);
+        if (!text.isEmpty()) total += MeasureCellText(text, font, width - 2 * CellTextMargin).Height;
     benchmark::DoNotOptimize(total);
   }
   state.counters["measurements"] = 2.0 * RowCount;

@@ -1,102 +1,38 @@
 #include "view/diffgrid.h"
 
+#include "view/rowheights.h"
+
+#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-quint64 CellKey(int col, int gridRow) { return (quint64(quint32(gridRow)) << 2) | quint64(col); }
-
-// Hands the painting of every data cell to the grid's cell painter.
-class TCellDelegate : public QStyledItemDelegate {
-public:
-  explicit TCellDelegate(TDiffGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    FGrid->DrawCell(*painter, index.column(), index.row() + 1, option.rect);
-  }
-
-private:
-  TDiffGrid* FGrid;
-};
-
-// The header band, grid row 0: painted by the same cell painter as the data cells.
+// The header band, grid row 0: painted by the grid's delegate like the data cells.
 class THeaderBand : public QHeaderView {
 public:
   explicit THeaderBand(TDiffGrid* grid) : QHeaderView(Qt::Horizontal, grid), FGrid(grid) {}
 
 protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-    FGrid->DrawCell(*painter, logicalIndex, 0, rect);
+    FGrid->Delegate().PaintHeaderCell(*painter, rect, logicalIndex);
   }
 
 private:
   TDiffGrid* FGrid;
 };
 
+// Rounds to the nearest integer, halves to the even neighbour.
+int RoundHalfEven(double value) { return int(std::nearbyint(value)); }
+
 }  // namespace
 
-void TDiffGridModel::SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right) {
-  beginResetModel();
-  FItems = items;
-  FLeft = left;
-  FRight = right;
-  FRowTexts = false;
-  FRows = int(items.size());
-  FEditedCells.clear();
-  endResetModel();
-}
-
-void TDiffGridModel::SetRowTexts(const QStringList& leftTexts, const QStringList& rightTexts) {
-  beginResetModel();
-  FItems.clear();
-  FLeft = leftTexts;
-  FRight = rightTexts;
-  FRowTexts = true;
-  FRows = int(std::max(leftTexts.size(), rightTexts.size()));
-  FEditedCells.clear();
-  endResetModel();
-}
-
-void TDiffGridModel::SetCellText(int col, int gridRow, const QString& text) {
-  if (gridRow < 1 || gridRow > ItemRowCount() || col < 0 || col > 2) return;
-  FEditedCells.insert(CellKey(col, gridRow), text);
-  const QModelIndex changed = index(gridRow - 1, col);
-  emit dataChanged(changed, changed, {Qt::DisplayRole});
-}
-
-QString TDiffGridModel::SideText(int col, int itemIndex) const {
-  const QStringList& texts = col == 1 ? FLeft : FRight;
-  if (FRowTexts) return itemIndex < texts.size() ? texts[itemIndex] : QString();
-  const TDiffItem& item = FItems[itemIndex];
-  const int line = col == 1 ? item.LeftIndex : item.RightIndex;
-  return line >= 0 && line < texts.size() ? texts[line] : QString();
-}
-
-QString TDiffGridModel::CellText(int col, int gridRow) const {
-  if (gridRow < 1 || gridRow > FRows || col < 0 || col > 2) return {};
-  if (!FEditedCells.isEmpty()) {
-    const auto edited = FEditedCells.constFind(CellKey(col, gridRow));
-    if (edited != FEditedCells.constEnd()) return *edited;
-  }
-  if (col == 0) return QString::number(gridRow);
-  return SideText(col, gridRow - 1);
-}
-
-int TDiffGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ItemRowCount(); }
-
-int TDiffGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
-
-QVariant TDiffGridModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return CellText(index.column(), index.row() + 1);
-}
-
-TDiffGrid::TDiffGrid(QWidget* parent) : QTableView(parent) {
+TDiffGrid::TDiffGrid(QWidget* parent) : QTableView(parent), FDelegate(new TDiffGridDelegate(this)) {
   setHorizontalHeader(new THeaderBand(this));
-  setItemDelegate(new TCellDelegate(this));
+  setItemDelegate(FDelegate);
   setModel(&FModel);
   setShowGrid(false);
   setWordWrap(true);
@@ -118,20 +54,54 @@ TDiffGrid::TDiffGrid(QWidget* parent) : QTableView(parent) {
   QPalette colours = palette();
   colours.setColor(QPalette::Base, colours.color(QPalette::Button));
   setPalette(colours);
+  MeasureFont();
 }
 
-void TDiffGrid::DrawCell(QPainter& painter, int col, int row, const QRect& rect) const {
-  painter.save();
-  if (FDrawCell) FDrawCell(painter, col, row, rect);
-  else painter.fillRect(rect, palette().color(QPalette::Button));
-  painter.restore();
-  // Vertical lines and the lines of the fixed row and column always; horizontal lines between
-  // data rows only when switched on.
-  painter.save();
-  painter.setPen(palette().color(QPalette::Mid));
-  painter.drawLine(rect.topRight(), rect.bottomRight());
-  if (row == 0 || col == 0 || FHorizontalLines) painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-  painter.restore();
+TDiffGrid::~TDiffGrid() = default;
+
+void TDiffGrid::SetColors(const TGridColors& colors) {
+  FDelegate->SetColors(colors);
+  viewport()->update();
+}
+
+// Rows are measured in the grid's font, and the lowest row is one line of it.
+void TDiffGrid::MeasureFont() {
+  FMeasurer = std::make_unique<TRowHeightMeasurer>(font());
+  verticalHeader()->setDefaultSectionSize(FMeasurer->BaseRowHeight());
+}
+
+void TDiffGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() != QEvent::FontChange) return;
+  const int top = TopRow();
+  MeasureFont();  // every row takes the new base height
+  SetTopRow(top);
+  UpdateAllRowHeights();
+}
+
+int TDiffGrid::BaseRowHeight() const { return FMeasurer->BaseRowHeight(); }
+
+// A cell's text is laid out in its column less the margins, and less the room of a badge.
+int TDiffGrid::MeasureRow(int row) {
+  const TNewerSide newer = FModel.NewerSide(row);
+  const int badgeRoom = newer == nsNone ? 0 : NewBadgeRoom(fontMetrics());
+  int boxWidth[3] = {0, 0, 0};
+  for (int col = 1; col <= 2; ++col)
+    boxWidth[col] = ColWidth(col) - 2 * CellTextMargin - (HasNewBadge(col, newer) ? badgeRoom : 0);
+  return FMeasurer->RowHeight(FModel.CellText(1, row), FModel.CellText(2, row), boxWidth[1], boxWidth[2]);
+}
+
+void TDiffGrid::UpdateRowHeight(int row) {
+  if (row >= 1 && row < RowCount()) SetRowHeight(row, MeasureRow(row));
+}
+
+// The top row stays on top: the scroll position is kept in rows, not in pixels.
+void TDiffGrid::UpdateAllRowHeights() {
+  const int top = TopRow();
+  QList<int> heights(RowCount() - 1);
+  for (int row = 1; row < RowCount(); ++row) heights[row - 1] = MeasureRow(row);
+  SetRowHeights(RoundHalfEven(1.5 * BaseRowHeight()), heights);
+  SetTopRow(top);
 }
 
 TDiffGrid::TPosition TDiffGrid::Position() const { return {Row(), Col(), TopRow()}; }
@@ -142,15 +112,16 @@ void TDiffGrid::Restore(const TPosition& position) {
   SetTopRow(std::min(position.TopRow, RowCount() - 1));
 }
 
-void TDiffGrid::FillTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right) {
+void TDiffGrid::FillTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
+                             bool ignoreCase) {
   const TPosition position = Position();
-  FModel.SetTextRows(items, left, right);
+  FModel.SetTextRows(items, left, right, ignoreCase);
   Restore(position);
 }
 
-void TDiffGrid::FillRowTexts(const QStringList& leftTexts, const QStringList& rightTexts) {
+void TDiffGrid::FillFolderRows(const TDiffItems& items, const QStringList& paths, const QList<TNewerSide>& newer) {
   const TPosition position = Position();
-  FModel.SetRowTexts(leftTexts, rightTexts);
+  FModel.SetFolderRows(items, paths, newer);
   Restore(position);
 }
 
@@ -221,7 +192,6 @@ void TDiffGrid::SetRowHeights(int headerHeight, const QList<int>& heights) {
   viewport()->update();
 }
 
-void TDiffGrid::SetDefaultRowHeight(int height) { verticalHeader()->setDefaultSectionSize(height); }
 
 QRect TDiffGrid::CellRect(int col, int row) const {
   if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return {};

@@ -3,68 +3,44 @@
 // Grid row 0 is the header band (the table's horizontal header); grid row r >= 1 shows item r - 1
 // (model row r - 1). Column 0 holds the row number, columns 1 and 2 the left and right text.
 // Cell texts come from a model that reads the row list and the two sides directly: no per-cell
-// objects, so a comparison of 150,000 lines costs no more than its rows.
+// objects, so a comparison of 150,000 lines costs no more than its rows. The grid paints its
+// cells and sizes its rows itself, from the model, its font and its column widths.
 
-#include "diff/diffengine.h"
+#include "view/griddelegate.h"
+#include "view/gridmodel.h"
 
-#include <QAbstractTableModel>
-#include <QHash>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
 
-#include <functional>
+#include <memory>
 
-class TDiffGridModel : public QAbstractTableModel {
-  Q_OBJECT
-
-public:
-  using QAbstractTableModel::QAbstractTableModel;
-
-  // Text rows: the cells show the lines of the two sides as they are now (the lists are shared,
-  // not copied, and later changes of the sides do not reach the grid until it is filled again).
-  void SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right);
-  // Rows with texts of their own, one per row and side (the folder comparison).
-  void SetRowTexts(const QStringList& leftTexts, const QStringList& rightTexts);
-  // Replaces the text of one cell (an edited line) until the grid is filled again.
-  void SetCellText(int col, int gridRow, const QString& text);
-  QString CellText(int col, int gridRow) const;
-  // Rows of items (at least one: an empty grid keeps one empty row).
-  int ItemRowCount() const { return FRows > 0 ? FRows : 1; }
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-  QString SideText(int col, int itemIndex) const;
-
-  TDiffItems FItems;
-  QStringList FLeft;
-  QStringList FRight;
-  bool FRowTexts = false;
-  int FRows = 0;
-  QHash<quint64, QString> FEditedCells;
-};
+class TRowHeightMeasurer;
 
 class TDiffGrid : public QTableView {
   Q_OBJECT
 
 public:
-  // Paints one cell, fixed cells included; the rectangle is in the painter's coordinates.
-  using TDrawCell = std::function<void(QPainter&, int col, int row, const QRect&)>;
-
   explicit TDiffGrid(QWidget* parent = nullptr);
+  ~TDiffGrid() override;
 
   TDiffGridModel& Model() { return FModel; }
   const TDiffGridModel& Model() const { return FModel; }
-  void SetDrawCell(TDrawCell drawCell) { FDrawCell = std::move(drawCell); }
-  void DrawCell(QPainter& painter, int col, int row, const QRect& rect) const;
+  const TDiffGridDelegate& Delegate() const { return *FDelegate; }
+  void SetColors(const TGridColors& colors);
 
-  // Refills the rows, keeping the current row, column and top row where they still exist.
-  void FillTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right);
-  void FillRowTexts(const QStringList& leftTexts, const QStringList& rightTexts);
+  // Refills the rows, keeping the current row, column and top row where they still exist. Row
+  // heights follow with UpdateAllRowHeights.
+  void FillTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right, bool ignoreCase);
+  void FillFolderRows(const TDiffItems& items, const QStringList& paths, const QList<TNewerSide>& newer);
   QString Cells(int col, int row) const { return FModel.CellText(col, row); }
+
+  // The lowest height of a data row: one line of the grid font and the margins.
+  int BaseRowHeight() const;
+  // Sizes every row to the wrapped text of its cells in the present column widths; the header
+  // band is one and a half base rows high. Heights dragged by hand are overridden.
+  void UpdateAllRowHeights();
+  void UpdateRowHeight(int row);
 
   int RowCount() const { return FModel.ItemRowCount() + 1; }
   int ColCount() const { return 3; }
@@ -84,7 +60,6 @@ public:
   void SetRowHeight(int row, int height);
   // Sets every row height at once: the header band, then one height per item row.
   void SetRowHeights(int headerHeight, const QList<int>& heights);
-  void SetDefaultRowHeight(int height);
 
   // Cell rectangle in the grid's own coordinates; empty for cells outside the grid.
   QRect CellRect(int col, int row) const;
@@ -101,6 +76,7 @@ signals:
 
 protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   struct TPosition {
@@ -110,8 +86,11 @@ private:
   };
   TPosition Position() const;
   void Restore(const TPosition& position);
+  void MeasureFont();
+  int MeasureRow(int row);
 
   TDiffGridModel FModel;
-  TDrawCell FDrawCell;
+  TDiffGridDelegate* FDelegate;
+  std::unique_ptr<TRowHeightMeasurer> FMeasurer;
   bool FHorizontalLines = true;
 };

@@ -148,36 +148,3 @@ void NormalizeHighlightRanges(THighlightRanges& ranges) {
   }
   ranges = merged;
 }
-
-std::optional<TClippedRange> ClipRangeToSegment(const THighlightRange& range, qint32 segmentStart,
-                                                qint32 segmentEnd) {
-  const qint64 a = std::max<qint64>(range.Start, segmentStart);
-  const qint64 b = std::min<qint64>(qint64(range.Start) + range.Len, segmentEnd);
-  if (a >= b) return std::nullopt;
-  return TClippedRange{qint32(a), qint32(b)};
-}
-
-namespace {
-
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
-
-// The smallest line: one character, which is both halves of a surrogate pair.
-int OneCharacter(QStringView rest) {
-  return rest.size() >= 2 && rest[0].isHighSurrogate() && rest[1].isLowSurrogate() ? 2 : 1;
-}
-
-}  // namespace
-
-std::optional<int> FitLineLength(QStringView text, int start, int width, const TFitCounter& fitCount) {
-  if (start < 0 || start >= text.size()) return std::nullopt;
-  const QStringView rest = text.mid(start);
-  const int fit = fitCount(rest, width);
-  if (fit < 0) return std::nullopt;
-  if (fit == 0) return OneCharacter(rest);
-  if (fit >= rest.size()) return int(rest.size());
-  if (!IsBlank(rest[fit - 1]) && !IsBlank(rest[fit])) {  // the cut would split a word
-    for (int k = fit - 2; k >= 0; --k)
-      if (IsBlank(rest[k])) return k + 1;  // the blank stays at the end of this line
-  }
-  return fit;
-}

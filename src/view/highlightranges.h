@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <functional>
-#include <optional>
 
 // A highlighted range inside one line.
 struct THighlightRange {
@@ -50,19 +48,3 @@ THighlightRanges ComputeHighlightRanges(QStringView thisLine, QStringView otherL
 
 // Drops empty ranges, sorts by Start (stable) and merges ranges that overlap or touch.
 void NormalizeHighlightRanges(THighlightRanges& ranges);
-
-// The part [Start, End) of a range inside the segment [segmentStart, segmentEnd); nullopt when empty.
-struct TClippedRange {
-  qint32 Start = 0;
-  qint32 End = 0;
-  friend bool operator==(const TClippedRange&, const TClippedRange&) = default;
-};
-std::optional<TClippedRange> ClipRangeToSegment(const THighlightRange& range, qint32 segmentStart, qint32 segmentEnd);
-
-// How many code units of a text fit into a width in pixels; negative when the measurement failed.
-using TFitCounter = std::function<int(QStringView text, int width)>;
-
-// The number of code units of the next painted line of `text` from `start` on, in a box `width`
-// pixels wide; nullopt when no line is left or the measurement failed. A line takes at least one
-// character; a cut that would split a word moves back to just after the nearest blank.
-std::optional<int> FitLineLength(QStringView text, int start, int width, const TFitCounter& fitCount);

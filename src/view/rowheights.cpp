@@ -10,16 +10,12 @@
 
 namespace {
 
-// Room between a cell's border and its text, on each side.
-constexpr int CellTextMargin = 2;
 // How many measurements are remembered.
 constexpr int MaxCachedHeights = 100'000;
-// Tall enough for any wrapped text.
-constexpr int MeasureBoxHeight = 1 << 24;
 // How far the estimated width of a run may be off the toolkit's own sum of advances.
 constexpr qreal AdvanceTolerance = 0.5;
 
-// Printable ASCII and the tab, which unexpanded takes the room of a blank.
+// Printable ASCII and the tab, which takes the room of a blank.
 bool IsPlainAsciiLine(const QString& text) {
   return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
     return (c.unicode() >= 0x20 && c.unicode() <= 0x7E) || c == u'\t';
@@ -42,8 +38,8 @@ qreal CommonAsciiAdvance(const QFont& font) {
   return advance;
 }
 
-// The toolkit may count a glyph's overhang past its advance when it decides whether a word
-// still fits; near that margin the estimate gives way to the exact measurement.
+// The layout counts a glyph's overhang past its advance when it decides whether a character
+// still fits; near that margin the retrace gives way to the layout itself.
 qreal EdgeSlack(const QFont& font) {
   const QFontMetricsF metrics(font);
   qreal overhang = std::max<qreal>(0, -metrics.minRightBearing());
@@ -53,26 +49,22 @@ qreal EdgeSlack(const QFont& font) {
 
 }  // namespace
 
-int MeasureWrappedTextHeight(const QFontMetrics& metrics, const QString& text, int boxWidth) {
-  return metrics.boundingRect(QRect(0, 0, boxWidth, MeasureBoxHeight), Qt::TextWordWrap, text).height();
-}
-
 TRowHeightMeasurer::TRowHeightMeasurer(const QFont& font)
-    : FMetrics(font), FBaseRowHeight(WgTextHeight(FMetrics) + 4), FAsciiAdvance(CommonAsciiAdvance(font)),
-      FEdgeSlack(EdgeSlack(font)), FCache(MaxCachedHeights) {}
+    : FFont(font), FBaseRowHeight(WgTextHeight(QFontMetrics(font)) + 2 * CellTextMargin),
+      FAsciiAdvance(CommonAsciiAdvance(font)), FEdgeSlack(EdgeSlack(font)), FCache(MaxCachedHeights) {}
 
-// A line that fits on one line needs no wrapped measurement. For a fixed-pitch font and plain
-// ASCII its width is the character count times the advance.
+// A line that fits on one line needs no wrapping. For a fixed-pitch font and plain ASCII its
+// width is the character count times the advance.
 bool TRowHeightMeasurer::FitsOnOneLine(const QString& text, int boxWidth) const {
   if (FAsciiAdvance <= 0 || text.isEmpty() || !IsPlainAsciiLine(text)) return false;
   return text.size() * FAsciiAdvance + FEdgeSlack <= boxWidth;
 }
 
-// The toolkit's word wrap, retraced for plain ASCII in a fixed-pitch font: words end at blanks
-// and at the toolkit's own break opportunities; a word that does not fit after something else
-// starts the next line; blanks never push a word down but hang at the end of the line, and a run
-// of blanks wider than the box ends the line by itself. nullopt when a decision lies too close
-// to the box's edge to be sure of, so the caller measures exactly.
+// The layout's wrap, retraced for plain ASCII in a fixed-pitch font: words end at blanks and at
+// the layout's own break opportunities; a word that does not fit after something else starts
+// the next line; blanks never push a word down but hang at the end of the line, and a run of
+// blanks wider than the box ends the line by itself. nullopt when a decision lies too close to
+// the box's edge to be sure of, so the caller lays the text out.
 std::optional<int> TRowHeightMeasurer::CountPlainAsciiLines(const QString& text, int boxWidth) const {
   QString shown = text;
   shown.replace(u'\t', u' ');
@@ -97,52 +89,73 @@ std::optional<int> TRowHeightMeasurer::CountPlainAsciiLines(const QString& text,
       if (breaks.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity) break;
     }
     const qsizetype word = end - pos;
-    const qreal width = (lineChars + blanks + word) * FAsciiAdvance;
-    if (lineChars > 0 && width > boxWidth + AdvanceTolerance) {
+    if (lineChars > 0) {
+      const qreal width = (lineChars + blanks + word) * FAsciiAdvance;
+      if (width + FEdgeSlack <= boxWidth) {
+        lineChars += blanks + word;
+        blanks = 0;
+        pos = end;
+        continue;
+      }
+      if (width <= boxWidth + AdvanceTolerance) return std::nullopt;
       ++lines;
-      lineChars = word;
-    } else if (lineChars == 0 || width + FEdgeSlack <= boxWidth) {
-      lineChars += blanks + word;
-    } else {
-      return std::nullopt;
+      blanks = 0;
     }
+    // The word starts a line; only the first line can begin with blanks.
+    const std::optional<int> last = PlaceOnEmptyLine(blanks, word, boxWidth, lines);
+    if (!last) return std::nullopt;
+    lineChars = *last;
     blanks = 0;
     pos = end;
   }
   return lines;
 }
 
-// The height of so many lines of plain ASCII, measured once by the toolkit: one short word per line.
-int TRowHeightMeasurer::HeightOfLines(int lineCount) {
-  if (const auto found = FHeightOfLines.constFind(lineCount); found != FHeightOfLines.cend()) return found.value();
-  QString words = QStringLiteral("x ").repeated(lineCount);
+// Places a word (after the blanks that begin the text) at the start of a line: whole when it fits, otherwise broken where the
+// width ends, line after line. Counts the lines it adds; returns the characters of its last line.
+std::optional<int> TRowHeightMeasurer::PlaceOnEmptyLine(qsizetype blanks, qsizetype word, int boxWidth,
+                                                         int& lines) const {
+  // As many characters as surely fit, and at least one: a line never stays empty.
+  const qsizetype fit = std::max<qsizetype>(1, qsizetype(std::floor((boxWidth - FEdgeSlack) / FAsciiAdvance)));
+  qsizetype rest = blanks + word;
+  while (rest > fit && rest * FAsciiAdvance + FEdgeSlack > boxWidth) {
+    if (rest * FAsciiAdvance <= boxWidth + AdvanceTolerance) return std::nullopt;
+    if ((fit + 1) * FAsciiAdvance <= boxWidth + AdvanceTolerance || blanks >= fit) return std::nullopt;
+    rest -= fit;
+    ++lines;
+  }
+  return int(rest);
+}
+
+// So many lines of plain ASCII, laid out once: one short word per line.
+TCellTextLines TRowHeightMeasurer::LinesOfPlainAscii(int lineCount) {
+  if (const auto found = FLinesOfPlainAscii.constFind(lineCount); found != FLinesOfPlainAscii.cend())
+    return found.value();
+  QString words = QStringLiteral("x\u2028").repeated(lineCount);
   words.chop(1);
-  const int height = MeasureWrapped(words, 1);
-  FHeightOfLines.insert(lineCount, height);
-  return height;
+  const TCellTextLines lines = MeasureCellText(words, FFont, std::numeric_limits<int>::max() / 2);
+  FLinesOfPlainAscii.insert(lineCount, lines);
+  return lines;
 }
 
-int TRowHeightMeasurer::MeasureWrapped(const QString& text, int boxWidth) const {
-  return MeasureWrappedTextHeight(FMetrics, text, boxWidth);
-}
-
-int TRowHeightMeasurer::CellHeight(const QString& text, int boxWidth) {
-  if (FitsOnOneLine(text, boxWidth)) return HeightOfLines(1);
+TCellTextLines TRowHeightMeasurer::CellLines(const QString& text, int boxWidth) {
+  if (text.isEmpty()) return {};
+  if (FitsOnOneLine(text, boxWidth)) return LinesOfPlainAscii(1);
   const TCacheKey key{text, boxWidth};
-  if (const int* cached = FCache.object(key)) return *cached;
-  std::optional<int> lines;
-  if (FAsciiAdvance > 0 && !text.isEmpty() && IsPlainAsciiLine(text)) lines = CountPlainAsciiLines(text, boxWidth);
-  const int height = lines ? HeightOfLines(*lines) : MeasureWrapped(text, boxWidth);
-  FCache.insert(key, new int(height));
-  return height;
+  if (const TCellTextLines* cached = FCache.object(key)) return *cached;
+  std::optional<int> count;
+  if (FAsciiAdvance > 0 && IsPlainAsciiLine(text)) count = CountPlainAsciiLines(text, boxWidth);
+  const TCellTextLines lines = count ? LinesOfPlainAscii(*count) : MeasureCellText(text, FFont, boxWidth);
+  FCache.insert(key, new TCellTextLines(lines));
+  return lines;
 }
 
-int TRowHeightMeasurer::CellRowHeight(const QString& text, int columnWidth) {
+int TRowHeightMeasurer::CellRowHeight(const QString& text, int boxWidth) {
   if (text.isEmpty()) return 0;
-  return CellHeight(text, columnWidth - 2 * CellTextMargin) + 2 * CellTextMargin;
+  return CellHeight(text, boxWidth) + 2 * CellTextMargin;
 }
 
-int TRowHeightMeasurer::RowHeight(const QString& leftText, const QString& rightText, int leftColumnWidth,
-                                  int rightColumnWidth) {
-  return std::max({FBaseRowHeight, CellRowHeight(leftText, leftColumnWidth), CellRowHeight(rightText, rightColumnWidth)});
+int TRowHeightMeasurer::RowHeight(const QString& leftText, const QString& rightText, int leftBoxWidth,
+                                  int rightBoxWidth) {
+  return std::max({FBaseRowHeight, CellRowHeight(leftText, leftBoxWidth), CellRowHeight(rightText, rightBoxWidth)});
 }

@@ -1,10 +1,13 @@
 #pragma once
-// Row heights of the grid: a row is as tall as the word-wrapped text of its text cells, and never
-// lower than the base row height of the grid font.
+// Row heights of the grid: a row is as tall as the lines its text cells paint, plus the margins,
+// and never lower than the base row height of the grid font. Lines are counted by the layout that
+// paints them (view/celltext.h); plain ASCII in a fixed-pitch font is retraced by arithmetic
+// instead, where the retrace is sure to reach the same lines.
+
+#include "view/celltext.h"
 
 #include <QCache>
 #include <QFont>
-#include <QFontMetrics>
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -13,13 +16,14 @@ class TRowHeightMeasurer {
 public:
   explicit TRowHeightMeasurer(const QFont& font);
 
-  // The text height of "Wg" plus 4: the lowest height of a data row.
+  // The text height of "Wg" plus the margins: the lowest height of a data row.
   int BaseRowHeight() const { return FBaseRowHeight; }
-  // The height of the text word-wrapped into a box `boxWidth` pixels wide, ampersands and tabs
-  // taken as plain characters.
-  int CellHeight(const QString& text, int boxWidth);
-  // The height of a grid row from its two text cells and the widths of their columns.
-  int RowHeight(const QString& leftText, const QString& rightText, int leftColumnWidth, int rightColumnWidth);
+  // The lines of the text as a cell paints them in a box `boxWidth` pixels wide.
+  TCellTextLines CellLines(const QString& text, int boxWidth);
+  int CellHeight(const QString& text, int boxWidth) { return CellLines(text, boxWidth).Height; }
+  // The height of a grid row from its two text cells and the widths of the boxes their texts
+  // are laid out in.
+  int RowHeight(const QString& leftText, const QString& rightText, int leftBoxWidth, int rightBoxWidth);
 
 private:
   struct TCacheKey {
@@ -31,19 +35,16 @@ private:
 
   bool FitsOnOneLine(const QString& text, int boxWidth) const;
   std::optional<int> CountPlainAsciiLines(const QString& text, int boxWidth) const;
-  int HeightOfLines(int lineCount);
-  int MeasureWrapped(const QString& text, int boxWidth) const;
-  int CellRowHeight(const QString& text, int columnWidth);
+  std::optional<int> PlaceOnEmptyLine(qsizetype blanks, qsizetype word, int boxWidth, int& lines) const;
+  TCellTextLines LinesOfPlainAscii(int lineCount);
+  int CellRowHeight(const QString& text, int boxWidth);
 
-  QFontMetrics FMetrics;
+  QFont FFont;
   int FBaseRowHeight = 0;
   // The width of every printable ASCII character in a fixed-pitch font; 0 when they differ.
   qreal FAsciiAdvance = 0;
   // How far a line's last glyph may reach past its advance, plus a pixel to spare.
   qreal FEdgeSlack = 0;
-  QHash<int, int> FHeightOfLines;
-  QCache<TCacheKey, int> FCache;
+  QHash<int, TCellTextLines> FLinesOfPlainAscii;
+  QCache<TCacheKey, TCellTextLines> FCache;
 };
-
-// The height of the text word-wrapped into a box `boxWidth` pixels wide, measured by the toolkit.
-int MeasureWrappedTextHeight(const QFontMetrics& metrics, const QString& text, int boxWidth);

@@ -2,6 +2,7 @@
 // choice, the histories, the confirmations, navigation, saving and the grid's rows.
 
 #include "support/windowfixture.h"
+#include "view/celltext.h"
 
 #include <QLocale>
 #include <QScrollBar>
@@ -254,9 +255,13 @@ TEST_F(MainWindowTest, AFileThatCannotBeDecodedIsReportedAndLeavesNoRows) {
 }
 
 TEST_F(MainWindowTest, RowsGrowWithTheirWrappedText) {
-  CompareTexts("short\n" + QByteArray(400, 'w').replace("wwwwwww", "wwwwww ") + "\n", "short\nother\n");
+  const QByteArray longLine = QByteArray(400, 'w').replace("wwwwwww", "wwwwww ");
+  CompareTexts("short\n" + longLine + "\n", "short\nother\n");
   EXPECT_EQ(Grid().RowHeight(1), Window->BaseRowHeight());
-  EXPECT_GT(Grid().RowHeight(2), 2 * Window->BaseRowHeight());
+  // The wrapped lines and the margins above and below them.
+  const TCellTextLines lines = MeasureCellText(QString::fromLatin1(longLine), Grid().font(), Grid().ColWidth(1) - 4);
+  EXPECT_GT(lines.Count, 2);
+  EXPECT_EQ(Grid().RowHeight(2), lines.Height + 4);
   EXPECT_EQ(Grid().RowHeight(0), int(std::nearbyint(1.5 * Window->BaseRowHeight())));
 }
 

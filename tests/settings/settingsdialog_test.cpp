@@ -232,8 +232,9 @@ TEST_F(SettingsDialogTest, AFontFromTheChooserIsTakenOverWithItsColourButWithout
   EXPECT_FALSE(font.bold());
   EXPECT_FALSE(font.italic());
   EXPECT_EQ(Window->CurrentSettings().FontSize, 30);
-  // The rows are measured in the new font; the base height stays that of the designed font.
-  EXPECT_GT(Grid().RowHeight(1), Window->BaseRowHeight());
+  // The rows, and the lowest row with them, are measured in the new font.
+  EXPECT_EQ(Window->BaseRowHeight(), QFontMetrics(font).size(Qt::TextSingleLine, QStringLiteral("Wg")).height() + 4);
+  EXPECT_GE(Grid().RowHeight(1), Window->BaseRowHeight());
 }
 
 TEST_F(SettingsDialogTest, LineNumbersOffAndOnAgain) {

@@ -8,11 +8,15 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
+void PrintTo(const TCellTextLines& lines, std::ostream* os) {
+  *os << lines.Count << " lines, " << lines.Height << " px";
+}
+
 namespace {
 
-// The plain measurement: the toolkit's word wrap in a box of the given width.
-int PlainHeight(const QFont& font, const QString& text, int boxWidth) {
-  return QFontMetrics(font).boundingRect(QRect(0, 0, boxWidth, 1 << 24), Qt::TextWordWrap, text).height();
+// The lines as the cell paints them: the text laid out in a box of the given width.
+TCellTextLines Painted(const QFont& font, const QString& text, int boxWidth) {
+  return MeasureCellText(text, font, boxWidth);
 }
 
 QFont Font(const char* family, int points) {
@@ -62,12 +66,12 @@ QList<int> WidthsFor(const QFont& font, const QString& text) {
   return widths;
 }
 
-TEST_P(RowHeightMeasurerTest, CellHeightIsThePlainMeasurement) {
+TEST_P(RowHeightMeasurerTest, MeasuredLinesAreThePaintedLines) {
   TRowHeightMeasurer measurer(GridFont);
   for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from the cache
     for (const QString& text : SampleTexts())
       for (int width : WidthsFor(GridFont, text))
-        ASSERT_EQ(measurer.CellHeight(text, width), PlainHeight(GridFont, text, width))
+        ASSERT_EQ(measurer.CellLines(text, width), Painted(GridFont, text, width))
             << "width " << width << ": " << text.toStdString();
   }
 }
@@ -79,22 +83,27 @@ TEST_P(RowHeightMeasurerTest, EveryLengthAroundTheBoxEdge) {
   QString text;
   for (int length = 1; length <= 160; ++length) {
     text += letters[length % letters.size()];
-    ASSERT_EQ(measurer.CellHeight(text, width), PlainHeight(GridFont, text, width)) << length;
+    ASSERT_EQ(measurer.CellLines(text, width), Painted(GridFont, text, width)) << length;
   }
 }
 
-// Random lines of ASCII punctuation, blanks and tabs at random widths: the toolkit's break rules
-// are at their most varied here.
+// Random lines of ASCII punctuation, blanks and tabs at random widths: the layout's break rules
+// are at their most varied here. The second alphabet has few blanks, so many words are wider
+// than their box and are broken inside.
 TEST_P(RowHeightMeasurerTest, RandomAsciiLinesAtRandomWidths) {
   TRowHeightMeasurer measurer(GridFont);
   QRandomGenerator rng(42);
-  const QString alphabet = QStringLiteral("aaaabbbcc   \t--//()[]{}<>\"'!?.,;:=+*&%$#@^~`|\\_0123456789AKVWxw");
-  for (int round = 0; round < 6000; ++round) {
-    QString text;
-    for (int k = rng.bounded(1, 180); k > 0; --k) text += alphabet[rng.bounded(int(alphabet.size()))];
-    const int width = rng.bounded(0, 700);
-    ASSERT_EQ(measurer.CellHeight(text, width), PlainHeight(GridFont, text, width))
-        << "width " << width << ": " << text.toStdString();
+  const QString alphabets[] = {
+      QStringLiteral("aaaabbbcc   \t--//()[]{}<>\"'!?.,;:=+*&%$#@^~`|\\_0123456789AKVWxw"),
+      QStringLiteral("aaaabbbbccccddddeeee_____0123456789KVWxw.,;-/ ")};
+  for (const QString& alphabet : alphabets) {
+    for (int round = 0; round < 6000; ++round) {
+      QString text;
+      for (int k = rng.bounded(1, 300); k > 0; --k) text += alphabet[rng.bounded(int(alphabet.size()))];
+      const int width = rng.bounded(0, 700);
+      ASSERT_EQ(measurer.CellLines(text, width), Painted(GridFont, text, width))
+          << "width " << width << ": " << text.toStdString();
+    }
   }
 }
 
@@ -104,9 +113,9 @@ TEST_P(RowHeightMeasurerTest, RowIsTheTallestCellAndNeverBelowTheBase) {
   EXPECT_EQ(measurer.BaseRowHeight(), metrics.boundingRect(QStringLiteral("Wg")).height() + 4);
   const QString longText = SampleTexts()[2];
   EXPECT_EQ(measurer.RowHeight("", "", 300, 300), measurer.BaseRowHeight());
-  EXPECT_EQ(measurer.RowHeight(longText, "", 60, 500), PlainHeight(GridFont, longText, 56) + 4);
-  EXPECT_EQ(measurer.RowHeight("x", longText, 500, 60), PlainHeight(GridFont, longText, 56) + 4);
-  EXPECT_EQ(measurer.RowHeight("x", "y", 500, 500), std::max(measurer.BaseRowHeight(), PlainHeight(GridFont, "x", 496) + 4));
+  EXPECT_EQ(measurer.RowHeight(longText, "", 56, 496), Painted(GridFont, longText, 56).Height + 4);
+  EXPECT_EQ(measurer.RowHeight("x", longText, 496, 56), Painted(GridFont, longText, 56).Height + 4);
+  EXPECT_EQ(measurer.RowHeight("x", "y", 496, 496), std::max(measurer.BaseRowHeight(), Painted(GridFont, "x", 496).Height + 4));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, RowHeightMeasurerTest,

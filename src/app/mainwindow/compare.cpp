@@ -121,8 +121,13 @@ void TfrmMain::RunDiff() {
 
 // The grid shows the workspace's rows: text rows, or the files of a folder comparison.
 void TfrmMain::FillGridRows() {
-  if (FWorkspace.FolderMode()) FillFolderRows();
-  else grdDiff->FillTextRows(FWorkspace.DiffItems(), FWorkspace.LeftLines(), FWorkspace.RightLines());
+  if (FWorkspace.FolderMode()) {
+    const TFolderComparison& folders = FWorkspace.Folders();
+    grdDiff->FillFolderRows(folders.Items, folders.Paths, folders.Newer);
+  } else {
+    grdDiff->FillTextRows(FWorkspace.DiffItems(), FWorkspace.LeftLines(), FWorkspace.RightLines(),
+                          FWorkspace.CurrentDiffOptions().IgnoreCase);
+  }
   UpdateAllRowHeights();
 }
 

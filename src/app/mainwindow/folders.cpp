@@ -39,15 +39,3 @@ void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot)
   if (!FWorkspace.HasDifferences())
     FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The folders are identical (no different files).")));
 }
-
-void TfrmMain::FillFolderRows() {
-  // The grid marks the newer file by the text it shows.
-  const TFolderComparison& result = FWorkspace.Folders();
-  QStringList leftTexts, rightTexts;
-  for (qsizetype i = 0; i < result.Items.size(); ++i) {
-    const QString mark = QStringLiteral(" new");
-    leftTexts.append(result.Items[i].LeftIndex < 0 ? QString() : result.Paths[i] + (result.Newer[i] == nsLeft ? mark : QString()));
-    rightTexts.append(result.Items[i].RightIndex < 0 ? QString() : result.Paths[i] + (result.Newer[i] == nsRight ? mark : QString()));
-  }
-  grdDiff->FillRowTexts(leftTexts, rightTexts);
-}

@@ -3,7 +3,6 @@
 #include "app/mainwindow/tfrmmain.h"
 #include "settings/settingsdialog.h"
 #include "view/diffgrid.h"
-#include "view/rowheights.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -30,7 +29,6 @@ void TfrmMain::SetGridFont(const QString& face, int points, TColorValue colour) 
   font.setStyleHint(QFont::TypeWriter);
   grdDiff->setFont(font);
   FGridFontColor = colour;
-  FRowHeights = std::make_unique<TRowHeightMeasurer>(font);
   if (FCellEditor) FCellEditor->setFont(font);
 }
 
@@ -64,6 +62,7 @@ void TfrmMain::btnSettingsClick() {
   for (auto [box, flag] : options) *flag = box->isChecked();
   FWorkspace.SetDiffOptions(diffOptions);
   for (auto [swatch, value] : colours) *value = swatch->Value();
+  ApplyGridColors();
   SetLineNumbersShown(frm.chkShowLineNumbers->isChecked());
   grdDiff->SetHorizontalLines(frm.chkShowGridLines->isChecked());
   SetGridFont(frm.FontDialog1Font.family(), frm.FontDialog1Font.pointSize(), frm.FontDialog1Color);

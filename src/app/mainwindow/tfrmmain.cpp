@@ -5,7 +5,6 @@
 #include "common/varnoqueerror.h"
 #include "i18n/translations.h"
 #include "view/diffgrid.h"
-#include "view/rowheights.h"
 #include "workspace/comparechoice.h"
 
 #include <QApplication>
@@ -86,9 +85,6 @@ void TfrmMain::RunCommand(const std::function<void()>& command) {
 void TfrmMain::FormCreate() {
   setWindowTitle(appinfo::Title() + QLatin1Char(' ') + appinfo::VersionText());
   lbHomepageURL->setText(appinfo::WebAddress());
-  FRowHeights = std::make_unique<TRowHeightMeasurer>(grdDiff->font());
-  FBaseRowHeight = FRowHeights->BaseRowHeight();
-  grdDiff->SetDefaultRowHeight(FBaseRowHeight);
   FLastFramedRow = -1;
   CreateCellEditor();
   FDefaultFontSize = grdDiff->font().pointSize();

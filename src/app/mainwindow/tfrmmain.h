@@ -24,8 +24,6 @@ class QTimer;
 class TDiffGrid;
 class TfrmSettings;
 struct TSettingsRecord;
-class TRowHeightMeasurer;
-
 
 // Stands for a file chooser: the folder it opens in.
 struct TOpenDialog {
@@ -87,7 +85,7 @@ public:
   // The grid and its rows.
   TDiffGrid* Grid() const { return grdDiff; }
   QString StatusText() const;
-  int BaseRowHeight() const { return FBaseRowHeight; }
+  int BaseRowHeight() const;
   void FormResize();
   void Timer1Timer();
   void UpdateAllRowHeights();
@@ -161,7 +159,6 @@ private:
   void UpdateHistories(const QString& leftPath, const QString& rightPath, int mode);
   std::pair<QString, QString> ProposedSaveName(TSide side) const;
   void SaveSide(TSide side);
-  void FillFolderRows();
   void BrowseSide(TSide side);
   void SetLineNumbersShown(bool shown);
   void SetGridFont(const QString& face, int points, TColorValue colour);
@@ -193,16 +190,13 @@ private:
   bool CellEditorKeyDown(QKeyEvent* event);
   void CellEditorExit(Qt::FocusReason reason);
 
-  void grdDiffDrawCell(QPainter& painter, int col, int row, const QRect& rect);
-  void DrawCurrentRowFrame(QPainter& painter, int col, int row, const QRect& rect);
+  void ApplyGridColors();
   int GridClientWidth() const;
   void InvalidateGridRow(int row);
   void grdDiffSelectCell(int col, int row);
   void grdDiffMouseDown(QWidget* surface, QMouseEvent* event);
   void grdDiffMouseUp(QMouseEvent* event);
   QColor ColorOf(TColorValue value) const;
-  QColor RowBackground(TDiffKind kind) const;
-  int MeasureRowHeight(int row);
 
   TUserInterface& FUi;
   TWorkspace FWorkspace;
@@ -291,15 +285,13 @@ private:
   TOpenDialog dlgOpen1;
   TOpenDialog dlgopen2;
 
-  // Grid layout and painting.
+  // Grid layout.
   qint32 iColWidth1 = 0;
   qint32 iColWidth2 = 0;
   bool FInColResize = false;
   qint32 FLastMouseCol = -1;
   qint32 FLastMouseRow = -1;
   qint32 FLastFramedRow = -1;
-  qint32 FBaseRowHeight = 0;
-  std::unique_ptr<TRowHeightMeasurer> FRowHeights;
 
   TColorValue fColorAddedLines = 0;
   TColorValue fColorRemovedLines = 0;

@@ -107,6 +107,7 @@ void TfrmMain::ApplySettings(const TSettingsRecord& record, int fieldsRead) {
   if (has(16)) fColorRemovedLines = TColorValue(record.ColorRemovedLines);
   if (has(17)) fColorChangedLines = TColorValue(record.ColorChangedLines);
   if (has(18)) fColorDifferentTextInLine = TColorValue(record.ColorDifferentTextInLine);
+  ApplyGridColors();
   // A history holds at most its length of paths, however many a damaged file lists.
   if (has(18)) SetHistory(sdLeft, record.LeftHistory.mid(0, MaxPathHistory));
   if (has(20)) SetHistory(sdRight, record.RightHistory.mid(0, MaxPathHistory));

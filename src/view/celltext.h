@@ -1,0 +1,42 @@
+#pragma once
+// A cell's text as the grid shows it: word-wrapped into the cell's width, a word wider than the
+// width broken where the width ends, a tab taken as a blank and an ampersand as a plain
+// character. Painting and row heights both lay the text out here, so a row is exactly as tall as
+// the lines it paints and no character of a line is ever left out.
+
+#include "view/highlightranges.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+#include <QTextLayout>
+
+#include <limits>
+
+// Room between a cell's border and its text, on each side.
+inline constexpr int CellTextMargin = 2;
+
+// The lines of a laid-out text: how many, and how high they are together in pixels.
+struct TCellTextLines {
+  int Count = 0;
+  int Height = 0;
+  friend bool operator==(const TCellTextLines&, const TCellTextLines&) = default;
+};
+
+// Prepares a layout of the text in the font (for the paint device, when one is given).
+void SetUpCellLayout(QTextLayout& layout, const QString& text, const QFont& font, QPaintDevice* device = nullptr);
+
+// Lays the prepared text out in lines `width` pixels wide, stacked from y = 0; stops after the
+// first line that reaches down to `stopAt`.
+TCellTextLines LayOutCellLines(QTextLayout& layout, int width, qreal stopAt = std::numeric_limits<qreal>::max());
+
+// The lines of the text laid out `width` pixels wide.
+TCellTextLines MeasureCellText(const QString& text, const QFont& font, int width);
+
+// Paints the text into the cell (inside the margin) in the painter's font and pen, with the
+// ranges on the highlight background. Lines wholly outside `visible` (painter coordinates) are
+// not drawn, and none is laid out below it. Returns the lines laid out.
+TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
+                             const QColor& highlightBackground, const QRectF& visible);

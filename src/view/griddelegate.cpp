@@ -1,0 +1,106 @@
+#include "view/griddelegate.h"
+
+#include "diff/diffengine.h"
+#include "view/celltext.h"
+#include "view/diffgrid.h"
+#include "view/gridmodel.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace {
+
+// Between the badge and the cell's right border.
+constexpr int BadgeGap = 4;
+
+int NewBadgeWidth(const QFontMetrics& metrics) { return metrics.horizontalAdvance(QStringLiteral("new")) + 8; }
+
+void DrawNewBadge(QPainter& painter, const QRect& cell, const QColor& background) {
+  const QFontMetrics metrics = painter.fontMetrics();
+  QRect badge;
+  badge.setRight(cell.left() + cell.width() - BadgeGap - 1);
+  badge.setLeft(badge.right() + 1 - NewBadgeWidth(metrics));
+  badge.setTop(cell.top() + 2);
+  badge.setHeight(metrics.height() + 4);
+  painter.fillRect(badge, background);
+  painter.setPen(Qt::black);
+  painter.drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("new"));
+}
+
+}  // namespace
+
+int NewBadgeRoom(const QFontMetrics& metrics) { return NewBadgeWidth(metrics) + BadgeGap; }
+
+bool HasNewBadge(int col, int newerSide) {
+  return (col == 1 && newerSide == nsLeft) || (col == 2 && newerSide == nsRight);
+}
+
+TDiffGridDelegate::TDiffGridDelegate(TDiffGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+
+// System colours come from the application's palette: the grid's own palette paints the area
+// without cells in the button face.
+QColor TDiffGridDelegate::ColorOf(TColorValue value) const {
+  return ColorFromValue(value, QApplication::palette(FGrid));
+}
+
+QColor TDiffGridDelegate::RowBackground(int kind) const {
+  switch (kind) {
+    case dkLeftOnly: return ColorOf(FColors.AddedLines);
+    case dkRightOnly: return ColorOf(FColors.RemovedLines);
+    case dkDifferent: return ColorOf(FColors.ChangedLines);
+    default: return ColorOf(clWindow);
+  }
+}
+
+void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const int col = index.column();
+  const int row = index.row() + 1;
+  const QRect& rect = option.rect;
+  painter->save();
+  painter->setClipRect(rect, Qt::IntersectClip);
+  painter->setFont(FGrid->font());
+  painter->fillRect(rect, RowBackground(index.data(grRowKind).toInt()));
+  painter->setPen(ColorOf(clWindowText));
+  const bool badge = HasNewBadge(col, index.data(grNewerSide).toInt());
+  QRect textCell = rect;
+  if (badge) textCell.setRight(textCell.right() - NewBadgeRoom(painter->fontMetrics()));
+  PaintCellText(*painter, textCell, index.data(Qt::DisplayRole).toString(),
+                index.data(grHighlight).value<THighlightRanges>(), ColorOf(FColors.DifferentText),
+                QRectF(FGrid->viewport()->rect()));
+  if (badge) DrawNewBadge(*painter, rect, ColorOf(FColors.DifferentText));
+  DrawCurrentRowFrame(*painter, col, row, rect);
+  painter->restore();
+  DrawGridLines(*painter, col, row, rect);
+}
+
+void TDiffGridDelegate::PaintHeaderCell(QPainter& painter, const QRect& rect, int col) const {
+  painter.fillRect(rect, ColorOf(clBtnFace));
+  DrawGridLines(painter, col, 0, rect);
+}
+
+void TDiffGridDelegate::DrawCurrentRowFrame(QPainter& painter, int col, int row, const QRect& rect) const {
+  if (row <= 0 || row >= FGrid->RowCount() || row != FGrid->Row()) return;
+  const QRect frame = rect.adjusted(1, 1, -1, -1);
+  const int x1 = frame.left();
+  const int y1 = frame.top();
+  const int x2 = frame.right();
+  const int y2 = frame.bottom();
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(ColorOf(clWindowText), 2));
+  painter.drawLine(x1, y1, x2, y1);
+  painter.drawLine(x1, y2, x2, y2);
+  if (col == 0) painter.drawLine(x1, y1, x1, y2);
+  if (col == FGrid->ColCount() - 1) painter.drawLine(x2, y1, x2, y2);
+  painter.restore();
+}
+
+// Vertical lines and the lines of the fixed row and column always; horizontal lines between data
+// rows only when switched on.
+void TDiffGridDelegate::DrawGridLines(QPainter& painter, int col, int row, const QRect& rect) const {
+  painter.save();
+  painter.setPen(FGrid->palette().color(QPalette::Mid));
+  painter.drawLine(rect.topRight(), rect.bottomRight());
+  if (row == 0 || col == 0 || FGrid->HorizontalLines()) painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+  painter.restore();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Paints the grid from its model: every data cell (the row's colour by kind, the wrapped text with
+// its changed words marked, the "new" badge of a newer file, the frame around the current row)
+// and the header band.
+
+#include "view/colorvalue.h"
+
+#include <QFontMetrics>
+#include <QStyledItemDelegate>
+
+class TDiffGrid;
+
+// The colours of the rows by kind and of the differing text inside a changed line.
+struct TGridColors {
+  TColorValue AddedLines = clDefaultAddedLines;
+  TColorValue RemovedLines = clDefaultRemovedLines;
+  TColorValue ChangedLines = clDefaultChangedLines;
+  TColorValue DifferentText = clDefaultDifferentText;
+};
+
+// The room a "new" badge takes at the right of its cell; the cell's text wraps before it.
+int NewBadgeRoom(const QFontMetrics& metrics);
+// Whether the cell in column `col` of a folder row carries the badge of the newer file.
+bool HasNewBadge(int col, int newerSide);
+
+class TDiffGridDelegate : public QStyledItemDelegate {
+public:
+  explicit TDiffGridDelegate(TDiffGrid* grid);
+
+  void SetColors(const TGridColors& colors) { FColors = colors; }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The header band over column `col`: the path boxes lie over it, so it carries no text.
+  void PaintHeaderCell(QPainter& painter, const QRect& rect, int col) const;
+
+private:
+  QColor ColorOf(TColorValue value) const;
+  QColor RowBackground(int kind) const;
+  void DrawCurrentRowFrame(QPainter& painter, int col, int row, const QRect& rect) const;
+  void DrawGridLines(QPainter& painter, int col, int row, const QRect& rect) const;
+
+  TDiffGrid* FGrid;
+  TGridColors FColors;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// The grid's rows as a table model: the row number and the left and right text of every row, and
+// what the cells are painted from: the row's kind, each side's changed-word ranges and, in the
+// folder view, which side's file is newer. data() reads the row list and the two line lists
+// directly; only the ranges are kept, per row, from the first time they are asked for until the
+// rows change.
+
+#include "diff/diffengine.h"
+#include "folders/folderlisting.h"
+#include "view/highlightranges.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+
+Q_DECLARE_METATYPE(THighlightRanges)
+
+enum TGridRole : int {
+  grRowKind = Qt::UserRole + 1,  // TDiffKind of the row, as an int
+  grHighlight,                   // THighlightRanges of a changed text cell; none elsewhere
+  grNewerSide,                   // TNewerSide of a folder row, as an int
+};
+
+class TDiffGridModel : public QAbstractTableModel {
+  Q_OBJECT
+
+public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  // Text rows: the cells show the lines of the two sides as they are now (the lists are shared,
+  // not copied, and later changes of the sides do not reach the grid until it is filled again).
+  // The changed-word ranges compare the lines with or without regard to case.
+  void SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right, bool ignoreCase);
+  // Folder rows: the relative path of every row, shown on each side that has the file, and the
+  // side whose file is newer.
+  void SetFolderRows(const TDiffItems& items, const QStringList& paths, const QList<TNewerSide>& newer);
+  // Replaces the text of one cell (an edited line) until the grid is filled again.
+  void SetCellText(int col, int gridRow, const QString& text);
+  QString CellText(int col, int gridRow) const;
+  TDiffKind RowKind(int gridRow) const;
+  TNewerSide NewerSide(int gridRow) const;
+  // Rows of items (at least one: an empty grid keeps one empty row).
+  int ItemRowCount() const { return FRows > 0 ? FRows : 1; }
+  // How many rows had their changed-word ranges computed since the model was made.
+  qint64 HighlightComputations() const { return FHighlightComputations; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+  struct TRowHighlight {
+    THighlightRanges Left;
+    THighlightRanges Right;
+  };
+
+  void Fill(const TDiffItems& items, const QStringList& left, const QStringList& right);
+  QString SideText(int col, int itemIndex) const;
+  QVariant Highlight(int col, int gridRow) const;
+
+  TDiffItems FItems;
+  // Text rows: the lines of each side. Folder rows: the paths, on both.
+  QStringList FLeft;
+  QStringList FRight;
+  QList<TNewerSide> FNewer;
+  bool FFolderRows = false;
+  bool FIgnoreCase = false;
+  int FRows = 0;
+  QHash<quint64, QString> FEditedCells;
+  mutable QHash<int, TRowHighlight> FHighlights;  // by grid row
+  mutable qint64 FHighlightComputations = 0;
+};

@@ -1,0 +1,158 @@
+// The grid as the user sees it: the real window offscreen, its screen read back pixel by pixel.
+
+#include "settings/settingswindowfixture.h"
+#include "view/celltext.h"
+#include "view/colorvalue.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// Text is drawn in the window-text colour, far darker than any row colour or grid line.
+bool HasInk(const QImage& image, const QRect& area) {
+  const QRect inside = area & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 96) return true;
+  return false;
+}
+
+bool HasColour(const QImage& image, const QRect& area, const QColor& colour) {
+  const QRect inside = area & image.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if (image.pixelColor(x, y) == colour) return true;
+  return false;
+}
+
+const QColor DifferentText = ColorFromValue(clDefaultDifferentText, QPalette());
+
+// Lines as a user writes them: changed ones spread over the whole first screen, long ones that
+// wrap, descenders and underscores at the bottom of the wrapped lines.
+struct TSides {
+  QByteArray Left;
+  QByteArray Right;
+};
+
+TSides SourceFiles() {
+  TSides sides;
+  for (int i = 0; i < 60; ++i) {
+    const QByteArray n = QByteArray::number(i);
+    QByteArray line = "line_" + n + " = wrap(text, width=70)  # gyp\n";
+    if (i % 7 == 3)
+      line = "    # The fix_sentence_endings option, when true, makes the wrapper look for sentence endings "
+             "and relies on the %-style Start = position of the punctuation, line_" + n + " qvp\n";
+    sides.Left += line;
+    sides.Right += i % 3 == 1 ? QByteArray(line).replace("wrap", "fill").replace("relies", "leans") : line;
+  }
+  return sides;
+}
+
+class GridWindowTest : public SettingsWindowTest {
+protected:
+  // What the window shows on the screen.
+  QImage Screen() {
+    QCoreApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(Window->winId()).toImage();
+  }
+  // A cell's rectangle in the window.
+  QRect CellInWindow(int col, int row) {
+    const QRect cell = Grid().CellRect(col, row);
+    return QRect(Grid().mapTo(Window.get(), cell.topLeft()), cell.size());
+  }
+  TCellTextLines Lines(int col, int row) {
+    return MeasureCellText(Grid().Cells(col, row), Grid().font(), Grid().ColWidth(col) - 2 * CellTextMargin);
+  }
+  // Every row is as high as the taller of its cells' laid-out text plus the margins, and at
+  // least one line of the grid font.
+  void ExpectRowHeightsFollowTheText() {
+    const int base = QFontMetrics(Grid().font()).size(Qt::TextSingleLine, QStringLiteral("Wg")).height() + 4;
+    EXPECT_EQ(Grid().BaseRowHeight(), base);
+    for (int row = 1; row < Grid().RowCount(); ++row) {
+      int expected = base;
+      for (int col = 1; col <= 2; ++col)
+        if (!Grid().Cells(col, row).isEmpty()) expected = std::max(expected, Lines(col, row).Height + 4);
+      ASSERT_EQ(Grid().RowHeight(row), expected) << "row " << row;
+    }
+  }
+  // Every line of every text cell that the screen shows whole has ink on it.
+  void ExpectEveryVisibleLinePainted() {
+    const QImage screen = Screen();
+    const int top = Grid().TopRow();
+    ASSERT_GT(Grid().VisibleRowCount(), 5);
+    for (int row = top; row < top + Grid().VisibleRowCount(); ++row)
+      for (int col = 1; col <= 2; ++col) {
+        const QRect cell = CellInWindow(col, row);
+        const TCellTextLines lines = Lines(col, row);
+        for (int line = 0; line < lines.Count; ++line) {
+          const int lineTop = cell.top() + 2 + lines.Height * line / lines.Count;
+          EXPECT_TRUE(HasInk(screen, QRect(cell.left() + 3, lineTop, cell.width() - 6, lines.Height / lines.Count)))
+              << "row " << row << " column " << col << " line " << line;
+        }
+      }
+  }
+};
+
+// At the window's first-start size the lowest rows of the screen were painted as empty bands.
+TEST_F(GridWindowTest, EveryRowOfTheFirstScreenShowsAllItsLines) {
+  const TSides sides = SourceFiles();
+  CompareTexts(sides.Left, sides.Right);
+  Settle();
+  ASSERT_EQ(Window->centralWidget()->width(), 1138);
+  ExpectRowHeightsFollowTheText();
+  ExpectEveryVisibleLinePainted();
+}
+
+// After a 16 pt font every row, blank ones included, is measured in it.
+TEST_F(GridWindowTest, RowHeightsFollowAFontChange) {
+  const TSides sides = SourceFiles();
+  CompareTexts(sides.Left + "\n\n", sides.Right + "\n\n");
+  Settle();
+  const int smallBase = Grid().BaseRowHeight();
+  Grid().SetTopRow(11);
+  Ui.FontAnswer = QFont(QStringLiteral("Liberation Mono"), 16);
+  OpenSettings([](TfrmSettings& frm) {
+    Click(frm.btnChangeFont);
+    Click(frm.Button1);
+  });
+  WaitForRows();
+  Settle();
+  ASSERT_EQ(Grid().font().pointSize(), 16);
+  EXPECT_GT(Grid().BaseRowHeight(), smallBase);
+  EXPECT_EQ(Grid().RowHeight(Grid().RowCount() - 1), Grid().BaseRowHeight()) << "a blank row";
+  EXPECT_EQ(Grid().TopRow(), 11) << "the rows on the screen stay there";
+  ExpectRowHeightsFollowTheText();
+  ExpectEveryVisibleLinePainted();
+}
+
+TEST_F(GridWindowTest, TheNewerFileCarriesTheBadgeAndAFileNamedNotesNewIsShownWhole) {
+  const QDateTime earlier = QDateTime::currentDateTime().addDays(-2);
+  const auto writeAt = [this](const QString& name, const QByteArray& content, const QDateTime& time) {
+    QFile file(Write(name, content));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+  };
+  writeAt(QStringLiteral("l/notes new"), "same", earlier);
+  writeAt(QStringLiteral("r/notes new"), "same", earlier);
+  writeAt(QStringLiteral("l/report.txt"), "short", earlier);
+  writeAt(QStringLiteral("r/report.txt"), "longer text", earlier.addSecs(60));
+  Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));
+  Settle();
+  ASSERT_EQ(Grid().RowCount(), 3);
+  EXPECT_EQ(Grid().Cells(1, 1), QStringLiteral("notes new"));
+  EXPECT_EQ(Grid().Cells(2, 1), QStringLiteral("notes new"));
+  EXPECT_EQ(Grid().Cells(2, 2), QStringLiteral("report.txt"));
+  const QImage screen = Screen();
+  EXPECT_FALSE(HasColour(screen, CellInWindow(1, 1), DifferentText));
+  EXPECT_FALSE(HasColour(screen, CellInWindow(2, 1), DifferentText));
+  EXPECT_FALSE(HasColour(screen, CellInWindow(1, 2), DifferentText));
+  EXPECT_TRUE(HasColour(screen, CellInWindow(2, 2), DifferentText)) << "the badge of the newer file";
+  // "notes new" is drawn whole: as wide as the same text painted alone.
+  const QRect cell = CellInWindow(1, 1);
+  const int textRight = cell.left() + 2 + QFontMetrics(Grid().font()).horizontalAdvance(QStringLiteral("notes new"));
+  EXPECT_TRUE(HasInk(screen, QRect(textRight - 8, cell.top() + 2, 8, cell.height() - 4))) << "the last letter";
+}
+
+}  // namespace
