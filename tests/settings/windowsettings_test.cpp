@@ -74,10 +74,18 @@ TEST_F(WindowSettingsTest, AMaximizedWindowOpensMaximizedWithoutTheStoredSize) {
   EXPECT_NE(Window->size(), QSize(500, 400));
   EXPECT_NE(Window->normalGeometry().size(), QSize(500, 400));
 
+  // The size saved is the window's at saving time, the maximized one.
+  const QSize atSaving = Window->size();
   Window.reset();
   const TSettingsReadResult saved = ReadSettingsRecord(Read(SettingsFile()), TSettingsRecord());
   EXPECT_EQ(saved.FieldsRead, SettingsFieldCount);
   EXPECT_TRUE(saved.Record.Maximized);
+  EXPECT_EQ(QSize(saved.Record.WindowWidth, saved.Record.WindowHeight), atSaving);
+}
+
+TEST_F(WindowSettingsTest, TheFirstStartShowsTheDesignsClientArea) {
+  RestartWith(std::nullopt);
+  EXPECT_EQ(Window->centralWidget()->size(), QSize(1138, 606));
 }
 
 TEST_F(WindowSettingsTest, AFileThatEndsAfterTheFlagsKeepsTheOtherDefaults) {

@@ -59,7 +59,6 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   Timer1 = new QTimer(this);
   Timer1->setInterval(100);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   NameControls();
   ConnectWorkspace();
   FormCreate();
@@ -96,6 +95,7 @@ void TfrmMain::FormCreate() {
   fColorChangedLines = clDefaultChangedLines;
   fColorDifferentTextInLine = clDefaultDifferentText;
   FGridFontColor = clWindowText;
+  ResizeToDesign();
   LoadSettings();
   lblStatus->setText(Translate(QStringLiteral("Ready.")));
   Timer1->start();
@@ -103,6 +103,13 @@ void TfrmMain::FormCreate() {
   FLastMouseRow = -1;
   BuildLanguageMenu();
   ApplyLanguage();
+}
+
+// The design's client area: 1138 x 606 below the menu bar. The menu bar is as high as its
+// captions, so they are set first.
+void TfrmMain::ResizeToDesign() {
+  ApplyLanguage();
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 }
 
 void TfrmMain::FormDestroy() {

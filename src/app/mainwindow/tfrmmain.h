@@ -132,6 +132,7 @@ private:
   void FormCreate();
   void FormDestroy();
   void NameControls();
+  void ResizeToDesign();
   void CreateToolBar();
   void CreatePathRow();
   void CreateGrid();

@@ -48,11 +48,11 @@ TSettingsRecord TfrmMain::CurrentSettings() const {
   record.LeftHistory = History(sdLeft);
   record.RightHistory = History(sdRight);
   record.Maximized = isMaximized();
-  const QRect placement = isMaximized() ? normalGeometry() : geometry();
   record.WindowLeft = pos().x();
   record.WindowTop = pos().y();
-  record.WindowWidth = placement.width();
-  record.WindowHeight = placement.height();
+  // The size as the window is now, maximized or not.
+  record.WindowWidth = width();
+  record.WindowHeight = height();
   record.ColWidth1 = grdDiff->ColWidth(1);
   record.ColWidth2 = grdDiff->ColWidth(2);
   return record;
