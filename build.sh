@@ -8,6 +8,7 @@
 #                         bounded time (fuzz/run-fuzzers.sh; FUZZ_SECONDS sets the time per target)
 #   ./build.sh package    builds the Debian package build/varnoque_<version>_amd64.deb with CPack from
 #                         the Release build in build/, building only what it installs
+#   ./build.sh check-package   checks that package with lintian, appstreamcli and desktop-file-validate
 set -eu
 cd "$(dirname "$0")"
 
@@ -18,6 +19,7 @@ PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-s
 FUZZ_PACKAGES="clang-14 libclang-rt-14-dev llvm-14"
 # dpkg-shlibdeps reads the package's dependencies from the program.
 PACKAGE_PACKAGES="dpkg-dev file"
+PACKAGE_CHECK_TOOLS="lintian appstream desktop-file-utils"
 
 install_packages() {
   missing=""
@@ -77,8 +79,13 @@ case "$mode" in
     rm -f build/varnoque_*.deb
     (cd build && cpack --config CPackConfig.cmake)
     ;;
+  check-package)
+    PACKAGES=$PACKAGE_CHECK_TOOLS
+    install_packages
+    exec packaging/check-package.sh
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|fuzz|package" >&2
+    echo "usage: $0 run|test|sanitize|fuzz|package|check-package" >&2
     exit 2
     ;;
 esac

@@ -1,23 +1,12 @@
 #!/bin/sh
 # Checks a built package as Debian's own tools check one: lintian over the package (any error
 # fails), appstreamcli over its AppStream metadata and desktop-file-validate over its desktop entry.
-# Run as root on Debian 12; installs the three tools when missing.
+# `./build.sh check-package` installs the three tools and runs this.
 #   packaging/check-package.sh [PACKAGE.deb]    (default: the package in build/)
 set -eu
 cd "$(dirname "$0")/.."
 
 deb=${1:-$(ls build/varnoque_*_amd64.deb)}
-missing=""
-for p in lintian appstream desktop-file-utils; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  # shellcheck disable=SC2086
-  apt-get install -y -qq --no-install-recommends $missing
-fi
-
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$deb" "$tree"

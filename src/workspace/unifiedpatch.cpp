@@ -42,7 +42,7 @@ public:
   // Every line but the last ends with a line break; the last one when the file ends with one.
   bool HasBreak(qint32 index) const { return index + 1 < Count() || FSide.LineBreaks.FinalBreak; }
   QByteArray Preamble(qint32 index) const { return index == 0 ? FPreamble : QByteArray(); }
-  QByteArray Break(qint32 index) const { return HasBreak(index) ? FBreak : QByteArray(); }
+  const QByteArray& Break() const { return FBreak; }
 
   void Append(QByteArray& out, char mark, qint32 index) const {
     out += mark;
@@ -73,9 +73,10 @@ bool SameTextBytes(const TEncoding& a, const TEncoding& b) {
 // An equal row whose two lines the files hold as different bytes: another line break, a
 // byte-order mark on one side only, or another encoding of the same text. A difference in the
 // texts themselves was ignored by an option and does not count.
-bool WrittenDifferently(const TSideBytes& left, const TSideBytes& right, qint32 l, qint32 r) {
-  if (left.Preamble(l) != right.Preamble(r) || left.Break(l) != right.Break(r)) return true;
-  if (left.Text(l) != right.Text(r) || SameTextBytes(left.Encoder(), right.Encoder())) return false;
+bool WrittenDifferently(const TSideBytes& left, const TSideBytes& right, bool sameTextBytes, qint32 l, qint32 r) {
+  if ((l == 0 || r == 0) && left.Preamble(l) != right.Preamble(r)) return true;
+  if (left.HasBreak(l) != right.HasBreak(r) || (left.HasBreak(l) && left.Break() != right.Break())) return true;
+  if (sameTextBytes || left.Text(l) != right.Text(r)) return false;
   return left.Encoder().Encode(left.Text(l)) != right.Encoder().Encode(right.Text(r));
 }
 
@@ -97,12 +98,13 @@ std::vector<TPatchItem> PatchItems(const TSideBytes& left, const TSideBytes& rig
   std::vector<TPatchItem> items;
   items.reserve(rows.size());
   bool rightEnded = false;  // the right side's last line, without a line break, is written
+  const bool sameTextBytes = SameTextBytes(left.Encoder(), right.Encoder());
   for (const TDiffItem& row : rows) {
     TPatchItem item{row.LeftIndex, row.RightIndex, row.Kind != dkEqual};
     if (!item.Change) {
       if (row.LeftIndex < 0) continue;
       item.Change = row.RightIndex < 0 ? rightEnded || !left.HasBreak(row.LeftIndex)
-                                       : WrittenDifferently(left, right, row.LeftIndex, row.RightIndex);
+                                       : WrittenDifferently(left, right, sameTextBytes, row.LeftIndex, row.RightIndex);
       if (!item.Change) item.Right = -1;
     }
     if (item.Right >= 0 && !right.HasBreak(item.Right)) rightEnded = true;

@@ -42,18 +42,6 @@ QStringList Letters(const char* letters) {
   return lines;
 }
 
-TDiffOptions IgnoreCase() {
-  TDiffOptions options;
-  options.IgnoreCase = true;
-  return options;
-}
-
-TDiffOptions IgnoreBlankLines() {
-  TDiffOptions options;
-  options.IgnoreBlankLines = true;
-  return options;
-}
-
 struct TPatchCase {
   const char* Name;
   TPatchSide Left;
@@ -101,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                    Side(Letters("aX"), Style(lbCRLF, false)), 0, {},
                    "@@ -2 +2 @@\n-b\n\\ No newline at end of file\n+X\n\\ No newline at end of file\n"},
         TPatchCase{"ADifferenceAnOptionIgnoresStaysContextWithTheLeftText", Side(Letters("Ab")), Side(Letters("ac")), 3,
-                   IgnoreCase(), "@@ -1,2 +1,2 @@\n A\n-b\n+c\n"},
+                   TDiffOptions{.IgnoreCase = true}, "@@ -1,2 +1,2 @@\n A\n-b\n+c\n"},
         // Left a, blank, b against right a, b, blank, c: the left blank line stays as context,
         // the right one is not carried over, and the counts are those of the patch's own lines.
         TPatchCase{"BlankLinesTheBlankLineRuleIgnores", Side(Letters("a") + Blank + Letters("b")),
-                   Side(Letters("ab") + Blank + Letters("c")), 3, IgnoreBlankLines(),
+                   Side(Letters("ab") + Blank + Letters("c")), 3, TDiffOptions{.IgnoreBlankLines = true},
                    "@@ -1,3 +1,4 @@\n a\n \n b\n+c\n"},
         TPatchCase{"TheFirstLineCarriesTheByteOrderMark",
                    Side({QStringLiteral("\u00e9"), QStringLiteral("b")}, {}, TEncoding::UTF8()),
