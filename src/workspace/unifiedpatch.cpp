@@ -92,8 +92,9 @@ void CheckAlignment(const TDiffItems& rows, qint32 leftCount, qint32 rightCount)
 }
 
 // The patch's body, row by row. A right line that an option ignores (a blank line the blank-line
-// rule made equal) is left out; a left one stays as context, unless the text would then go on
-// after a last line without a line break, which a patch cannot say.
+// rule made equal) is left out; a left one stays as context, except where context cannot say it:
+// after the right side's last line when that has no line break, or as the left side's own last
+// line without one. There it is removed.
 std::vector<TPatchItem> PatchItems(const TSideBytes& left, const TSideBytes& right, const TDiffItems& rows) {
   std::vector<TPatchItem> items;
   items.reserve(rows.size());
@@ -154,7 +155,8 @@ QByteArray QuotedName(const QByteArray& name) {
   return quoted + '"';
 }
 
-// The time as GNU diff writes it: local time with nanoseconds and the offset from UTC.
+// The time as GNU diff writes it: local time, nine digits of fraction (the times known here are
+// exact to the millisecond) and the offset from UTC.
 QByteArray TimeText(const QDateTime& modified) {
   const QDateTime time = modified.isValid() ? modified.toLocalTime() : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
   const int offset = time.offsetFromUtc() / 60;
