@@ -6,13 +6,20 @@
 #                         (in build-sanitize/, without the benchmarks); any report fails it
 #   ./build.sh fuzz       builds the fuzz targets with clang (in build-fuzz/) and runs each for a
 #                         bounded time (fuzz/run-fuzzers.sh; FUZZ_SECONDS sets the time per target)
+#   ./build.sh package    builds the Debian package build/varnoque_<version>_amd64.deb with CPack from
+#                         the Release build in build/, building only what it installs
+#   ./build.sh check-package   checks that package with lintian, appstreamcli and desktop-file-validate
 set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation qt6-translations-l10n diffutils xauth xvfb qt6-base-private-dev"
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation qt6-translations-l10n diffutils xauth xvfb qt6-base-private-dev \
+  patch git"
 # libFuzzer and the sanitizer runtimes of clang; llvm-14 brings the symbolizer for readable reports.
 FUZZ_PACKAGES="clang-14 libclang-rt-14-dev llvm-14"
+# dpkg-shlibdeps reads the package's dependencies from the program.
+PACKAGE_PACKAGES="dpkg-dev file"
+PACKAGE_CHECK_TOOLS="lintian appstream desktop-file-utils"
 
 install_packages() {
   missing=""
@@ -27,10 +34,14 @@ install_packages() {
   fi
 }
 
-configure_and_build() {
+configure() {
   build_dir=$1; shift
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
-  cmake --build "$build_dir"
+}
+
+configure_and_build() {
+  configure "$@"
+  cmake --build "$1"
 }
 
 mode=${1:-run}
@@ -59,8 +70,22 @@ case "$mode" in
     install_packages
     exec ./fuzz/run-fuzzers.sh
     ;;
+  package)
+    PACKAGES="$PACKAGES $PACKAGE_PACKAGES"
+    install_packages
+    # Configured as for the tests, so that a build the tests made is used as it is.
+    configure build
+    cmake --build build --target varnoque_installed
+    rm -f build/varnoque_*.deb
+    (cd build && cpack --config CPackConfig.cmake)
+    ;;
+  check-package)
+    PACKAGES=$PACKAGE_CHECK_TOOLS
+    install_packages
+    exec packaging/check-package.sh
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|fuzz" >&2
+    echo "usage: $0 run|test|sanitize|fuzz|package|check-package" >&2
     exit 2
     ;;
 esac

@@ -6,6 +6,7 @@
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "workspace/comparechoice.h"
+#include "workspace/unifiedpatch.h"
 #include "workspace/workspace.h"
 
 #include <QFileInfo>
@@ -28,7 +29,7 @@ const char* const kUsage =
     "                            how to compare (default auto: folders, documents or text\n"
     "                            as the Compare button chooses); documents are compared\n"
     "                            through the text a Tika server extracts\n"
-    "  --format text|tsv         text: a side-by-side listing and the statistics line (default);\n"
+    "  --format text|tsv|unified text: a side-by-side listing and the statistics line (default);\n"
     "                            tsv: one tab-separated line per row, with a header line\n"
     "                            (for files and documents: row, left, right, kind,\n"
     "                            left_change_start, left_change_len, right_change_start,\n"
@@ -39,7 +40,9 @@ const char* const kUsage =
     "                            right-only or different; the change columns: the\n"
     "                            differing part of a different row in UTF-16 code\n"
     "                            units, start -1 and length 0 where there is none;\n"
-    "                            newer: left or right, the side written later, or empty\n"
+    "                            newer: left or right, the side written later, or empty;\n"
+    "                            unified: a patch in GNU diff's unified format (two files only)\n"
+    "  -u, --unified[=N]         --format unified with N lines of context (default 3)\n"
     "  --ignore-case             letters compare without regard to case\n"
     "  --ignore-all-space        every TAB and SPACE is ignored\n"
     "  --ignore-space-change     any run of TAB/SPACE counts as one SPACE\n"
@@ -55,6 +58,7 @@ struct TCompareArguments {
   QString Right;
   QString Mode = QStringLiteral("auto");
   QString Format = QStringLiteral("text");
+  int Context = DefaultPatchContext;
   TDiffOptions Options;
   bool Help = false;
 };
@@ -84,18 +88,34 @@ QString ValueAfter(const QStringList& arguments, qsizetype& i, const QStringList
   return arguments[i];
 }
 
+bool IsUnifiedOption(const QString& a) {
+  return a == QLatin1String("-u") || a == QLatin1String("--unified") || a.startsWith(QLatin1String("--unified="));
+}
+
+// -u and --unified ask for the patch format; --unified=N also sets its context lines.
+void SetUnified(TCompareArguments& parsed, const QString& option) {
+  parsed.Format = QStringLiteral("unified");
+  const qsizetype equals = option.indexOf(QLatin1Char('='));
+  if (equals < 0) return;
+  bool ok = false;
+  parsed.Context = option.mid(equals + 1).toInt(&ok);
+  if (!ok || parsed.Context < 0)
+    throw EUsageError{QStringLiteral("--unified: '%1' is not a number of lines").arg(option.mid(equals + 1))};
+}
+
 TCompareArguments ParseArguments(const QStringList& arguments) {
   TCompareArguments parsed;
   QStringList paths;
   bool onlyPaths = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (onlyPaths || !a.startsWith(QLatin1String("--"))) paths.append(a);
+    if (onlyPaths || (!a.startsWith(QLatin1String("--")) && a != QLatin1String("-u"))) paths.append(a);
     else if (a == QLatin1String("--")) onlyPaths = true;
     else if (a == QLatin1String("--compare")) continue;
     else if (a == QLatin1String("--help")) parsed.Help = true;
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
-    else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv"});
+    else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
+    else if (IsUnifiedOption(a)) SetUnified(parsed, a);
     else if (!SetOption(parsed.Options, a)) throw EUsageError{QStringLiteral("unknown option '%1'").arg(a)};
   }
   if (parsed.Help) return parsed;
@@ -221,7 +241,9 @@ void WriteFolderListing(const TFolderComparison& folders) {
   }
 }
 
-class TCompareRun {
+    "                            (for folders: row, left, right, kind, newer);\n"
+    "                            unified: a patch in GNU diff's unified format (two files only)\n"
+    "  -u, --unified[=N]         --format unified with N lines of context (default 3)\n"
 public:
   explicit TCompareRun(const TCompareArguments& arguments) : FArguments(arguments) {
     FWorkspace.SetDiffOptions(arguments.Options);
@@ -286,11 +308,14 @@ private:
 
   int WriteRows() {
     if (FArguments.Format == QLatin1String("tsv")) WriteTsv(FWorkspace.DiffItems());
+    else if (FArguments.Format == QLatin1String("unified")) WritePatch(FWorkspace, FArguments);
     else WriteListing(FWorkspace);
     return FWorkspace.HasDifferences() ? esDifferences : esNoDifferences;
   }
 
   int CompareFolders() {
+    if (FArguments.Format == QLatin1String("unified"))
+      throw EUsageError{QStringLiteral("--format unified compares two files, not folders")};
     const TFolderComparison folders = CompareFolderTrees(FArguments.Left, FArguments.Right);
     if (FArguments.Format == QLatin1String("tsv")) {
       WriteFolderTsv(folders);

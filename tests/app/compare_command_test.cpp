@@ -26,15 +26,16 @@ protected:
     return path;
   }
 
-  TRun Run(const QStringList& arguments) {
+  TRun Run(const QStringList& arguments, const QString& program = QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"),
+           const QString& locale = QStringLiteral("C.UTF-8")) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), locale);
+    environment.insert(QStringLiteral("LC_ALL"), locale);
     // Nothing answers on this port: documents fail at once.
     environment.insert(QStringLiteral("VARNOQUE_TIKA_URL"), QStringLiteral("http://127.0.0.1:9/tika"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"), arguments);
+    process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -83,6 +84,7 @@ TEST_F(CompareCommandTest, EncodingsAreReadAsTheWindowReadsThem) {
 TEST_F(CompareCommandTest, TroubleExitsWithTwoAndAClearMessage) {
   const QString good = Write("good.txt", "x\n");
   const QString bad = Write("bad.txt", QByteArray("\xEF\xBB\xBF\xC0\xAF", 5));
+  const QString utf16 = Write("utf16.txt", QByteArray("\xFF\xFE" "y\0\n\0", 6));
   const struct {
     QStringList Arguments;
     const char* Message;
@@ -94,6 +96,9 @@ TEST_F(CompareCommandTest, TroubleExitsWithTwoAndAClearMessage) {
       {{"--compare", good, good, "--format", "xml"}, "unknown value"},
       {{"--compare", good, good, "--frobnicate"}, "unknown option"},
       {{"--compare", good, FDir.path()}, "Both paths must be folders for folder comparison."},
+      {{"--compare", good, good, "--unified=many"}, "'many' is not a number of lines"},
+      {{"--compare", FDir.path(), FDir.path(), "-u"}, "--format unified compares two files, not folders"},
+      {{"--compare", good, utf16, "-u"}, "A patch cannot hold UTF-16 text"},
   };
   for (const auto& c : cases) {
     const TRun run = Run(c.Arguments);
@@ -101,6 +106,17 @@ TEST_F(CompareCommandTest, TroubleExitsWithTwoAndAClearMessage) {
     EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Message))) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.isEmpty());
   }
+}
+
+// Installed, /usr/bin/varnoque is a link to the program in a folder of its own, where it finds its
+// translation table.
+TEST_F(CompareCommandTest, StartedThroughALinkTheProgramFindsItsTable) {
+  const QString link = FDir.filePath("bin/varnoque");
+  QDir().mkpath(FDir.filePath("bin"));
+  ASSERT_TRUE(QFile::link(QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"), link));
+  const QString file = Write("a.txt", "a\n");
+  const TRun run = Run({"--compare", file, file}, link, QStringLiteral("de_DE.UTF-8"));
+  EXPECT_TRUE(run.Out.contains(QStringLiteral("Zeilen (linke Datei)"))) << run.Out.toStdString();
 }
 
 TEST_F(CompareCommandTest, HelpDescribesTheCommandAndEveryTsvColumn) {

@@ -116,7 +116,7 @@ TEST_F(LoadingFaultTest, AFileEmptiedAfterTheChecksIsComparedAsEmpty) {
   ShowAnEarlierComparison();
   const QString left = Write(QStringLiteral("emptied.txt"), Lines("left ", 50));
   const QString right = Write(QStringLiteral("staying.txt"), Lines("right ", 40));
-  TFileGate gate(right, TFileGate::geOpen, [&] { ::truncate(QFile::encodeName(left).constData(), 0); });
+  TFileGate gate(right, TFileGate::geOpen, [&] { EXPECT_EQ(::truncate(QFile::encodeName(left).constData(), 0), 0); });
   if (!gate.Armed()) GTEST_SKIP() << gate.Error().toStdString();
   Compare(left, right);
   ASSERT_TRUE(gate.Fired());
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedWhileReadTest,
     ::testing::Values(
         TChangeCase{"Grows", [](const QString& left) { AppendTo(left, Lines("grown ", 50000)); }},
-        TChangeCase{"Shrinks", [](const QString& left) { ::truncate(QFile::encodeName(left).constData(), 37); }},
+        TChangeCase{"Shrinks", [](const QString& left) { EXPECT_EQ(::truncate(QFile::encodeName(left).constData(), 37), 0); }},
         TChangeCase{"RewrittenInPlace",
                     [](const QString& left) { OverwriteStart(left, QByteArray(5000, 'x') + "\r\n\xC3\xA9\xFF\n"); }}),
     [](const auto& info) { return std::string(info.param.Name); });
