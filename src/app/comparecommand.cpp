@@ -241,9 +241,16 @@ void WriteFolderListing(const TFolderComparison& folders) {
   }
 }
 
-    "                            (for folders: row, left, right, kind, newer);\n"
-    "                            unified: a patch in GNU diff's unified format (two files only)\n"
-    "  -u, --unified[=N]         --format unified with N lines of context (default 3)\n"
+// The patch from the left file to the right one, labelled with the paths as given.
+void WritePatch(const TWorkspace& workspace, const TCompareArguments& arguments) {
+  const QByteArray patch =
+      UnifiedPatch(PatchSide(workspace, sdLeft, arguments.Left, QFileInfo(arguments.Left).lastModified()),
+                   PatchSide(workspace, sdRight, arguments.Right, QFileInfo(arguments.Right).lastModified()),
+                   workspace.DiffItems(), arguments.Context);
+  std::fwrite(patch.constData(), 1, size_t(patch.size()), stdout);
+}
+
+class TCompareRun {
 public:
   explicit TCompareRun(const TCompareArguments& arguments) : FArguments(arguments) {
     FWorkspace.SetDiffOptions(arguments.Options);

@@ -103,6 +103,17 @@ TTextFormat LoadTextFile(const QString& path, QStringList& lines, QString* stora
 
 QStringList SplitLines(QStringView text) { return SplitTextLines(text); }
 
+void WriteFileBytes(const QString& path, QByteArrayView bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) FailWriting(path, file);
+  WriteAll(file, path, bytes);
+  if (!file.flush() || !file.commit()) FailWriting(path, file);
+}
+
+bool WritesFinalBreak(const QStringList& lines, const TLineBreakStyle& lineBreaks) {
+  return lineBreaks.FinalBreak || (!lines.isEmpty() && lines.last().isEmpty());
+}
+
 void WriteTextFile(const QString& path, const QStringList& lines, const TEncoding& encoder,
                    const TLineBreakStyle& lineBreaks) {
   // The previous file is replaced only once the new one is complete.
@@ -110,8 +121,7 @@ void WriteTextFile(const QString& path, const QStringList& lines, const TEncodin
   if (!file.open(QIODevice::WriteOnly)) FailWriting(path, file);
   WriteAll(file, path, encoder.GetPreamble());
   const QStringView lineBreak = LineBreakText(lineBreaks.Break);
-  // A last line that is empty keeps its break, or it would not be read back as a line.
-  const bool finalBreak = lineBreaks.FinalBreak || (!lines.isEmpty() && lines.last().isEmpty());
+  const bool finalBreak = WritesFinalBreak(lines, lineBreaks);
   QString chunk;
   chunk.reserve(WriteChunkChars + 1024);
   for (qsizetype i = 0; i < lines.size(); ++i) {

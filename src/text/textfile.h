@@ -43,9 +43,16 @@ TTextFormat LoadTextFile(const QString& path, QStringList& lines, QString* stora
 // Splits text at CR LF, lone LF and lone CR; a final line break adds no empty line.
 QStringList SplitLines(QStringView text);
 
-// Writes the preamble, then the lines separated by the style's line break, and a final one when
-// the style has it or the last line is empty (so that it reads back as a line), replacing the
-// file atomically: a failed write leaves the previous file intact.
+// Writes the bytes, replacing the file atomically; raises EVarnoqueError on failure.
+void WriteFileBytes(const QString& path, QByteArrayView bytes);
+
+// The last line is written with a line break: when the style has one, and when the last line is
+// empty, so that it reads back as a line.
+bool WritesFinalBreak(const QStringList& lines, const TLineBreakStyle& lineBreaks);
+
+// Writes the preamble, then the lines separated by the style's line break, and a final one where
+// WritesFinalBreak says so, replacing the file atomically: a failed write leaves the previous
+// file intact.
 // Raises EVarnoqueError on failure.
 void WriteTextFile(const QString& path, const QStringList& lines, const TEncoding& encoder,
                    const TLineBreakStyle& lineBreaks);

@@ -39,8 +39,8 @@ public:
   qint32 Count() const { return qint32(FSide.Lines.size()); }
   const QString& Text(qint32 index) const { return FSide.Lines[index]; }
   const TEncoding& Encoder() const { return *FSide.Encoder; }
-  // Every line but the last ends with a line break; the last one when the file ends with one.
-  bool HasBreak(qint32 index) const { return index + 1 < Count() || FSide.LineBreaks.FinalBreak; }
+  // Every line but the last ends with a line break; the last one as saving writes it.
+  bool HasBreak(qint32 index) const { return index + 1 < Count() || WritesFinalBreak(FSide.Lines, FSide.LineBreaks); }
   QByteArray Preamble(qint32 index) const { return index == 0 ? FPreamble : QByteArray(); }
   const QByteArray& Break() const { return FBreak; }
 

@@ -3,6 +3,7 @@
 
 #include "support/windowfixture.h"
 
+#include <QProcess>
 #include <QThreadPool>
 
 namespace {
@@ -182,6 +183,28 @@ TEST_F(DataSafetyTest, ARecomputationThatCannotStartIsReportedAndNothingHangs) {
   Run(&TfrmMain::btnRightToLeftClick);
   EXPECT_EQ(Ui.Beeps, 1);
   Workspace().SetJobStarter([](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); });
+}
+
+// The patch carries the sides as they stand, unsaved edits included: GNU patch turns the left
+// file into the right side as it would be saved.
+TEST_F(DataSafetyTest, ThePatchHoldsTheUnsavedChanges) {
+  const QString left = Write(QStringLiteral("left.txt"), "a\r\nb\r\nc\r\n");
+  Compare(left, Write(QStringLiteral("right.txt"), "a\r\nB\r\nc\r\n"));
+  Type(3, 2, QStringLiteral("C"));
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  WaitForRows();
+  const QString patch = Path(QStringLiteral("changes.patch"));
+  Ui.SaveAnswers.enqueue(patch);
+  Run(&TfrmMain::mmSavePatchClick);
+  EXPECT_EQ(Ui.SaveRequests.value(0), FDir.path() + QStringLiteral("|left.txt.patch"));
+  EXPECT_TRUE(Workspace().UnsavedChanges()) << "a patch does not save the sides";
+  QProcess tool;
+  tool.start(QStringLiteral("patch"), {QStringLiteral("-s"), QStringLiteral("-o"), Path(QStringLiteral("out.txt")),
+                                       left, patch});
+  ASSERT_TRUE(tool.waitForFinished(30000));
+  EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  EXPECT_EQ(Read(Path(QStringLiteral("out.txt"))), QByteArray("a\r\nB\r\nC\r\n"));
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("Patch saved as %1.").arg(patch));
 }
 
 }  // namespace

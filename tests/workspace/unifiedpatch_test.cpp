@@ -157,8 +157,7 @@ TEST(UnifiedPatchTest, AWorkspaceSideIsWrittenAsItsFileHoldsIt) {
     file.write(bytes);
   }
   TWorkspace workspace;
-  workspace.LoadTextSides(dir.filePath(QStringLiteral("l.txt")), dir.filePath(QStringLiteral("r.txt")));
-  workspace.ComputeRows();
+  workspace.CompareTextFiles(dir.filePath(QStringLiteral("l.txt")), dir.filePath(QStringLiteral("r.txt")));
   const QByteArray patch = UnifiedPatch(PatchSide(workspace, sdLeft, QStringLiteral("l"), {}),
                                         PatchSide(workspace, sdRight, QStringLiteral("r"), {}), workspace.DiffItems());
   EXPECT_EQ(Body(patch).toStdString(),

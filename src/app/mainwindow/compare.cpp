@@ -6,6 +6,7 @@
 #include "i18n/translations.h"
 #include "view/diffgrid.h"
 #include "workspace/comparechoice.h"
+#include "workspace/unifiedpatch.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -174,4 +175,27 @@ void TfrmMain::SaveSide(TSide side) {
   FWorkspace.SaveSide(side, path);
   const QString saved = side == sdLeft ? QStringLiteral("Left file saved as %s.") : QStringLiteral("Right file saved as %s.");
   lblStatus->setText(FormatText(Translate(saved), {FWorkspace.EncName(side)}));
+}
+
+// The comparison as the two sides now stand, unsaved changes included, as a unified patch from
+// the left file to the right one, proposed beside the left file.
+void TfrmMain::mmSavePatchClick() {
+  if (FWorkspace.FolderMode()) {
+    FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
+    return;
+  }
+  FWorkspace.EnsureContentLoaded();
+  CommitOpenEdit();
+  const TDiffItems rows = WaitForCurrentRows() ? FWorkspace.DiffItems()
+                                               : ComputeDiff(FWorkspace.LeftLines(), FWorkspace.RightLines(),
+                                                             FWorkspace.CurrentDiffOptions());
+  const auto [folder, name] = SplitFolderAndName(TrimPath(cmbLeft->currentText()));
+  const QString path = FUi.ChooseSaveFile(folder, name + QStringLiteral(".patch"));
+  if (path.isEmpty()) return;
+  const auto side = [this](TSide which) {
+    const QString& file = FWorkspace.Source(which).Path;
+    return PatchSide(FWorkspace, which, file, QFileInfo(file).lastModified());
+  };
+  WriteFileBytes(path, UnifiedPatch(side(sdLeft), side(sdRight), rows));
+  lblStatus->setText(FormatText(Translate(QStringLiteral("Patch saved as %s.")), {QDir::toNativeSeparators(path)}));
 }

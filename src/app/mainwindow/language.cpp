@@ -58,6 +58,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmBrowseRight, "Set Right Text...");
   entry(mmSaveLeft, "Save Left Text As...");
   entry(mmSaveRight, "Save Right Text As...");
+  entry(mmSavePatch, "Save Comparison as Patch...");
   entry(mmExit, "Exit");
   entry(mmPrevDiff, "Previous Difference");
   entry(mmNextDiff, "Next Difference");

@@ -150,7 +150,7 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(lblGettingStarted); VARNOQUE_NAME(pnlBottom); VARNOQUE_NAME(lblStatus); VARNOQUE_NAME(lbHomepageURL);
   VARNOQUE_NAME(File1); VARNOQUE_NAME(Compare1); VARNOQUE_NAME(Browse1); VARNOQUE_NAME(Edit1); VARNOQUE_NAME(ools1);
   VARNOQUE_NAME(Help1); VARNOQUE_NAME(mmLanguage); VARNOQUE_NAME(mmBrowseLeft); VARNOQUE_NAME(mmBrowseRight);
-  VARNOQUE_NAME(mmSaveLeft); VARNOQUE_NAME(mmSaveRight); VARNOQUE_NAME(mmExit); VARNOQUE_NAME(mmAutomatically1);
+  VARNOQUE_NAME(mmSaveLeft); VARNOQUE_NAME(mmSaveRight); VARNOQUE_NAME(mmSavePatch); VARNOQUE_NAME(mmExit); VARNOQUE_NAME(mmAutomatically1);
   VARNOQUE_NAME(mmAsTextFiles1); VARNOQUE_NAME(mmAsComplexDocumentsegPDFDOCXetcwithTIKA1);
   VARNOQUE_NAME(mmAsFolders1); VARNOQUE_NAME(mmPrevDiff); VARNOQUE_NAME(mmNextDiff); VARNOQUE_NAME(mmFirstDiff);
   VARNOQUE_NAME(mmLastDiff); VARNOQUE_NAME(mmEditSelected); VARNOQUE_NAME(mmUndo); VARNOQUE_NAME(mmLeftToRight);
@@ -287,6 +287,7 @@ void TfrmMain::CreateMenus() {
   File1->addSeparator();
   mmSaveLeft = AddMenuEntry(File1, &TfrmMain::btnSaveLeftClick);
   mmSaveRight = AddMenuEntry(File1, &TfrmMain::btnSaveRightClick);
+  mmSavePatch = AddMenuEntry(File1, &TfrmMain::mmSavePatchClick);
   File1->addSeparator();
   mmExit = AddMenuEntry(File1, &TfrmMain::mmExitClick);
 
@@ -328,7 +329,7 @@ void TfrmMain::CreateMenus() {
   Help1->addSeparator();
   mmInfo = AddMenuEntry(Help1, &TfrmMain::btnInfoClick);
 
-  for (QAction* entry : {mmSaveLeft, mmSaveRight, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
+  for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
                          mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft})
     entry->setEnabled(false);
 
@@ -386,7 +387,7 @@ void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
   for (QWidget* button : {btnLeftToRight, btnRightToLeft, btnSaveLeft, btnSaveRight, btnUndo, btnAllLeftDiffsToRight,
                           btnAllRightDiffsToLeft})
     button->setEnabled(textCommands);
-  for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmUndo, mmAllLeftDiffsToRight,
+  for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmUndo, mmAllLeftDiffsToRight,
                          mmAllRightDiffsToLeft, mmEditSelected})
     entry->setEnabled(textCommands);
 }

@@ -59,6 +59,7 @@ public:
   void miAsTextFiles1Click();
   void btnSaveLeftClick();
   void btnSaveRightClick();
+  void mmSavePatchClick();
   void btnPrevDiffClick();
   void btnNextDiffClick();
   void btnFirstDiffClick();
@@ -249,6 +250,7 @@ private:
   QAction* mmBrowseRight = nullptr;
   QAction* mmSaveLeft = nullptr;
   QAction* mmSaveRight = nullptr;
+  QAction* mmSavePatch = nullptr;
   QAction* mmExit = nullptr;
   QAction* mmAutomatically1 = nullptr;
   QAction* mmAsTextFiles1 = nullptr;
