@@ -115,11 +115,6 @@ void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPat
   ShowStatistics(FWorkspace.LineCountPrefix(), true);
 }
 
-void TfrmMain::RunDiff() {
-  FWorkspace.ComputeRows();
-  FUi.SetPointer(crDefault);
-}
-
 // The grid shows the workspace's rows: text rows, or the files of a folder comparison.
 void TfrmMain::FillGridRows() {
   if (FWorkspace.FolderMode()) {

@@ -93,11 +93,10 @@ public:
   void UpdateRowHeight(int row);
   void CenterOnRow(int row);
 
-  // Workspace routines shared with the other subsystems.
+  // The comparisons as the window starts them, and what it shows of their rows.
   void CompareTextFiles(const QString& leftPath, const QString& rightPath);
   void CompareFolders(const QString& leftRoot, const QString& rightRoot);
   void CompareDocuments(const QString& leftPath, const QString& rightPath);
-  void RunDiff();
   void FillGridRows();
   void ShowStatistics(const QString& prefix, bool showSummary);
 
@@ -157,7 +156,6 @@ private:
   void SetHistory(TSide side, const QStringList& items);
   bool CheckComparedFiles(const QString& leftPath, const QString& rightPath);
   void StartTextComparison();
-  void SupersedeRecomputation();
   void UpdateHistories(const QString& leftPath, const QString& rightPath, int mode);
   std::pair<QString, QString> ProposedSaveName(TSide side) const;
   void SaveSide(TSide side);
