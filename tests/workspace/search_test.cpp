@@ -60,6 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
         TFindCase{"AnEmptyTextMatchesNothing", "", false, 0, fdForward, -1, sdLeft, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Case is ignored letter by letter beyond ASCII too, and a text that cannot start a line where
+// only its first unit matches is not found there.
+TEST(FindInRowsTest, IgnoresTheCaseOfEveryAlphabetAndComparesTheWholeText) {
+  const TDiffItems rows{Row(0, 0, 'D'), Row(1, 1, 'D')};
+  const QStringList left{QStringLiteral("gr\u00FCne \u00C4pfel"), QStringLiteral("\U00010428 deseret")};
+  const QStringList right{QStringLiteral("aab"), QStringLiteral("x")};
+  const auto find = [&](const QString& text, Qt::CaseSensitivity cs) {
+    return FindInRows(rows, left, right, {text, cs}, -1, fdForward).Item;
+  };
+  EXPECT_EQ(find(QStringLiteral("\u00E4PFEL"), Qt::CaseInsensitive), 0);
+  EXPECT_EQ(find(QStringLiteral("\u00E4PFEL"), Qt::CaseSensitive), -1);
+  EXPECT_EQ(find(QStringLiteral("\U00010428"), Qt::CaseSensitive), 1);
+  EXPECT_EQ(find(QStringLiteral("ab"), Qt::CaseSensitive), 0) << "a first unit that leads nowhere";
+  EXPECT_EQ(find(QStringLiteral("aabb"), Qt::CaseInsensitive), -1) << "longer than the line";
+}
+
 TEST(FindInRowsTest, RowsThatPointOutsideTheLinesShowNothing) {
   // Rows of an earlier state of the sides: indices beyond the lines must not be read.
   const TDiffItems stale{Row(5, 7, 'D'), Row(0, 0, 'E')};
