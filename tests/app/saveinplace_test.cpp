@@ -85,12 +85,12 @@ TEST_F(SaveInPlaceTest, TypingStillInTheEditorIsSavedAndAnOpenEditorWithoutTypin
   Grid().SetRow(1);
   Grid().SetCol(1);
   QTest::keyClick(&Grid(), Qt::Key_F2);
-  PressCtrlS();
+  QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(Editor().isVisible());
   EXPECT_FALSE(Workspace().UnsavedChanges());
   EXPECT_EQ(Read(FLeftPath), kLeft);
   EXPECT_EQ(Workspace().UndoCount(), 0);
 
-  QTest::keyClick(&Grid(), Qt::Key_F2);
   Editor().selectAll();
   QTest::keyClicks(&Editor(), QStringLiteral("uno"));
   QTest::keyClick(&Editor(), Qt::Key_S, Qt::ControlModifier);

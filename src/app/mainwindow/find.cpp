@@ -39,6 +39,13 @@ void TfrmMain::mmFindNextClick() { FindText(true); }
 
 void TfrmMain::mmFindPreviousClick() { FindText(false); }
 
+// Typing still open in the editor is committed; an editor without typing is just closed, so that
+// it does not count as a change.
+void TfrmMain::CloseCellEditorKeepingTyping() {
+  if (EditorHoldsTyping()) CommitOpenEdit();
+  else DropOpenEdit();
+}
+
 void TfrmMain::FindBarClosed() {
   LayoutClientArea();
   grdDiff->setFocus(Qt::OtherFocusReason);

@@ -14,7 +14,8 @@
 
 void TfrmMain::mmSaveClick() {
   if (FWorkspace.FolderMode()) return;
-  CloseCellEditorKeepingTyping();
+  // Typing still open in the editor is part of what is saved; an editor without typing stays open.
+  if (EditorHoldsTyping()) CommitOpenEdit();
   QStringList saved;
   // A side that cannot be written does not keep the other one from being saved.
   std::exception_ptr failure;
@@ -38,11 +39,4 @@ QString TfrmMain::SaveSideInPlace(TSide side) {
   if (source.IsDocument || source.Path.isEmpty()) return SaveSideAs(side);
   const QString path = source.Path;
   return WriteSide(side, path) ? path : QString();
-}
-
-// Typing still open in the editor is committed; an editor without typing is just closed, so that
-// it does not count as a change.
-void TfrmMain::CloseCellEditorKeepingTyping() {
-  if (EditorHoldsTyping()) CommitOpenEdit();
-  else DropOpenEdit();
 }

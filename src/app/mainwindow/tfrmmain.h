@@ -175,8 +175,6 @@ private:
   // Writes a side with unsaved changes back to its file; a document's text asks for a name.
   // The path written, empty when nothing was.
   QString SaveSideInPlace(TSide side);
-  // Closes an open cell editor before a command moves away from its cell: typing is kept.
-  void CloseCellEditorKeepingTyping();
 
   // The caption names the compared files or folders and marks sides with unsaved changes.
   void ConnectCaption();
@@ -185,6 +183,8 @@ private:
 
   void CreateFindBar();
   void FindText(bool forward);
+  // Closes an open cell editor before the search moves away from its cell: typing is kept.
+  void CloseCellEditorKeepingTyping();
   void FindBarClosed();
 
   // The overview strip beside the grid and the grid area that it, the find bar and the grid share.
