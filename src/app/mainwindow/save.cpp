@@ -8,7 +8,6 @@
 #include "text/filebytes.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 
 #include <exception>
 
@@ -37,6 +36,5 @@ void TfrmMain::mmSaveClick() {
 QString TfrmMain::SaveSideInPlace(TSide side) {
   const TSideSource& source = FWorkspace.Source(side);
   if (source.IsDocument || source.Path.isEmpty()) return SaveSideAs(side);
-  const QString path = source.Path;
-  return WriteSide(side, path) ? path : QString();
+  return WriteSide(side, source.Path) ? source.Path : QString();
 }

@@ -339,8 +339,9 @@ void TfrmMain::CreateMenus() {
   Help1->addSeparator();
   mmInfo = AddMenuEntry(Help1, &TfrmMain::btnInfoClick);
 
-  for (QAction* entry : {mmSave, mmFind, mmFindNext, mmFindPrevious, mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
-                         mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft})
+  for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
+                         mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
+                         mmFind, mmFindNext, mmFindPrevious})
     entry->setEnabled(false);
 
   // Ctrl+Z works in the whole window, whatever the state of the Undo entry.
@@ -400,8 +401,8 @@ void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
   for (QWidget* button : {btnLeftToRight, btnRightToLeft, btnSaveLeft, btnSaveRight, btnUndo, btnAllLeftDiffsToRight,
                           btnAllRightDiffsToLeft})
     button->setEnabled(textCommands);
-  for (QAction* entry : {mmSave, mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmUndo, mmAllLeftDiffsToRight,
-                         mmAllRightDiffsToLeft, mmEditSelected})
+  for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmUndo, mmAllLeftDiffsToRight,
+                         mmAllRightDiffsToLeft, mmEditSelected, mmSave})
     entry->setEnabled(textCommands);
 }
 
