@@ -174,6 +174,8 @@ TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rig
   all.Sort();
 
   TFolderComparison result;
+  result.Roots[0] = leftRoot;
+  result.Roots[1] = rightRoot;
   result.LeftFileCount = leftList.Count();
   result.RightFileCount = rightList.Count();
   for (const QString& path : all.Paths()) {

@@ -46,6 +46,7 @@ qint64 FileSizeOf(const QString& path);
 enum TNewerSide : quint8 { nsNone, nsLeft, nsRight };
 
 struct TFolderComparison {
+  QString Roots[2];          // the left and the right folder, as given
   qsizetype LeftFileCount = 0;
   qsizetype RightFileCount = 0;
   TDiffItems Items;
