@@ -49,10 +49,10 @@ double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 
 }  // namespace
 
-BENCHMARK(ComputeDiffOn)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(ComputeDiffOn)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(KeysOn)->ArgsProduct({{0, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(SubsequenceOn)
-    ->ArgsProduct({{0, 2, 3}, {0, 2}})
+    ->ArgsProduct({{0, 2, 3, 4, 5}, {0, 2}})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 

@@ -1,6 +1,8 @@
 #include "app/comparecommand.h"
 
 #include "common/varnoqueerror.h"
+#include "diff/diffrows.h"
+#include "diff/utf8lines.h"
 #include "extract/tikaclient.h"
 #include "folders/folderlisting.h"
 #include "i18n/format.h"
@@ -10,10 +12,13 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -96,14 +101,15 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
   return parsed;
 }
 
-// Output is written through one large buffer: a listing of a million rows must not cost more
-// than the comparison itself.
+// Output is written through one buffer: a listing of a million rows must not cost more than the
+// comparison itself.
 class TOutput {
 public:
   ~TOutput() { Flush(); }
   TOutput& operator<<(const char* text) { FBuffer += text; return Check(); }
   TOutput& operator<<(char c) { FBuffer += c; return Check(); }
   TOutput& operator<<(const std::string& text) { FBuffer += text; return Check(); }
+  TOutput& operator<<(QByteArrayView bytes) { FBuffer.append(bytes.data(), std::size_t(bytes.size())); return Check(); }
   TOutput& operator<<(const QString& text) { return *this << text.toStdString(); }
   TOutput& operator<<(qint64 number) {
     char digits[24];
@@ -111,6 +117,15 @@ public:
     FBuffer.append(digits, end);
     return Check();
   }
+  // The number right-aligned in a field of the width.
+  TOutput& Padded(qint64 number, std::size_t width) {
+    char digits[24];
+    const auto size = std::size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    if (size < width) FBuffer.append(width - size, ' ');
+    FBuffer.append(digits, size);
+    return Check();
+  }
+  TOutput& Blanks(std::size_t count) { FBuffer.append(count, ' '); return Check(); }
   void Flush() {
     std::fwrite(FBuffer.data(), 1, FBuffer.size(), stdout);
     FBuffer.clear();
@@ -118,7 +133,7 @@ public:
 
 private:
   TOutput& Check() {
-    if (FBuffer.size() > (1 << 20)) Flush();
+    if (FBuffer.size() > (1 << 16)) Flush();
     return *this;
   }
   std::string FBuffer;
@@ -143,37 +158,102 @@ char KindMarker(TDiffKind kind) {
   }
 }
 
-void WriteTsv(const TDiffItems& items) {
-  TOutput out;
-  out << "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\n";
-  qint64 row = 0;
-  for (const TDiffItem& item : items) {
-    out << ++row << '\t' << qint64(item.LeftIndex) << '\t' << qint64(item.RightIndex) << '\t' << KindWord(item.Kind)
-        << '\t' << qint64(item.LeftChangeStart) << '\t' << qint64(item.LeftChangeLen) << '\t'
-        << qint64(item.RightChangeStart) << '\t' << qint64(item.RightChangeLen) << '\n';
+// How many rows were written and how many of them are equal.
+struct TRowCounts {
+  qint64 Total = 0;
+  qint64 Equal = 0;
+  void Add(const TDiffItem& row) {
+    ++Total;
+    Equal += row.Kind == dkEqual;
   }
+  bool HasDifferences() const { return Equal < Total; }
+};
+
+// The window's status line for the rows written: the line counts, then the equal and different rows.
+QString StatisticsLine(qsizetype leftLines, qsizetype rightLines, const TRowCounts& counts) {
+  const QString prefix = FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
+                                    {qlonglong(leftLines), qlonglong(rightLines)});
+  if (counts.Total == 0) return prefix + QLatin1Char(' ') + Translate(QStringLiteral("No comparable lines."));
+  const double percent = double(counts.Equal) * 100.0 / double(counts.Total);
+  const QString format =
+      QLatin1Char(' ') + Translate(QStringLiteral("Equal lines: %d of %d (%.1f%%). Different lines: %d."));
+  return prefix + FormatText(format, {counts.Equal, counts.Total, percent, counts.Total - counts.Equal});
 }
 
+// The rows are handed to the writers one at a time by forEachRow(rowFound), in order.
+template <class ForEachRowFn>
+TRowCounts WriteTsv(ForEachRowFn forEachRow) {
+  TOutput out;
+  out << "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\n";
+  TRowCounts counts;
+  forEachRow([&](const TDiffItem& item) {
+    counts.Add(item);
+    out << counts.Total << '\t' << qint64(item.LeftIndex) << '\t' << qint64(item.RightIndex) << '\t'
+        << KindWord(item.Kind) << '\t' << qint64(item.LeftChangeStart) << '\t' << qint64(item.LeftChangeLen) << '\t'
+        << qint64(item.RightChangeStart) << '\t' << qint64(item.RightChangeLen) << '\n';
+  });
+  return counts;
+}
+
+constexpr qsizetype kColumnWidth = 60;
+
 // One side of a listing row: tabs shown as blanks, cut or padded to the column width.
-std::string ListingCell(const QStringList& lines, int index, qsizetype width, bool pad) {
-  QString text = index >= 0 && index < lines.size() ? lines[index] : QString();
+std::string ListingCell(QString text, bool pad) {
   text.replace(u'\t', u' ');
-  if (text.size() > width) text = text.left(width - 1) + QChar(0x2026);
-  if (pad) text = text.leftJustified(width);
+  if (text.size() > kColumnWidth) text = text.left(kColumnWidth - 1) + QChar(0x2026);
+  if (pad) text = text.leftJustified(kColumnWidth);
   return text.toStdString();
 }
 
-void WriteListing(const TWorkspace& workspace) {
-  constexpr qsizetype kColumnWidth = 60;
-  TOutput out;
-  qint64 row = 0;
-  for (const TDiffItem& item : workspace.DiffItems()) {
-    std::string number = std::to_string(++row);
-    out << std::string(number.size() < 7 ? 7 - number.size() : 0, ' ') << number << "  "
-        << ListingCell(workspace.LeftLines(), item.LeftIndex, kColumnWidth, true) << ' ' << KindMarker(item.Kind)
-        << ' ' << ListingCell(workspace.RightLines(), item.RightIndex, kColumnWidth, false) << '\n';
+void AppendCell(TOutput& out, QStringView line, bool pad) { out << ListingCell(line.toString(), pad); }
+
+// A line held as UTF-8. A 7-bit line has one column per byte and is cut and padded as it stands.
+void AppendCell(TOutput& out, QByteArrayView line, bool pad) {
+  if (!std::all_of(line.begin(), line.end(), [](char c) { return uchar(c) < 0x80; })) {
+    out << ListingCell(Utf16Of(line), pad);
+    return;
   }
-  out << StatisticsText(workspace.LineCountPrefix(), workspace.DiffItems()) << '\n';
+  const bool cut = line.size() > kColumnWidth;
+  QByteArrayView shown = cut ? line.first(kColumnWidth - 1) : line;
+  for (qsizetype tab; (tab = shown.indexOf('\t')) >= 0; shown = shown.sliced(tab + 1)) out << shown.first(tab) << ' ';
+  out << shown;
+  if (cut) out << "\xE2\x80\xA6";  // the ellipsis
+  else if (pad) out.Blanks(std::size_t(kColumnWidth - line.size()));
+}
+
+// The side-by-side listing and the statistics line. Each side's lines are read in order.
+template <class Lines, class ForEachRowFn>
+TRowCounts WriteListing(const Lines& left, const Lines& right, ForEachRowFn forEachRow) {
+  TOutput out;
+  auto leftLines = diffrows::ReaderOf(left);
+  auto rightLines = diffrows::ReaderOf(right);
+  using TLine = decltype(leftLines.Line(0));
+  TRowCounts counts;
+  forEachRow([&](const TDiffItem& item) {
+    counts.Add(item);
+    out.Padded(counts.Total, 7) << "  ";
+    AppendCell(out, item.LeftIndex >= 0 ? leftLines.Line(item.LeftIndex) : TLine(), true);
+    out << ' ' << KindMarker(item.Kind) << ' ';
+    AppendCell(out, item.RightIndex >= 0 ? rightLines.Line(item.RightIndex) : TLine(), false);
+    out << '\n';
+  });
+  out << StatisticsLine(left.size(), right.size(), counts) << '\n';
+  return counts;
+}
+
+// Both sides as UTF-8. The right file is read on a thread of its own while the left one is read
+// here; its result (or its error) is taken only once the left side has loaded, as if they were read
+// in turn.
+std::pair<TUtf8Lines, TUtf8Lines> LoadUtf8Sides(const QString& leftPath, const QString& rightPath) {
+  const auto load = [](const QString& path) { return TUtf8Lines(LoadTextFileAsUtf8(path).Text); };
+  auto right = std::async(std::launch::async, load, rightPath);
+  try {
+    TUtf8Lines left = load(leftPath);
+    return {std::move(left), right.get()};
+  } catch (...) {
+    right.wait();
+    throw;
+  }
 }
 
 // Folder rows: the relative paths, the kind and the side whose file is newer.
@@ -192,14 +272,11 @@ void WriteFolderTsv(const TFolderComparison& folders) {
 }
 
 void WriteFolderListing(const TFolderComparison& folders) {
-  constexpr qsizetype kColumnWidth = 60;
   TOutput out;
   for (qsizetype i = 0; i < folders.Items.size(); ++i) {
-    const QStringList cells{folders.LeftTexts[i], folders.RightTexts[i]};
-    std::string number = std::to_string(i + 1);
-    out << std::string(number.size() < 7 ? 7 - number.size() : 0, ' ') << number << "  "
-        << ListingCell(cells, 0, kColumnWidth, true) << ' ' << KindMarker(folders.Items[i].Kind) << ' '
-        << ListingCell(cells, 1, kColumnWidth, false) << '\n';
+    out.Padded(i + 1, 7) << "  " << ListingCell(folders.LeftTexts[i], true) << ' '
+                         << KindMarker(folders.Items[i].Kind) << ' ' << ListingCell(folders.RightTexts[i], false)
+                         << '\n';
   }
 }
 
@@ -207,7 +284,6 @@ class TCompareRun : public TWorkspace {
 public:
   explicit TCompareRun(const TCompareArguments& arguments) : FArguments(arguments) {
     SetDiffOptions(arguments.Options);
-    KeepLoadedTexts();
   }
 
   int Run() {
@@ -250,10 +326,13 @@ private:
     if (!IsFile(FArguments.Right)) throw EVarnoqueError(Translate(QStringLiteral("Right file does not exist.")));
   }
 
+  // The sides stay UTF-8 in one buffer each and the rows are written as they are found: no line
+  // list and no list of rows is held.
   int CompareTexts() {
     CheckFilesExist();
-    LoadTextSides(FArguments.Left, FArguments.Right);
-    return WriteRows();
+    const auto [left, right] = LoadUtf8Sides(FArguments.Left, FArguments.Right);
+    const std::vector<TMatch> matches = ComputeMatches(left, right, FArguments.Options);
+    return WriteRows(left, right, [&](auto rowFound) { ForEachRow(matches, left, right, FArguments.Options, rowFound); });
   }
 
   int CompareDocuments() {
@@ -269,9 +348,16 @@ private:
 
   int WriteRows() {
     ComputeRows();
-    if (FArguments.Format == QLatin1String("tsv")) WriteTsv(FDiffItems);
-    else WriteListing(*this);
-    return HasDifferences() ? esDifferences : esNoDifferences;
+    return WriteRows(LeftLines(), RightLines(), [this](auto rowFound) {
+      for (const TDiffItem& item : FDiffItems) rowFound(item);
+    });
+  }
+
+  template <class Lines, class ForEachRowFn>
+  int WriteRows(const Lines& left, const Lines& right, ForEachRowFn forEachRow) const {
+    const TRowCounts counts = FArguments.Format == QLatin1String("tsv") ? WriteTsv(forEachRow)
+                                                                         : WriteListing(left, right, forEachRow);
+    return counts.HasDifferences() ? esDifferences : esNoDifferences;
   }
 
   int CompareFolders() {

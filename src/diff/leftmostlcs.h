@@ -8,7 +8,6 @@
 #include "diff/diffengine.h"
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 // How the work is divided; every setting gives the same matches, only time and memory differ.
@@ -26,6 +25,7 @@ struct TAlignTuning {
   bool DiscardUnmatched = true;
 };
 
-// The matches in ascending order of both indices. Ids must lie in 0 … idCount − 1.
-std::vector<TMatch> LeftmostLcs(std::span<const std::int32_t> left, std::span<const std::int32_t> right,
+// The matches in ascending order of both indices. Ids must lie in 0 … idCount − 1. The sequences
+// are taken by value: moved in, they are reused as working memory.
+std::vector<TMatch> LeftmostLcs(std::vector<std::int32_t> left, std::vector<std::int32_t> right,
                                 std::int32_t idCount, const TAlignTuning& tuning = {});

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <cstring>
+#include <utility>
 
 namespace textlines {
 // The first code unit c at or after p (end when there is none), by the library's vectorised searches.
@@ -19,35 +20,48 @@ inline const char16_t* Find(const char16_t* p, const char16_t* end, char16_t c) 
 }
 }  // namespace textlines
 
+// Finds the lines of a text one after the other. Each break character is searched for once, so a
+// text with only CR breaks (or with a single CR among LF breaks) costs no more than one with LF only.
+template <class Char>
+class TLineScanner {
+public:
+  TLineScanner(const Char* begin, const Char* end)
+      : FEnd(end), FNextLF(textlines::Find(begin, end, Char('\n'))), FNextCR(textlines::Find(begin, end, Char('\r'))) {}
+
+  // The line that starts at p (before the end): where it ends, and where the line after it starts.
+  std::pair<const Char*, const Char*> Line(const Char* p) {
+    if (FNextLF < p) FNextLF = textlines::Find(p, FEnd, Char('\n'));
+    if (FNextCR < p) FNextCR = textlines::Find(p, FEnd, Char('\r'));
+    if (FNextCR < FNextLF) {
+      const Char* cr = FNextCR;
+      return {cr, cr + 1 == FNextLF && FNextLF != FEnd ? cr + 2 : cr + 1};  // CR LF is one break
+    }
+    return {FNextLF, FNextLF == FEnd ? FEnd : FNextLF + 1};
+  }
+
+private:
+  const Char* FEnd;
+  const Char* FNextLF;  // the first LF at or after the last line asked for, or the end
+  const Char* FNextCR;
+};
+
 // Calls lineFound(begin, end) for every line of the characters (UTF-16 code units or bytes).
 template <class Char, class LineFound>
 void ForEachLine(const Char* begin, const Char* end, LineFound lineFound) {
-  if (textlines::Find(begin, end, Char('\r')) == end) {
-    // Only LF breaks the lines: jump from one to the next.
-    for (const Char* p = begin; p != end;) {
-      const Char* lineEnd = textlines::Find(p, end, Char('\n'));
-      lineFound(p, lineEnd);
-      p = lineEnd == end ? end : lineEnd + 1;
-    }
-    return;
+  TLineScanner<Char> scanner(begin, end);
+  for (const Char* p = begin; p != end;) {
+    const auto [lineEnd, next] = scanner.Line(p);
+    lineFound(p, lineEnd);
+    p = next;
   }
-  const Char* lineStart = begin;
-  for (const Char* p = begin; p != end; ++p) {
-    const Char c = *p;
-    if (c != Char('\n') && c != Char('\r')) continue;
-    lineFound(lineStart, p);
-    if (c == Char('\r') && p + 1 != end && p[1] == Char('\n')) ++p;  // CR LF is one break
-    lineStart = p + 1;
-  }
-  if (lineStart != end) lineFound(lineStart, end);
 }
 
-// An upper bound of the number of lines, for reserving the list once.
+// The number of lines ForEachLine finds.
 template <class Char>
-qsizetype CountLineBreaks(const Char* begin, const Char* end) {
-  qsizetype breaks = 0;
-  for (const Char* p = begin; p != end; ++p) breaks += (*p == Char('\n')) | (*p == Char('\r'));
-  return breaks + 1;
+qsizetype CountLines(const Char* begin, const Char* end) {
+  qsizetype count = 0;
+  ForEachLine(begin, end, [&count](const Char*, const Char*) { ++count; });
+  return count;
 }
 
 QStringList SplitTextLines(QStringView text);
