@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <string>
@@ -106,37 +107,48 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
 class TOutput {
 public:
   ~TOutput() { Flush(); }
-  TOutput& operator<<(const char* text) { FBuffer += text; return Check(); }
-  TOutput& operator<<(char c) { FBuffer += c; return Check(); }
-  TOutput& operator<<(const std::string& text) { FBuffer += text; return Check(); }
-  TOutput& operator<<(QByteArrayView bytes) { FBuffer.append(bytes.data(), std::size_t(bytes.size())); return Check(); }
+  TOutput& operator<<(const char* text) { return *this << QByteArrayView(text, qsizetype(std::strlen(text))); }
+  TOutput& operator<<(char c) { return *this << QByteArrayView(&c, 1); }
+  TOutput& operator<<(const std::string& text) { return *this << QByteArrayView(text.data(), qsizetype(text.size())); }
   TOutput& operator<<(const QString& text) { return *this << text.toStdString(); }
-  TOutput& operator<<(qint64 number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    FBuffer.append(digits, end);
-    return Check();
+  TOutput& operator<<(QByteArrayView bytes) {
+    if (FUsed + bytes.size() > kSize) Flush();
+    if (bytes.size() >= kSize) {
+      std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stdout);
+      return *this;
+    }
+    std::memcpy(FBuffer + FUsed, bytes.data(), std::size_t(bytes.size()));
+    FUsed += bytes.size();
+    return *this;
   }
+  TOutput& operator<<(qint64 number) { return Padded(number, 0); }
   // The number right-aligned in a field of the width.
-  TOutput& Padded(qint64 number, std::size_t width) {
+  TOutput& Padded(qint64 number, qsizetype width) {
     char digits[24];
-    const auto size = std::size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    if (size < width) FBuffer.append(width - size, ' ');
-    FBuffer.append(digits, size);
-    return Check();
+    const qsizetype size = std::to_chars(digits, digits + sizeof digits, number).ptr - digits;
+    if (size < width) Blanks(width - size);
+    return *this << QByteArrayView(digits, size);
   }
-  TOutput& Blanks(std::size_t count) { FBuffer.append(count, ' '); return Check(); }
+  TOutput& Blanks(qsizetype count) {
+    for (; count > 0; count -= kBlanks.size()) *this << kBlanks.first(std::min(count, kBlanks.size()));
+    return *this;
+  }
+  // Room for at least size bytes, written directly and then handed back with Commit.
+  char* Reserve(qsizetype size) {
+    if (FUsed + size > kSize) Flush();
+    return FBuffer + FUsed;
+  }
+  void Commit(const char* end) { FUsed = end - FBuffer; }
   void Flush() {
-    std::fwrite(FBuffer.data(), 1, FBuffer.size(), stdout);
-    FBuffer.clear();
+    std::fwrite(FBuffer, 1, std::size_t(FUsed), stdout);
+    FUsed = 0;
   }
 
 private:
-  TOutput& Check() {
-    if (FBuffer.size() > (1 << 16)) Flush();
-    return *this;
-  }
-  std::string FBuffer;
+  static constexpr qsizetype kSize = 1 << 16;
+  static constexpr QByteArrayView kBlanks = "                                                                ";
+  char FBuffer[kSize];
+  qsizetype FUsed = 0;
 };
 
 const char* KindWord(TDiffKind kind) {
@@ -180,6 +192,29 @@ QString StatisticsLine(qsizetype leftLines, qsizetype rightLines, const TRowCoun
   return prefix + FormatText(format, {counts.Equal, counts.Total, percent, counts.Total - counts.Equal});
 }
 
+// Writes the number and a separator after it. Most numbers of a row are small.
+char* PutField(char* out, qint64 number, char separator) {
+  if (number < 0) {
+    *out++ = '-';
+    number = -number;
+  }
+  char digits[20];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = char('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (first != digits + sizeof digits) *out++ = *first++;
+  *out = separator;
+  return out + 1;
+}
+
+char* PutField(char* out, const char* text, char separator) {
+  while (*text) *out++ = *text++;
+  *out = separator;
+  return out + 1;
+}
+
 // The rows are handed to the writers one at a time by forEachRow(rowFound), in order.
 template <class ForEachRowFn>
 TRowCounts WriteTsv(ForEachRowFn forEachRow) {
@@ -188,9 +223,15 @@ TRowCounts WriteTsv(ForEachRowFn forEachRow) {
   TRowCounts counts;
   forEachRow([&](const TDiffItem& item) {
     counts.Add(item);
-    out << counts.Total << '\t' << qint64(item.LeftIndex) << '\t' << qint64(item.RightIndex) << '\t'
-        << KindWord(item.Kind) << '\t' << qint64(item.LeftChangeStart) << '\t' << qint64(item.LeftChangeLen) << '\t'
-        << qint64(item.RightChangeStart) << '\t' << qint64(item.RightChangeLen) << '\n';
+    char* p = out.Reserve(256);  // eight numbers of at most 20 characters, a kind word, separators
+    p = PutField(p, counts.Total, '\t');
+    p = PutField(p, item.LeftIndex, '\t');
+    p = PutField(p, item.RightIndex, '\t');
+    p = PutField(p, KindWord(item.Kind), '\t');
+    p = PutField(p, item.LeftChangeStart, '\t');
+    p = PutField(p, item.LeftChangeLen, '\t');
+    p = PutField(p, item.RightChangeStart, '\t');
+    out.Commit(PutField(p, item.RightChangeLen, '\n'));
   });
   return counts;
 }
@@ -218,7 +259,7 @@ void AppendCell(TOutput& out, QByteArrayView line, bool pad) {
   for (qsizetype tab; (tab = shown.indexOf('\t')) >= 0; shown = shown.sliced(tab + 1)) out << shown.first(tab) << ' ';
   out << shown;
   if (cut) out << "\xE2\x80\xA6";  // the ellipsis
-  else if (pad) out.Blanks(std::size_t(kColumnWidth - line.size()));
+  else if (pad) out.Blanks(kColumnWidth - line.size());
 }
 
 // The side-by-side listing and the statistics line. Each side's lines are read in order.

@@ -121,21 +121,36 @@ QByteArrayView Bytes(QStringView key) {
 }
 QByteArrayView Bytes(QByteArrayView key) { return key; }
 
+std::uint64_t Load64(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+std::uint64_t Load32(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// The key's bytes in words of eight, the last one overlapping the one before it (or, for short
+// keys, pieced together from overlapping smaller loads), each folded in by a multiplication.
 std::uint32_t HashOf(QByteArrayView key) {
   constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  std::uint64_t h = kMul ^ std::uint64_t(key.size());
   const char* p = key.data();
-  qsizetype n = key.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
+  const qsizetype n = key.size();
+  std::uint64_t h = kMul ^ std::uint64_t(n);
+  const auto mix = [&h](std::uint64_t word) {
     h = (h ^ word) * kMul;
     h ^= h >> 32;
-  }
-  if (n > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, std::size_t(n));
-    h = (h ^ word) * kMul;
+  };
+  if (n > 8) {
+    for (qsizetype i = 0; i + 8 < n; i += 8) mix(Load64(p + i));
+    mix(Load64(p + n - 8));
+  } else if (n >= 4) {
+    mix(Load32(p) | Load32(p + n - 4) << 32);
+  } else if (n > 0) {
+    mix(std::uint64_t(uchar(p[0])) | std::uint64_t(uchar(p[n / 2])) << 8 | std::uint64_t(uchar(p[n - 1])) << 16);
   }
   // The finaliser of MurmurHash3: every input bit reaches the low bits that pick the slot.
   h ^= h >> 33;
@@ -236,22 +251,41 @@ public:
   qsizetype Count(int side) const { return FSides[side]->size(); }
   template <class LineFound>
   void ForEach(int side, LineFound lineFound) const {
-    const QByteArrayView text = FSides[side]->Text();
     const qsizetype first = side == 0 ? 0 : FSides[0]->Text().size();
-    ForEachLine(*FSides[side], [&](QByteArrayView line) { lineFound(first + (line.data() - text.data()), line); });
+    const char* const text = FSides[side]->Text().data();
+    ForEachLine(*FSides[side], [&](QByteArrayView line) { lineFound(first + (line.data() - text), line); });
   }
   QByteArrayView LineAt(qsizetype position) const {
-    const QByteArrayView left = FSides[0]->Text();
-    const QByteArrayView text = position < left.size() ? left : FSides[1]->Text();
-    const char* const begin = text.data() + (position < left.size() ? position : position - left.size());
-    const char* end = begin;
-    while (end != text.end() && *end != '\n' && *end != '\r') ++end;
-    return {begin, end - begin};
+    const qsizetype leftSize = FSides[0]->Text().size();
+    return position < leftSize ? FSides[0]->LineStartingAt(position)
+                               : FSides[1]->LineStartingAt(position - leftSize);
+  }
+  // Whether the line at the position is exactly these bytes, found without looking for its end first.
+  bool LineIs(qsizetype position, QByteArrayView bytes) const {
+    const qsizetype leftSize = FSides[0]->Text().size();
+    const QByteArrayView text = position < leftSize ? FSides[0]->Text() : FSides[1]->Text();
+    const QByteArrayView rest = text.sliced(position < leftSize ? position : position - leftSize);
+    return rest.size() >= bytes.size() && rest.startsWith(bytes) &&
+           (rest.size() == bytes.size() || rest[bytes.size()] == '\n' || rest[bytes.size()] == '\r');
   }
 
 private:
   const TUtf8Lines* FSides[2];
 };
+
+// Whether the key of the line at the position is the given one.
+template <class Sides>
+bool KeyAtIs(const Sides& sides, qsizetype position, QByteArrayView key, const TDiffOptions& options,
+             typename Sides::TScratch& scratch) {
+  return Bytes(KeyIn(sides.LineAt(position), options, scratch)) == key;
+}
+
+// With every option off a line is its own key.
+bool KeyAtIs(const TUtf8Sides& sides, qsizetype position, QByteArrayView key, const TDiffOptions& options,
+             QByteArray& scratch) {
+  if (options == TDiffOptions{}) return sides.LineIs(position, key);
+  return Bytes(KeyIn(sides.LineAt(position), options, scratch)) == key;
+}
 
 // First pass over a side: the hash of every line's key, kept where its id will go.
 template <class Sides>
@@ -275,9 +309,7 @@ void NumberSide(const Sides& sides, int side, const TDiffOptions& options, TKeyT
   sides.ForEach(side, [&](qsizetype position, auto line) {
     if (i + kPrefetchDistance < count) table.Prefetch(static_cast<std::uint32_t>(ids[i + kPrefetchDistance]));
     const QByteArrayView key = Bytes(KeyIn(line, options, scratch));
-    const auto sameKey = [&](std::int32_t id) {
-      return Bytes(KeyIn(sides.LineAt(firstPosition[id]), options, stored)) == key;
-    };
+    const auto sameKey = [&](std::int32_t id) { return KeyAtIs(sides, firstPosition[id], key, options, stored); };
     bool added = false;
     ids[i] = table.Intern(static_cast<std::uint32_t>(ids[i]), sameKey, added);
     if (added) firstPosition.push_back(position);

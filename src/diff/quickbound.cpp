@@ -44,8 +44,11 @@ std::int64_t QuickCommonLength(std::span<const std::int32_t> a, std::span<const 
   const std::vector<TAnchor> pairs = UniquePairs(a, b, idCount);
   std::vector<std::int32_t> pileTops, previous(pairs.size());
   for (std::size_t p = 0; p < pairs.size(); ++p) {
-    const auto pile = std::lower_bound(pileTops.begin(), pileTops.end(), pairs[p].J,
-                                       [&](std::int32_t top, std::int32_t j) { return pairs[top].J < j; });
+    // Nearly equal sides give pairs nearly in order: most go on top of the last pile.
+    const bool last = !pileTops.empty() && pairs[pileTops.back()].J < pairs[p].J;
+    const auto pile = last ? pileTops.end()
+                           : std::lower_bound(pileTops.begin(), pileTops.end(), pairs[p].J,
+                                              [&](std::int32_t top, std::int32_t j) { return pairs[top].J < j; });
     previous[p] = pile == pileTops.begin() ? -1 : *(pile - 1);
     if (pile == pileTops.end()) pileTops.push_back(static_cast<std::int32_t>(p));
     else *pile = static_cast<std::int32_t>(p);

@@ -17,6 +17,8 @@ public:
 
   qsizetype size() const { return FCount; }
   QByteArrayView Text() const { return FText; }
+  // The line that starts at this byte of the text.
+  QByteArrayView LineStartingAt(qsizetype offset) const;
 
   // Hands out the lines in order, each at most once.
   class TCursor {
@@ -26,8 +28,7 @@ public:
     QByteArrayView Line(qsizetype index);
 
   private:
-    TLineScanner<char> FScanner;
-    const char* FNext;
+    TByteLineScanner FScanner;
     qsizetype FIndex = -1;  // of FLine
     QByteArrayView FLine;
   };
@@ -35,6 +36,7 @@ public:
 private:
   QByteArray FText;
   qsizetype FCount = 0;
+  bool FHasCR = false;
 };
 
 // The UTF-16 form of a line (a byte-order mark at its start is a character like any other).

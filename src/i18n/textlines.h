@@ -8,6 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace textlines {
 // The first code unit c at or after p (end when there is none), by the library's vectorised searches.
 inline const char* Find(const char* p, const char* end, char c) {
@@ -18,7 +22,68 @@ inline const char16_t* Find(const char16_t* p, const char16_t* end, char16_t c) 
   const qsizetype found = QStringView(p, end - p).indexOf(QChar(c));
   return found < 0 ? end : p + found;
 }
+
+// Bit i is set when byte i of the (at most) 64 bytes from p on is a CR or an LF.
+inline quint64 BreakMask(const char* p, const char* end) {
+  char tail[64];
+  if (end - p < 64) {
+    std::memset(tail, 0, sizeof tail);
+    std::memcpy(tail, p, size_t(end - p));
+    p = tail;
+  }
+  quint64 mask = 0;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    mask |= quint64(quint16(bits)) << (16 * k);
+  }
+#else
+  for (int i = 0; i < 64; ++i) mask |= quint64(p[i] == '\n' || p[i] == '\r') << i;
+#endif
+  return mask;
+}
 }  // namespace textlines
+
+// The lines of a text of bytes, one after the other. The breaks of 64 bytes at a time are found as
+// one bit mask, so a line costs a few instructions however short it is.
+class TByteLineScanner {
+public:
+  TByteLineScanner(const char* begin, const char* end)
+      : FText(begin), FSize(end - begin), FMask(FSize > 0 ? textlines::BreakMask(begin, end) : 0) {}
+
+  bool AtEnd() const { return FLineStart == FSize; }
+
+  // The next line, which must exist: where it starts and where it ends.
+  std::pair<const char*, const char*> Next() {
+    for (;;) {
+      while (FMask != 0) {
+        const qsizetype at = FBlock + __builtin_ctzll(FMask);
+        FMask &= FMask - 1;
+        if (at < FLineStart) continue;  // the LF of a CR LF
+        const qsizetype start = FLineStart;
+        const bool crLf = FText[at] == '\r' && at + 1 < FSize && FText[at + 1] == '\n';
+        FLineStart = at + (crLf ? 2 : 1);
+        return {FText + start, FText + at};
+      }
+      FBlock += 64;
+      if (FBlock >= FSize) {  // the last line has no break
+        const qsizetype start = FLineStart;
+        FLineStart = FSize;
+        return {FText + start, FText + FSize};
+      }
+      FMask = textlines::BreakMask(FText + FBlock, FText + FSize);
+    }
+  }
+
+private:
+  const char* FText;
+  qsizetype FSize;
+  qsizetype FBlock = 0;      // offset of the 64 bytes the mask covers
+  quint64 FMask;             // their breaks not yet handed out
+  qsizetype FLineStart = 0;  // offset of the next line
+};
 
 // Finds the lines of a text one after the other. Each break character is searched for once, so a
 // text with only CR breaks (or with a single CR among LF breaks) costs no more than one with LF only.
@@ -53,6 +118,14 @@ void ForEachLine(const Char* begin, const Char* end, LineFound lineFound) {
     const auto [lineEnd, next] = scanner.Line(p);
     lineFound(p, lineEnd);
     p = next;
+  }
+}
+
+template <class LineFound>
+void ForEachLine(const char* begin, const char* end, LineFound lineFound) {
+  for (TByteLineScanner scanner(begin, end); !scanner.AtEnd();) {
+    const auto [lineBegin, lineEnd] = scanner.Next();
+    lineFound(lineBegin, lineEnd);
   }
 }
 
