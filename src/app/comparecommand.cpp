@@ -288,13 +288,14 @@ TRowCounts WriteListing(const Lines& left, const Lines& right, ForEachRowFn forE
 std::pair<TUtf8Lines, TUtf8Lines> LoadUtf8Sides(const QString& leftPath, const QString& rightPath) {
   const auto load = [](const QString& path) { return TUtf8Lines(LoadTextFileAsUtf8(path).Text); };
   auto right = std::async(std::launch::async, load, rightPath);
+  TUtf8Lines left;
   try {
-    TUtf8Lines left = load(leftPath);
-    return {std::move(left), right.get()};
+    left = load(leftPath);
   } catch (...) {
     right.wait();
     throw;
   }
+  return {std::move(left), right.get()};
 }
 
 // Folder rows: the relative paths, the kind and the side whose file is newer.
