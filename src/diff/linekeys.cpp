@@ -1,9 +1,8 @@
 #include "diff/linekeys.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -216,14 +215,17 @@ private:
 // How many lines ahead the slot of a key is fetched into the cache.
 constexpr qsizetype kPrefetchDistance = 16;
 
-// Below this many lines a side's keys are not worth a second thread.
-constexpr qsizetype kParallelKeyLines = 20000;
+// Both sides as the interning sees them: the lines of each side in order, each with a position
+// unique over both sides, and how the key of a numbered line is kept for later comparisons.
+// Side 0 is the left one.
 
-// Both sides as the interning sees them: each line has a position, unique over both sides, from
-// which its text can be found again. Side 0 is the left one.
+// UTF-16 lines keep their keys: the key is a stretch of the line or, when a step rewrote it, a
+// copy in a buffer of chunks that never move.
 class TUtf16Sides {
 public:
+  using TLine = QStringView;
   using TScratch = QString;
+  using TKeyRef = QByteArrayView;
 
   TUtf16Sides(const QStringList& left, const QStringList& right) : FSides{&left, &right} {}
   qsizetype Count(int side) const { return FSides[side]->size(); }
@@ -234,18 +236,34 @@ public:
     const QStringList& lines = *FSides[side];
     for (qsizetype i = 0; i < lines.size(); ++i) lineFound(first + i, QStringView(lines[i]));
   }
-  QStringView LineAt(qsizetype position) const {
-    return position < Count(0) ? (*FSides[0])[position] : (*FSides[1])[position - Count(0)];
+  TKeyRef Keep(qsizetype, QStringView line, QByteArrayView key) {
+    const QByteArrayView bytes = Bytes(line);
+    if (key.isEmpty() || (key.data() >= bytes.data() && key.data() + key.size() <= bytes.data() + bytes.size()))
+      return key;
+    if (FChunks.empty() || FUsed + key.size() > qsizetype(FChunks.back().size())) {
+      FChunks.emplace_back(std::max(key.size(), kChunkSize));
+      FUsed = 0;
+    }
+    char* const copy = std::copy(key.begin(), key.end(), FChunks.back().data() + FUsed) - key.size();
+    FUsed += key.size();
+    return {copy, key.size()};
   }
+  bool Equals(TKeyRef kept, QByteArrayView key, const TDiffOptions&, QString&) const { return kept == key; }
 
 private:
+  static constexpr qsizetype kChunkSize = 1 << 16;
   const QStringList* FSides[2];
+  std::vector<std::vector<char>> FChunks;
+  qsizetype FUsed = 0;
 };
 
-// A position is the offset of the line's first byte, the right text's offsets following the left's.
+// UTF-8 lines keep only where a key's line starts: the offset of its first byte, the right text's
+// offsets following the left's. The key is found again from there when it has to be compared.
 class TUtf8Sides {
 public:
+  using TLine = QByteArrayView;
   using TScratch = QByteArray;
+  using TKeyRef = qsizetype;
 
   TUtf8Sides(const TUtf8Lines& left, const TUtf8Lines& right) : FSides{&left, &right} {}
   qsizetype Count(int side) const { return FSides[side]->size(); }
@@ -255,86 +273,69 @@ public:
     const char* const text = FSides[side]->Text().data();
     ForEachLine(*FSides[side], [&](QByteArrayView line) { lineFound(first + (line.data() - text), line); });
   }
-  QByteArrayView LineAt(qsizetype position) const {
+  TKeyRef Keep(qsizetype position, QByteArrayView, QByteArrayView) const { return position; }
+  // With every option off a line is its own key, compared where it lies without looking for its
+  // end first.
+  bool Equals(TKeyRef position, QByteArrayView key, const TDiffOptions& options, QByteArray& scratch) const {
     const qsizetype leftSize = FSides[0]->Text().size();
-    return position < leftSize ? FSides[0]->LineStartingAt(position)
-                               : FSides[1]->LineStartingAt(position - leftSize);
-  }
-  // Whether the line at the position is exactly these bytes, found without looking for its end first.
-  bool LineIs(qsizetype position, QByteArrayView bytes) const {
-    const qsizetype leftSize = FSides[0]->Text().size();
-    const QByteArrayView text = position < leftSize ? FSides[0]->Text() : FSides[1]->Text();
-    const QByteArrayView rest = text.sliced(position < leftSize ? position : position - leftSize);
-    return rest.size() >= bytes.size() && rest.startsWith(bytes) &&
-           (rest.size() == bytes.size() || rest[bytes.size()] == '\n' || rest[bytes.size()] == '\r');
+    const TUtf8Lines& lines = *FSides[position < leftSize ? 0 : 1];
+    const qsizetype offset = position < leftSize ? position : position - leftSize;
+    if (options != TDiffOptions{}) return KeyIn(lines.LineStartingAt(offset), options, scratch) == key;
+    const QByteArrayView rest = lines.Text().sliced(offset);
+    return rest.startsWith(key) && (rest.size() == key.size() || rest[key.size()] == '\n' || rest[key.size()] == '\r');
   }
 
 private:
   const TUtf8Lines* FSides[2];
 };
 
-// Whether the key of the line at the position is the given one.
+// Numbers the lines of a side. Each line's key and hash are found kPrefetchDistance lines before it
+// is numbered, and its slot in the table fetched meanwhile: the numbering is bound by memory
+// latency, not by arithmetic.
 template <class Sides>
-bool KeyAtIs(const Sides& sides, qsizetype position, QByteArrayView key, const TDiffOptions& options,
-             typename Sides::TScratch& scratch) {
-  return Bytes(KeyIn(sides.LineAt(position), options, scratch)) == key;
-}
-
-// With every option off a line is its own key.
-bool KeyAtIs(const TUtf8Sides& sides, qsizetype position, QByteArrayView key, const TDiffOptions& options,
-             QByteArray& scratch) {
-  if (options == TDiffOptions{}) return sides.LineIs(position, key);
-  return Bytes(KeyIn(sides.LineAt(position), options, scratch)) == key;
-}
-
-// First pass over a side: the hash of every line's key, kept where its id will go.
-template <class Sides>
-void HashSide(const Sides& sides, int side, const TDiffOptions& options, std::vector<std::int32_t>& hashes) {
-  hashes.resize(sides.Count(side));
-  typename Sides::TScratch scratch;
-  auto* out = hashes.data();
-  sides.ForEach(side, [&](qsizetype, auto line) {
-    *out++ = static_cast<std::int32_t>(HashOf(Bytes(KeyIn(line, options, scratch))));
-  });
-}
-
-// Second pass: every hash replaced by the key's id. The table's slots are fetched ahead of use,
-// since the numbering is bound by memory latency, not by arithmetic.
-template <class Sides>
-void NumberSide(const Sides& sides, int side, const TDiffOptions& options, TKeyTable& table,
-                std::vector<qsizetype>& firstPosition, std::vector<std::int32_t>& ids) {
-  typename Sides::TScratch scratch, stored;
-  const auto count = qsizetype(ids.size());
-  qsizetype i = 0;
-  sides.ForEach(side, [&](qsizetype position, auto line) {
-    if (i + kPrefetchDistance < count) table.Prefetch(static_cast<std::uint32_t>(ids[i + kPrefetchDistance]));
-    const QByteArrayView key = Bytes(KeyIn(line, options, scratch));
-    const auto sameKey = [&](std::int32_t id) { return KeyAtIs(sides, firstPosition[id], key, options, stored); };
+void NumberSide(Sides& sides, int side, const TDiffOptions& options, TKeyTable& table,
+                std::vector<typename Sides::TKeyRef>& kept, std::vector<std::int32_t>& ids) {
+  struct TAhead {
+    typename Sides::TLine Line;
+    qsizetype Position = 0;
+    QByteArrayView Key;
+    std::uint32_t Hash = 0;
+    typename Sides::TScratch Scratch;  // holds the key when a step rewrote it
+  };
+  std::array<TAhead, kPrefetchDistance> ahead;
+  typename Sides::TScratch stored;
+  qsizetype numbered = 0;
+  const auto number = [&](TAhead& a) {
+    const auto sameKey = [&](std::int32_t id) { return sides.Equals(kept[id], a.Key, options, stored); };
     bool added = false;
-    ids[i] = table.Intern(static_cast<std::uint32_t>(ids[i]), sameKey, added);
-    if (added) firstPosition.push_back(position);
-    ++i;
+    ids[numbered++] = table.Intern(a.Hash, sameKey, added);
+    if (added) kept.push_back(sides.Keep(a.Position, a.Line, a.Key));
+  };
+  qsizetype seen = 0;
+  sides.ForEach(side, [&](qsizetype position, auto line) {
+    TAhead& a = ahead[seen % kPrefetchDistance];
+    if (seen >= kPrefetchDistance) number(a);
+    a.Line = line;
+    a.Position = position;
+    a.Key = Bytes(KeyIn(line, options, a.Scratch));
+    a.Hash = HashOf(a.Key);
+    ++seen;
+    table.Prefetch(a.Hash);
   });
+  for (qsizetype k = std::max<qsizetype>(0, seen - kPrefetchDistance); k < seen; ++k)
+    number(ahead[k % kPrefetchDistance]);
 }
 
 template <class Sides>
-TLineIds Intern(const Sides& sides, const TDiffOptions& options) {
+TLineIds Intern(Sides sides, const TDiffOptions& options) {
   TLineIds result;
-  const bool parallel = std::min(sides.Count(0), sides.Count(1)) >= kParallelKeyLines &&
-                        std::thread::hardware_concurrency() > 1;
-  if (parallel) {
-    auto pending = std::async(std::launch::async, [&] { HashSide(sides, 1, options, result.Right); });
-    HashSide(sides, 0, options, result.Left);
-    pending.get();
-  } else {
-    HashSide(sides, 0, options, result.Left);
-    HashSide(sides, 1, options, result.Right);
-  }
+  result.Left.resize(sides.Count(0));
+  result.Right.resize(sides.Count(1));
   TKeyTable table(sides.Count(0));
-  std::vector<qsizetype> firstPosition;
-  firstPosition.reserve(sides.Count(0) + sides.Count(1));
-  NumberSide(sides, 0, options, table, firstPosition, result.Left);
-  NumberSide(sides, 1, options, table, firstPosition, result.Right);
+  std::vector<typename Sides::TKeyRef> kept;
+  kept.reserve(sides.Count(0) + sides.Count(1));
+  NumberSide(sides, 0, options, table, kept, result.Left);
+  NumberSide(sides, 1, options, table, kept, result.Right);
   result.DistinctCount = table.Count();
   return result;
 }

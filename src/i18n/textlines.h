@@ -137,4 +137,21 @@ qsizetype CountLines(const Char* begin, const Char* end) {
   return count;
 }
 
+// Bytes without any CR have a line per LF, and one more when they do not end with one: the LFs are
+// counted 16 at a time.
+inline qsizetype CountLines(const char* begin, const char* end) {
+  if (begin == end || textlines::Find(begin, end, '\r') != end) return CountLines<char>(begin, end);
+  qsizetype count = end[-1] != '\n';
+  const char* p = begin;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+  }
+#endif
+  for (; p != end; ++p) count += *p == '\n';
+  return count;
+}
+
 QStringList SplitTextLines(QStringView text);

@@ -38,7 +38,8 @@ QByteArray RandomText(std::mt19937& rng) {
 TEST(Utf8LinesTest, LinesAreThoseOfTheDecodedText) {
   std::mt19937 rng(64);
   for (int round = 0; round < 20000; ++round) {
-    const QByteArray text = RandomText(rng);
+    // Texts with LF breaks only take a path of their own.
+    const QByteArray text = round % 2 ? RandomText(rng) : RandomText(rng).replace('\r', "");
     const QStringList expected = LiteralLines(QString::fromUtf8(text));
     const TUtf8Lines lines(text);
     ASSERT_EQ(lines.size(), expected.size()) << text.toHex(' ').toStdString();
