@@ -223,7 +223,6 @@ constexpr qsizetype kPrefetchDistance = 16;
 // copy in a buffer of chunks that never move.
 class TUtf16Sides {
 public:
-  using TLine = QStringView;
   using TScratch = QString;
   using TKeyRef = QByteArrayView;
 
@@ -236,15 +235,14 @@ public:
     const QStringList& lines = *FSides[side];
     for (qsizetype i = 0; i < lines.size(); ++i) lineFound(first + i, QStringView(lines[i]));
   }
-  TKeyRef Keep(qsizetype, QStringView line, QByteArrayView key) {
-    const QByteArrayView bytes = Bytes(line);
-    if (key.isEmpty() || (key.data() >= bytes.data() && key.data() + key.size() <= bytes.data() + bytes.size()))
-      return key;
+  TKeyRef Keep(qsizetype, QByteArrayView key, bool rewritten) {
+    if (!rewritten) return key;
     if (FChunks.empty() || FUsed + key.size() > qsizetype(FChunks.back().size())) {
       FChunks.emplace_back(std::max(key.size(), kChunkSize));
       FUsed = 0;
     }
-    char* const copy = std::copy(key.begin(), key.end(), FChunks.back().data() + FUsed) - key.size();
+    char* const copy = FChunks.back().data() + FUsed;
+    std::copy(key.begin(), key.end(), copy);
     FUsed += key.size();
     return {copy, key.size()};
   }
@@ -261,7 +259,6 @@ private:
 // offsets following the left's. The key is found again from there when it has to be compared.
 class TUtf8Sides {
 public:
-  using TLine = QByteArrayView;
   using TScratch = QByteArray;
   using TKeyRef = qsizetype;
 
@@ -273,7 +270,7 @@ public:
     const char* const text = FSides[side]->Text().data();
     ForEachLine(*FSides[side], [&](QByteArrayView line) { lineFound(first + (line.data() - text), line); });
   }
-  TKeyRef Keep(qsizetype position, QByteArrayView, QByteArrayView) const { return position; }
+  TKeyRef Keep(qsizetype position, QByteArrayView, bool) const { return position; }
   // With every option off a line is its own key, compared where it lies without looking for its
   // end first.
   bool Equals(TKeyRef position, QByteArrayView key, const TDiffOptions& options, QByteArray& scratch) const {
@@ -296,7 +293,6 @@ template <class Sides>
 void NumberSide(Sides& sides, int side, const TDiffOptions& options, TKeyTable& table,
                 std::vector<typename Sides::TKeyRef>& kept, std::vector<std::int32_t>& ids) {
   struct TAhead {
-    typename Sides::TLine Line;
     qsizetype Position = 0;
     QByteArrayView Key;
     std::uint32_t Hash = 0;
@@ -309,13 +305,13 @@ void NumberSide(Sides& sides, int side, const TDiffOptions& options, TKeyTable& 
     const auto sameKey = [&](std::int32_t id) { return sides.Equals(kept[id], a.Key, options, stored); };
     bool added = false;
     ids[numbered++] = table.Intern(a.Hash, sameKey, added);
-    if (added) kept.push_back(sides.Keep(a.Position, a.Line, a.Key));
+    const bool rewritten = a.Key.data() == reinterpret_cast<const char*>(a.Scratch.constData());
+    if (added) kept.push_back(sides.Keep(a.Position, a.Key, rewritten));
   };
   qsizetype seen = 0;
   sides.ForEach(side, [&](qsizetype position, auto line) {
     TAhead& a = ahead[seen % kPrefetchDistance];
     if (seen >= kPrefetchDistance) number(a);
-    a.Line = line;
     a.Position = position;
     a.Key = Bytes(KeyIn(line, options, a.Scratch));
     a.Hash = HashOf(a.Key);
