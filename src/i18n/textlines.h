@@ -137,17 +137,21 @@ qsizetype CountLines(const Char* begin, const Char* end) {
   return count;
 }
 
-// Bytes without any CR have a line per LF, and one more when they do not end with one: the LFs are
-// counted 16 at a time.
+// Bytes without any CR have a line per LF, and one more when they do not end with one. The LFs are
+// counted 16 at a time: each compare adds one to a byte lane that holds an LF, and the lanes are
+// summed before they can overflow.
 inline qsizetype CountLines(const char* begin, const char* end) {
   if (begin == end || textlines::Find(begin, end, '\r') != end) return CountLines<char>(begin, end);
   qsizetype count = end[-1] != '\n';
   const char* p = begin;
 #ifdef __SSE2__
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+  while (end - p >= 16) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
   }
 #endif
   for (; p != end; ++p) count += *p == '\n';

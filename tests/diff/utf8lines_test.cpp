@@ -56,6 +56,15 @@ TEST(Utf8LinesTest, LinesAreThoseOfTheDecodedText) {
   }
 }
 
+// Long enough that the LFs are counted in many rounds of 16 bytes.
+TEST(Utf8LinesTest, ALongTextWithoutCrHasALinePerLf) {
+  std::mt19937 rng(16);
+  QByteArray text;
+  while (text.size() < 100000) text += QByteArray(int(rng() % 40), 'x') + '\n';
+  EXPECT_EQ(TUtf8Lines(text).size(), text.count('\n'));
+  EXPECT_EQ(TUtf8Lines(text + "tail").size(), text.count('\n') + 1);
+}
+
 TEST(Utf8LinesTest, ALineIsFoundFromWhereItStarts) {
   const QByteArray text("one\r\ntwo\rthree\n\nlast");
   for (const bool withCr : {true, false}) {
