@@ -128,12 +128,19 @@ TWorkload MovedBlock() {
   return w;
 }
 
-TWorkload HeavilyEdited() {
-  TWorkload w{"d-heavily-edited", SourceLikeLines(200000, 8), {}};
-  std::mt19937 rng(9);
-  w.Right = WithEdits(w.Left, w.Left.size() / 10, rng, Statement);
+namespace {
+
+// Source lines against a copy with one in so many of them changed, inserted or deleted.
+TWorkload EditedSource(const char* name, int count, unsigned seed, int linesPerEdit) {
+  TWorkload w{name, SourceLikeLines(count, seed), {}};
+  std::mt19937 rng(seed + 1);
+  w.Right = WithEdits(w.Left, w.Left.size() / linesPerEdit, rng, Statement);
   return w;
 }
+
+}  // namespace
+
+TWorkload HeavilyEdited() { return EditedSource("d-heavily-edited", 200000, 8, 10); }
 
 TWorkload SmallVocabulary() {
   std::mt19937 rng(10);
@@ -143,12 +150,7 @@ TWorkload SmallVocabulary() {
   return w;
 }
 
-TWorkload MillionLines() {
-  TWorkload w{"f-million-lines", SourceLikeLines(1000000, 11), {}};
-  std::mt19937 rng(12);
-  w.Right = WithEdits(w.Left, w.Left.size() / 1000, rng, Statement);
-  return w;
-}
+TWorkload MillionLines() { return EditedSource("f-million-lines", 1000000, 11, 1000); }
 
 TWorkload UnrelatedSource() { return {"g-unrelated-source", SourceLikeLines(20000, 6), SourceLikeLines(20000, 7)}; }
 
