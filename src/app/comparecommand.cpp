@@ -112,6 +112,7 @@ public:
   TOutput& operator<<(const std::string& text) { return *this << QByteArrayView(text.data(), qsizetype(text.size())); }
   TOutput& operator<<(const QString& text) { return *this << text.toStdString(); }
   TOutput& operator<<(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return *this;  // an empty view may have no data at all
     if (FUsed + bytes.size() > kSize) Flush();
     if (bytes.size() >= kSize) {
       std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stdout);
