@@ -221,7 +221,11 @@ std::vector<TMatch> Align(std::span<const std::int32_t> a, std::span<const std::
   const TPiece whole{0, static_cast<std::int32_t>(a.size()), 0, static_cast<std::int32_t>(b.size())};
   std::vector<TMatch> out;
   if (whole.Rows() == 0 || whole.Cols() == 0) return out;
-  const std::int64_t bound = whole.Rows() + whole.Cols() - 2 * QuickCommonLength(a, b, idCount);
+  // The cheap bound of nearly equal sides first; the one that finds moved blocks only when it
+  // would not do for the walk.
+  std::int64_t bound = whole.Rows() + whole.Cols() - 2 * DiagonalCommonLength(a, b);
+  if (bound > 4 * tuning.WalkMaxCost)
+    bound = std::min(bound, whole.Rows() + whole.Cols() - 2 * QuickCommonLength(a, b, idCount));
   // A bound far above the walk's limit means the walk would most likely search in vain.
   const bool tryWalk = tuning.WalkMaxCost >= 0 && bound <= 4 * tuning.WalkMaxCost;
   if (tryWalk && TryCostWalk(ctx, whole, std::min(bound, tuning.WalkMaxCost), out)) return out;

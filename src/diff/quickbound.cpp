@@ -61,3 +61,25 @@ std::int64_t QuickCommonLength(std::span<const std::int32_t> a, std::span<const 
   }
   return matched + ExtendGap(a, b, 0, 0, iEnd, jEnd);
 }
+
+std::int64_t DiagonalCommonLength(std::span<const std::int32_t> a, std::span<const std::int32_t> b) {
+  constexpr std::size_t kLookAhead = 8;
+  // How far ahead in there the line comes again, or 0 when it does not within the look-ahead.
+  const auto ahead = [](std::span<const std::int32_t> in, std::size_t from, std::int32_t line) {
+    for (std::size_t k = 1; k <= kLookAhead && from + k < in.size(); ++k)
+      if (in[from + k] == line) return k;
+    return std::size_t(0);
+  };
+  std::int64_t matched = 0;
+  for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+    if (a[i] == b[j]) {
+      ++matched, ++i, ++j;
+      continue;
+    }
+    const std::size_t inB = ahead(b, j, a[i]), inA = ahead(a, i, b[j]);
+    if (inB != 0 && (inA == 0 || inB <= inA)) j += inB;
+    else if (inA != 0) i += inA;
+    else ++i, ++j;
+  }
+  return matched;
+}

@@ -4,6 +4,7 @@
 #include "diff/diffchecks.h"
 #include "diff/diffrows.h"
 #include "diff/leftmostlcs.h"
+#include "diff/quickbound.h"
 #include "diff/referencediff.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,22 @@ TEST_P(TuningTest, MatchesEqualTheReferenceOnRandomIdSequences) {
     ASSERT_EQ(actual, reference::Matches(AsKeys(left), AsKeys(right)))
         << "round " << round << ", " << left.size() << " against " << right.size() << " lines";
   }
+}
+
+// The quick bounds must be lengths of real common subsequences: a bound above the longest one would
+// let the search settle on a band too narrow to hold it.
+TEST(DifferentialTest, QuickBoundsNeverExceedTheLongestCommonSubsequence) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 400; ++round) {
+    const int alphabet = std::uniform_int_distribution<int>(1, round % 2 ? 4 : 60)(rng);
+    const std::vector<std::int32_t> left = RandomIds(rng, std::uniform_int_distribution<int>(0, 200)(rng), alphabet);
+    const std::vector<std::int32_t> right = round % 3 == 0 ? RandomIds(rng, 150, alphabet) : Edited(rng, left, alphabet);
+    const auto longest = std::int64_t(reference::Matches(AsKeys(left), AsKeys(right)).size());
+    EXPECT_LE(DiagonalCommonLength(left, right), longest) << "round " << round;
+    EXPECT_LE(QuickCommonLength(left, right, alphabet), longest) << "round " << round;
+  }
+  const std::vector<std::int32_t> same = RandomIds(rng, 300, 5);
+  EXPECT_EQ(DiagonalCommonLength(same, same), 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(DifferentialTest, TuningTest, testing::ValuesIn(kTunings),
