@@ -1,8 +1,11 @@
 #include "diff/linekeys.h"
 
+#include "diff/diffrows.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -227,6 +230,7 @@ public:
   using TKeyRef = QByteArrayView;
 
   TUtf16Sides(const QStringList& left, const QStringList& right) : FSides{&left, &right} {}
+  const QStringList& Lines(int side) const { return *FSides[side]; }
   qsizetype Count(int side) const { return FSides[side]->size(); }
   // Calls lineFound(position, line) for every line of the side, in order.
   template <class LineFound>
@@ -263,6 +267,7 @@ public:
   using TKeyRef = qsizetype;
 
   TUtf8Sides(const TUtf8Lines& left, const TUtf8Lines& right) : FSides{&left, &right} {}
+  const TUtf8Lines& Lines(int side) const { return *FSides[side]; }
   qsizetype Count(int side) const { return FSides[side]->size(); }
   template <class LineFound>
   void ForEach(int side, LineFound lineFound) const {
@@ -286,22 +291,64 @@ private:
   const TUtf8Lines* FSides[2];
 };
 
+// Right lines mostly equal the left line after the one the right line before them equalled. So
+// each right line is compared with that left line and the few after it (lines removed on the
+// right) before the table is asked: a line found so has the left line's id, which is its key's.
+template <class Reader>
+class TLeftGuide {
+public:
+  TLeftGuide(Reader reader, const std::vector<std::int32_t>& leftIds) : FReader(std::move(reader)), FIds(leftIds) {}
+
+  // The id of the key when it is the key of one of the next left lines, or -1.
+  template <class Scratch>
+  std::int32_t IdOf(QByteArrayView key, const TDiffOptions& options, Scratch& scratch) {
+    const qsizetype last = std::min(FNext + kReach, qsizetype(FIds.size()));
+    for (qsizetype k = FNext; k < last; ++k) {
+      if (Bytes(KeyIn(Line(k), options, scratch)) != key) continue;
+      FNext = k + 1;
+      return FIds[k];
+    }
+    return -1;
+  }
+
+private:
+  static constexpr qsizetype kReach = 4;
+  using TLine = decltype(std::declval<Reader&>().Line(0));
+
+  // Lines are read in order; the last kReach stay at hand.
+  TLine Line(qsizetype index) {
+    for (; FRead <= index; ++FRead) FLines[FRead % kReach] = FReader.Line(FRead);
+    return FLines[index % kReach];
+  }
+
+  Reader FReader;
+  const std::vector<std::int32_t>& FIds;
+  std::array<TLine, kReach> FLines;
+  qsizetype FRead = 0;  // lines read so far
+  qsizetype FNext = 0;  // the left line the next right line is expected to equal
+};
+
 // Numbers the lines of a side. Each line's key and hash are found kPrefetchDistance lines before it
 // is numbered, and its slot in the table fetched meanwhile: the numbering is bound by memory
-// latency, not by arithmetic.
-template <class Sides>
-void NumberSide(Sides& sides, int side, const TDiffOptions& options, TKeyTable& table,
+// latency, not by arithmetic. A line the guide knows skips the table.
+template <class Sides, class Guide>
+void NumberSide(Sides& sides, int side, const TDiffOptions& options, Guide* guide, TKeyTable& table,
                 std::vector<typename Sides::TKeyRef>& kept, std::vector<std::int32_t>& ids) {
   struct TAhead {
     qsizetype Position = 0;
     QByteArrayView Key;
+    std::int32_t Known = -1;  // the id, when the guide knew it
     std::uint32_t Hash = 0;
     typename Sides::TScratch Scratch;  // holds the key when a step rewrote it
   };
   std::array<TAhead, kPrefetchDistance> ahead;
-  typename Sides::TScratch stored;
+  typename Sides::TScratch stored, guided;
   qsizetype numbered = 0;
   const auto number = [&](TAhead& a) {
+    if (a.Known >= 0) {
+      ids[numbered++] = a.Known;
+      return;
+    }
     const auto sameKey = [&](std::int32_t id) { return sides.Equals(kept[id], a.Key, options, stored); };
     bool added = false;
     ids[numbered++] = table.Intern(a.Hash, sameKey, added);
@@ -310,12 +357,13 @@ void NumberSide(Sides& sides, int side, const TDiffOptions& options, TKeyTable& 
   };
   qsizetype seen = 0;
   sides.ForEach(side, [&](qsizetype position, auto line) {
-    TAhead& a = ahead[seen % kPrefetchDistance];
-    if (seen >= kPrefetchDistance) number(a);
+    TAhead& a = ahead[seen++ % kPrefetchDistance];
+    if (seen > kPrefetchDistance) number(a);
     a.Position = position;
     a.Key = Bytes(KeyIn(line, options, a.Scratch));
+    a.Known = guide ? guide->IdOf(a.Key, options, guided) : -1;
+    if (a.Known >= 0) return;
     a.Hash = HashOf(a.Key);
-    ++seen;
     table.Prefetch(a.Hash);
   });
   for (qsizetype k = std::max<qsizetype>(0, seen - kPrefetchDistance); k < seen; ++k)
@@ -330,8 +378,12 @@ TLineIds Intern(Sides sides, const TDiffOptions& options) {
   TKeyTable table(sides.Count(0));
   std::vector<typename Sides::TKeyRef> kept;
   kept.reserve(sides.Count(0) + sides.Count(1));
-  NumberSide(sides, 0, options, table, kept, result.Left);
-  NumberSide(sides, 1, options, table, kept, result.Right);
+  using TGuide = TLeftGuide<decltype(diffrows::ReaderOf(sides.Lines(0)))>;
+  NumberSide(sides, 0, options, static_cast<TGuide*>(nullptr), table, kept, result.Left);
+  // Keys the options rewrite would be rewritten again for every comparison the guide makes.
+  const bool guided = !options.IgnoreCase && !options.IgnoreAllWhiteSpace && !options.IgnoreWsAmount;
+  TGuide guide(diffrows::ReaderOf(sides.Lines(0)), result.Left);
+  NumberSide(sides, 1, options, guided ? &guide : nullptr, table, kept, result.Right);
   result.DistinctCount = table.Count();
   return result;
 }
