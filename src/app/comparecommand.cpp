@@ -193,21 +193,25 @@ QString StatisticsLine(qsizetype leftLines, qsizetype rightLines, const TRowCoun
   return prefix + FormatText(format, {counts.Equal, counts.Total, percent, counts.Total - counts.Equal});
 }
 
-// Writes the number and a separator after it. Most numbers of a row are small.
+// Writes the number and a separator after it, two digits at a time.
 char* PutField(char* out, qint64 number, char separator) {
-  if (number < 0) {
-    *out++ = '-';
-    number = -number;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  if (number < 0) *out++ = '-';
+  auto value = number < 0 ? 0 - quint64(number) : quint64(number);
+  int digits = 1;
+  for (quint64 rest = value; rest >= 10; rest /= 10) ++digits;
+  char* p = out + digits;
+  for (; value >= 100; value /= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (value % 100), 2);
   }
-  char digits[20];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = char('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  while (first != digits + sizeof digits) *out++ = *first++;
-  *out = separator;
-  return out + 1;
+  if (value >= 10) std::memcpy(p - 2, kPairs + 2 * value, 2);
+  else p[-1] = char('0' + value);
+  out[digits] = separator;
+  return out + digits + 1;
 }
 
 char* PutField(char* out, const char* text, char separator) {
