@@ -7,6 +7,7 @@
 #include "folders/folderlisting.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "text/asciiscan.h"
 #include "workspace/comparechoice.h"
 #include "workspace/workspace.h"
 
@@ -127,11 +128,9 @@ public:
   TOutput& Padded(qint64 number, qsizetype width) {
     char digits[24];
     const qsizetype size = std::to_chars(digits, digits + sizeof digits, number).ptr - digits;
-    if (size < width) Blanks(width - size);
-    return *this << QByteArrayView(digits, size);
-  }
-  TOutput& Blanks(qsizetype count) {
-    for (; count > 0; count -= kBlanks.size()) *this << kBlanks.first(std::min(count, kBlanks.size()));
+    char* p = Reserve(std::max(width, size));
+    p = std::fill_n(p, std::max<qsizetype>(0, width - size), ' ');
+    Commit(std::copy_n(digits, size, p));
     return *this;
   }
   // Room for at least size bytes, written directly and then handed back with Commit.
@@ -147,7 +146,6 @@ public:
 
 private:
   static constexpr qsizetype kSize = 1 << 16;
-  static constexpr QByteArrayView kBlanks = "                                                                ";
   char FBuffer[kSize];
   qsizetype FUsed = 0;
 };
@@ -253,18 +251,20 @@ std::string ListingCell(QString text, bool pad) {
 
 void AppendCell(TOutput& out, QStringView line, bool pad) { out << ListingCell(line.toString(), pad); }
 
-// A line held as UTF-8. A 7-bit line has one column per byte and is cut and padded as it stands.
+// A line held as UTF-8. A 7-bit line has one column per byte and is cut and padded as it stands,
+// straight into the output.
 void AppendCell(TOutput& out, QByteArrayView line, bool pad) {
-  if (!std::all_of(line.begin(), line.end(), [](char c) { return uchar(c) < 0x80; })) {
+  if (AsciiRunLength(reinterpret_cast<const uchar*>(line.data()), line.size()) != line.size()) {
     out << ListingCell(Utf16Of(line), pad);
     return;
   }
   const bool cut = line.size() > kColumnWidth;
-  QByteArrayView shown = cut ? line.first(kColumnWidth - 1) : line;
-  for (qsizetype tab; (tab = shown.indexOf('\t')) >= 0; shown = shown.sliced(tab + 1)) out << shown.first(tab) << ' ';
-  out << shown;
-  if (cut) out << "\xE2\x80\xA6";  // the ellipsis
-  else if (pad) out.Blanks(kColumnWidth - line.size());
+  const qsizetype shown = cut ? kColumnWidth - 1 : line.size();
+  char* p = out.Reserve(kColumnWidth + 2);  // 59 characters and a 3-byte ellipsis at the most
+  p = std::transform(line.begin(), line.begin() + shown, p, [](char c) { return c == '\t' ? ' ' : c; });
+  if (cut) p = std::copy_n("\xE2\x80\xA6", 3, p);  // the ellipsis
+  else if (pad) p = std::fill_n(p, kColumnWidth - shown, ' ');
+  out.Commit(p);
 }
 
 // The side-by-side listing and the statistics line. Each side's lines are read in order.

@@ -19,15 +19,6 @@ QByteArrayView TUtf8Lines::LineStartingAt(qsizetype offset) const {
 
 TUtf8Lines::TCursor::TCursor(const TUtf8Lines& lines) : FScanner(lines.FText.cbegin(), lines.FText.cend()) {}
 
-QByteArrayView TUtf8Lines::TCursor::Line(qsizetype index) {
-  while (FIndex < index) {
-    const auto [begin, end] = FScanner.Next();
-    FLine = QByteArrayView(begin, end - begin);
-    ++FIndex;
-  }
-  return FLine;
-}
-
 QString Utf16Of(QByteArrayView line) {
   QStringDecoder decoder(QStringConverter::Utf8,
                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);

@@ -25,7 +25,13 @@ public:
   public:
     explicit TCursor(const TUtf8Lines& lines);
     // The line with this index; an index below the previous one is not allowed, the same one is.
-    QByteArrayView Line(qsizetype index);
+    QByteArrayView Line(qsizetype index) {
+      for (; FIndex < index; ++FIndex) {
+        const auto [begin, end] = FScanner.Next();
+        FLine = QByteArrayView(begin, end - begin);
+      }
+      return FLine;
+    }
 
   private:
     TByteLineScanner FScanner;
