@@ -7,9 +7,11 @@
 //   division byte, bits 0-2  which TAlignTuning the subsequence is also computed with
 //   division byte, bit 7  the texts are UTF-16LE code units (parted by the unit 0000), so lines
 //          may hold lone surrogates and any other code unit
+//   division byte, bits 3-4  the line break the lines are joined with when held as UTF-8
 // Lines are parted by LF only, so a CR stays inside its line.
 
 #include "diff/diffchecks.h"
+#include "diff/diffrows.h"
 #include "diff/leftmostlcs.h"
 #include "diff/linekeys.h"
 #include "diff/referencediff.h"
@@ -86,6 +88,32 @@ void CheckMatches(const QStringList& left, const QStringList& right, const TDiff
                                         "\nright:" + Shown(right)));
 }
 
+// The same lines held as UTF-8, joined by the break that bits 3-4 of the division byte pick, give
+// the rows of their UTF-16 form. A CR would break a line there and a lone surrogate has no UTF-8
+// form, so both become U+FFFD first, in the lines the reference gets too.
+void CheckUtf8Rows(QStringList lines, QStringList rightLines, const TDiffOptions& options, uchar division) {
+  static const char* const kBreaks[] = {"\n", "\r\n", "\r", "\n"};
+  const char* const lineBreak = kBreaks[(division >> 3) & 3];
+  const auto asUtf8 = [&](QStringList& side) {
+    QByteArray text;
+    for (QString& line : side) {
+      for (qsizetype i = 0; i < line.size(); ++i) {
+        const bool pair = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
+        if (pair) ++i;
+        else if (line[i].isSurrogate() || line[i] == u'\r') line[i] = QChar::ReplacementCharacter;
+      }
+      text += line.toUtf8() + lineBreak;
+    }
+    return TUtf8Lines(text);
+  };
+  const TUtf8Lines left = asUtf8(lines), right = asUtf8(rightLines);
+  TDiffItems actual;
+  ForEachRow(ComputeMatches(left, right, options), left, right, options, [&](const TDiffItem& row) { actual.append(row); });
+  FUZZ_CHECK_MSG(actual == reference::Diff(lines, rightLines, options),
+                 QString::fromStdString("UTF-8 sides, options " + diffchecks::OptionsName(options) + "\nleft:" +
+                                        Shown(lines) + "\nright:" + Shown(rightLines) + "\nrows:" + Shown(actual)));
+}
+
 QString DecodeText(QByteArrayView bytes, bool utf16) {
   if (!utf16) return QString::fromUtf8(bytes);
   QString text(bytes.size() / 2, Qt::Uninitialized);
@@ -106,5 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QStringList right = Lines(split < 0 ? QString() : text.sliced(split + 1));
   CheckRows(left, right, options);
   CheckMatches(left, right, options, tuning);
+  CheckUtf8Rows(left, right, options, data[1]);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "text/textfile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -108,9 +109,10 @@ struct TLoaded {
   TTextFormat Format;
 };
 
-// The loaded lines, or nullopt when the load failed (as it must for damaged text).
+// The loaded lines, or nullopt when the load failed (as it must for damaged text); the failure's
+// message is kept.
 std::optional<TLoaded> CheckedLoad(const QString& path, const TDetectedEncoding& expectedEncoding,
-                                   const std::optional<QString>& expectedText) {
+                                   const std::optional<QString>& expectedText, std::optional<QString>& failure) {
   const QStringList untouched = {QStringLiteral("lines before the load")};
   QStringList lines = untouched;
   try {
@@ -124,7 +126,25 @@ std::optional<TLoaded> CheckedLoad(const QString& path, const TDetectedEncoding&
     FUZZ_CHECK_MSG(!expectedText.has_value(), error.Message());
     FUZZ_CHECK(!error.Message().isEmpty());
     FUZZ_CHECK(lines == untouched);
+    failure = error.Message();
     return std::nullopt;
+  }
+}
+
+// The file read as UTF-8 for the headless command: the same text and format as the lines loaded,
+// or the same failure.
+void CheckReadAsUtf8(const QString& path, const std::optional<TLoaded>& loaded, const std::optional<QString>& failure) {
+  try {
+    const TUtf8Text utf8 = LoadTextFileAsUtf8(path);
+    FUZZ_CHECK_MSG(loaded.has_value(), QStringLiteral("damaged text read as UTF-8"));
+    FUZZ_CHECK(SameEncoding(utf8.Format.Encoding, loaded->Format.Encoding));
+    FUZZ_CHECK(utf8.Format.LineBreaks == loaded->Format.LineBreaks);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(utf8.Text);
+    FUZZ_CHECK(!decoder.hasError());
+    FUZZ_CHECK(SplitLines(text) == loaded->Lines);
+  } catch (const EVarnoqueError& error) {
+    FUZZ_CHECK_MSG(!loaded.has_value() && failure == error.Message(), error.Message());
   }
 }
 
@@ -169,7 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(SameEncoding(DetectEncoding(path), expectedEncoding));
 
   const std::optional<QString> text = ExpectedText(view, expectedEncoding);
-  const std::optional<TLoaded> loaded = CheckedLoad(path, expectedEncoding, text);
+  std::optional<QString> failure;
+  const std::optional<TLoaded> loaded = CheckedLoad(path, expectedEncoding, text, failure);
+  CheckReadAsUtf8(path, loaded, failure);
   if (loaded) CheckWrittenBack(*loaded, view, *text);
   return 0;
 }

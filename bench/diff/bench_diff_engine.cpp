@@ -1,6 +1,8 @@
-// ComputeDiff on the workloads in memory, so engine time can be told apart from process time.
+// ComputeDiff on the workloads in memory, so engine time can be told apart from process time, and
+// the same alignment of sides held as UTF-8, as the headless command runs it.
 
 #include "diff/diffengine.h"
+#include "diff/diffrows.h"
 #include "diff/leftmostlcs.h"
 #include "diff/linekeys.h"
 #include "workloads.h"
@@ -21,6 +23,25 @@ void ComputeDiffOn(benchmark::State& state) {
   state.SetLabel(w.Name);
   qsizetype rows = 0;
   for (auto _ : state) rows = ComputeDiff(w.Left, w.Right, TDiffOptions{}).size();
+  state.counters["rows"] = double(rows);
+}
+
+TUtf8Lines AsUtf8(const QStringList& lines) {
+  QByteArray text;
+  for (const QString& line : lines) text += line.toUtf8() + '\n';
+  return TUtf8Lines(text);
+}
+
+// The headless command's engine: sides held as UTF-8, the rows walked rather than collected.
+void Utf8SidesOn(benchmark::State& state) {
+  const workloads::TWorkload& w = Workload(int(state.range(0)));
+  state.SetLabel(w.Name);
+  const TUtf8Lines left = AsUtf8(w.Left), right = AsUtf8(w.Right);
+  qsizetype rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    ForEachRow(ComputeMatches(left, right, {}), left, right, {}, [&rows](const TDiffItem&) { ++rows; });
+  }
   state.counters["rows"] = double(rows);
 }
 
@@ -49,10 +70,11 @@ double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 
 }  // namespace
 
-BENCHMARK(ComputeDiffOn)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(ComputeDiffOn)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(Utf8SidesOn)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(KeysOn)->ArgsProduct({{0, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 BENCHMARK(SubsequenceOn)
-    ->ArgsProduct({{0, 2, 3}, {0, 2}})
+    ->ArgsProduct({{0, 2, 3, 4, 5}, {0, 2}})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 

@@ -1,16 +1,21 @@
-#!/bin/sh
-# Times the whole `varnoque --compare` process against GNU diff on the diff workloads.
-#   bench/diff/compare-vs-gnu-diff.sh [VARNOQUE] [RUNS]
+#!/usr/bin/env bash
+# Times the whole `varnoque --compare` process against GNU diff on the diff workloads, with the
+# peak memory of each program.
+#   bench/diff/compare-vs-gnu-diff.sh [VARNOQUE] [RUNS] [FORMAT]
 # VARNOQUE defaults to build/bin/varnoque; the workload generator diff_workloads is taken from the
-# same folder. Each figure is the best of RUNS (default 5) wall-clock runs. Prints figures only.
+# same folder. The three programs run in turn, RUNS times each (default 5), and each figure is the
+# median of the runs: wall-clock seconds from the shell's own clock, and the peak resident memory
+# that /usr/bin/time -v reports for a further run of each. FORMAT is varnoque's output format
+# (default tsv). WORKLOADS (a pattern, default *) picks workloads by name. Prints figures only.
 set -eu
 
 varnoque=${1:-build/bin/varnoque}
 runs=${2:-5}
+format=${3:-tsv}
 generator=$(dirname "$varnoque")/diff_workloads
-for tool in "$varnoque" "$generator"; do
+for tool in "$varnoque" "$generator" /usr/bin/time; do
   if [ ! -x "$tool" ]; then
-    echo "missing $tool (build the targets varnoque and diff_workloads)" >&2
+    echo "missing $tool (build the targets varnoque and diff_workloads; GNU time is in the package time)" >&2
     exit 2
   fi
 done
@@ -20,36 +25,47 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$generator" "$work" >/dev/null
 
-now() { date +%s.%N; }
-
-# best_of COMMAND...: the fastest wall-clock time of the runs, in seconds. Exit status 1 only
-# means "differences" for both programs.
-best_of() {
-  best=""
-  i=0
-  while [ "$i" -lt "$runs" ]; do
-    start=$(now)
-    status=0
-    "$@" >/dev/null 2>&1 || status=$?
-    end=$(now)
-    if [ "$status" -gt 1 ]; then
-      echo "failed ($status): $*" >&2
-      exit 2
-    fi
-    best=$(echo "$start $end ${best:-1e9}" | awk '{ t = $2 - $1; print (t < $3 ? t : $3) }')
-    i=$((i + 1))
-  done
-  echo "$best"
+# Exit status 1 only means "differences" for every program.
+check_status() {
+  if [ "$1" -gt 1 ]; then
+    echo "failed ($1): ${*:2}" >&2
+    exit 2
+  fi
 }
 
-printf '%-22s %10s %10s %14s %12s %16s\n' workload varnoque diff "diff --minimal" "vs diff" "vs --minimal"
-for left in "$work"/*-left.txt; do
+# seconds COMMAND...: the wall-clock seconds of one run.
+seconds() {
+  local start=$EPOCHREALTIME status=0
+  "$@" >/dev/null 2>&1 || status=$?
+  local end=$EPOCHREALTIME
+  check_status "$status" "$@"
+  echo "$start $end" | awk '{ print $2 - $1 }'
+}
+
+# peak_mb COMMAND...: the peak resident memory of one run, in MB.
+peak_mb() {
+  local status=0
+  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>&1 || status=$?
+  check_status "$status" "$@"
+  awk -F: '/Maximum resident set size/ { print $2 / 1024 }' "$work/time.txt"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+printf '%-20s %9s %9s %9s %8s %8s %9s %9s %9s\n' workload varnoque diff minimal "/diff" "/minimal" "MB ours" "MB diff" "MB min"
+for left in "$work"/${WORKLOADS:-*}-left.txt; do
   name=$(basename "$left" -left.txt)
   right="$work/$name-right.txt"
-  ours=$(best_of "$varnoque" --compare "$left" "$right" --format tsv)
-  plain=$(best_of diff "$left" "$right")
-  minimal=$(best_of diff --minimal "$left" "$right")
-  echo "$name $ours $plain $minimal" |
-    awk '{ printf "%-22s %9.3fs %9.3fs %13.3fs %11.2fx %15.2fx\n", $1, $2, $3, $4, $2 / $3, $2 / $4 }'
+  ours=(--compare "$left" "$right" --format "$format")
+  : >"$work/ours" && : >"$work/plain" && : >"$work/minimal"
+  for ((i = 0; i < runs; i++)); do
+    seconds "$varnoque" "${ours[@]}" >>"$work/ours"
+    seconds diff "$left" "$right" >>"$work/plain"
+    seconds diff --minimal "$left" "$right" >>"$work/minimal"
+  done
+  echo "$name $(median <"$work/ours") $(median <"$work/plain") $(median <"$work/minimal")" \
+    "$(peak_mb "$varnoque" "${ours[@]}") $(peak_mb diff "$left" "$right") $(peak_mb diff --minimal "$left" "$right")" |
+    awk '{ printf "%-20s %8.3fs %8.3fs %8.3fs %7.2fx %7.2fx %9.1f %9.1f %9.1f\n", $1, $2, $3, $4, $2 / $3, $2 / $4, $5, $6, $7 }'
 done
-echo "(ratios: varnoque time divided by diff time; below 1 means varnoque is faster)"
+echo "(medians of $runs runs; ratios: varnoque time divided by diff time, below 1 means varnoque is faster;"
+echo " MB: peak resident memory of the whole process)"

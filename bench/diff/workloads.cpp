@@ -1,5 +1,6 @@
 #include "workloads.h"
 
+#include <algorithm>
 #include <random>
 
 namespace workloads {
@@ -53,6 +54,40 @@ QStringList LogLines(int count, const char* worker, unsigned seed) {
   return lines;
 }
 
+const char* const kVocabulary[] = {"{", "}", "  return value;", "  ++count;", "",
+                                   "  if (count > limit) {", "    break;", "  } else {", "// ---", "  value = 0;"};
+
+QStringList VocabularyLines(int count, std::mt19937& rng) {
+  QStringList lines;
+  lines.reserve(count);
+  for (int i = 0; i < count; ++i) lines.append(QString::fromLatin1(kVocabulary[rng() % std::size(kVocabulary)]));
+  return lines;
+}
+
+// A copy with `edits` lines changed, inserted or deleted at random places, the new lines made by
+// newLine. Built in one pass, so that a million lines cost no more than copying them.
+template <typename NewLine>
+QStringList WithEdits(const QStringList& lines, qsizetype edits, std::mt19937& rng, NewLine newLine) {
+  std::vector<qsizetype> places(edits);
+  for (qsizetype& place : places) place = rng() % lines.size();
+  std::sort(places.begin(), places.end());
+  QStringList edited;
+  edited.reserve(lines.size() + edits);
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    bool keep = true;
+    for (; next < edits && places[next] == i; ++next) {
+      switch (rng() % 3) {
+        case 0: edited.append(newLine(rng)); keep = false; break;  // changed
+        case 1: edited.append(newLine(rng)); break;                // inserted before
+        default: keep = false;                                     // deleted
+      }
+    }
+    if (keep) edited.append(lines[i]);
+  }
+  return edited;
+}
+
 }  // namespace
 
 QStringList SourceLikeLines(int count, unsigned seed) {
@@ -93,8 +128,34 @@ TWorkload MovedBlock() {
   return w;
 }
 
-TWorkload UnrelatedSource() { return {"d-unrelated-source", SourceLikeLines(20000, 6), SourceLikeLines(20000, 7)}; }
+namespace {
 
-std::vector<TWorkload> All() { return {NearlyEqual(), Unrelated(), MovedBlock(), UnrelatedSource()}; }
+// Source lines against a copy with one in so many of them changed, inserted or deleted.
+TWorkload EditedSource(const char* name, int count, unsigned seed, int linesPerEdit) {
+  TWorkload w{name, SourceLikeLines(count, seed), {}};
+  std::mt19937 rng(seed + 1);
+  w.Right = WithEdits(w.Left, w.Left.size() / linesPerEdit, rng, Statement);
+  return w;
+}
+
+}  // namespace
+
+TWorkload HeavilyEdited() { return EditedSource("d-heavily-edited", 200000, 8, 10); }
+
+TWorkload SmallVocabulary() {
+  std::mt19937 rng(10);
+  TWorkload w{"e-small-vocabulary", VocabularyLines(100000, rng), {}};
+  w.Right = WithEdits(w.Left, w.Left.size() / 20, rng,
+                      [](std::mt19937& r) { return QString::fromLatin1(kVocabulary[r() % std::size(kVocabulary)]); });
+  return w;
+}
+
+TWorkload MillionLines() { return EditedSource("f-million-lines", 1000000, 11, 1000); }
+
+TWorkload UnrelatedSource() { return {"g-unrelated-source", SourceLikeLines(20000, 6), SourceLikeLines(20000, 7)}; }
+
+std::vector<TWorkload> All() {
+  return {NearlyEqual(), Unrelated(), MovedBlock(), HeavilyEdited(), SmallVocabulary(), MillionLines(), UnrelatedSource()};
+}
 
 }  // namespace workloads

@@ -23,7 +23,14 @@ TWorkload NearlyEqual();
 TWorkload Unrelated();
 // (c) 100,000 source lines against the same lines with a 10,000-line block moved elsewhere.
 TWorkload MovedBlock();
-// (d) two independently generated source files of 20,000 lines: only the common lines (braces,
+// (d) 200,000 source lines against a copy with 10 % of its lines changed, inserted or deleted.
+TWorkload HeavilyEdited();
+// (e) 100,000 lines drawn from a vocabulary of 10 lines against a copy with 5 % of its lines
+// changed, inserted or deleted: long runs of ties for the alignment.
+TWorkload SmallVocabulary();
+// (f) 1,000,000 source lines against a copy with 0.1 % of its lines changed, inserted or deleted.
+TWorkload MillionLines();
+// (g) two independently generated source files of 20,000 lines: only the common lines (braces,
 // blank lines, frequent statements) can match.
 TWorkload UnrelatedSource();
 

@@ -1,20 +1,27 @@
 #include "app/comparecommand.h"
 
 #include "common/varnoqueerror.h"
+#include "diff/diffrows.h"
+#include "diff/utf8lines.h"
 #include "extract/tikaclient.h"
 #include "folders/folderlisting.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "text/asciiscan.h"
 #include "workspace/comparechoice.h"
 #include "workspace/unifiedpatch.h"
 #include "workspace/workspace.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <future>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -125,32 +132,51 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
   return parsed;
 }
 
-// Output is written through one large buffer: a listing of a million rows must not cost more
-// than the comparison itself.
+// Output is written through one buffer: a listing of a million rows must not cost more than the
+// comparison itself.
 class TOutput {
 public:
   ~TOutput() { Flush(); }
-  TOutput& operator<<(const char* text) { FBuffer += text; return Check(); }
-  TOutput& operator<<(char c) { FBuffer += c; return Check(); }
-  TOutput& operator<<(const std::string& text) { FBuffer += text; return Check(); }
+  TOutput& operator<<(const char* text) { return *this << QByteArrayView(text, qsizetype(std::strlen(text))); }
+  TOutput& operator<<(char c) { return *this << QByteArrayView(&c, 1); }
+  TOutput& operator<<(const std::string& text) { return *this << QByteArrayView(text.data(), qsizetype(text.size())); }
   TOutput& operator<<(const QString& text) { return *this << text.toStdString(); }
-  TOutput& operator<<(qint64 number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    FBuffer.append(digits, end);
-    return Check();
+  TOutput& operator<<(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return *this;  // an empty view may have no data at all
+    if (FUsed + bytes.size() > kSize) Flush();
+    if (bytes.size() >= kSize) {
+      std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stdout);
+      return *this;
+    }
+    std::memcpy(FBuffer + FUsed, bytes.data(), std::size_t(bytes.size()));
+    FUsed += bytes.size();
+    return *this;
   }
+  TOutput& operator<<(qint64 number) { return Padded(number, 0); }
+  // The number right-aligned in a field of the width.
+  TOutput& Padded(qint64 number, qsizetype width) {
+    char digits[24];
+    const qsizetype size = std::to_chars(digits, digits + sizeof digits, number).ptr - digits;
+    char* p = Reserve(std::max(width, size));
+    p = std::fill_n(p, std::max<qsizetype>(0, width - size), ' ');
+    Commit(std::copy_n(digits, size, p));
+    return *this;
+  }
+  // Room for at least size bytes, written directly and then handed back with Commit.
+  char* Reserve(qsizetype size) {
+    if (FUsed + size > kSize) Flush();
+    return FBuffer + FUsed;
+  }
+  void Commit(const char* end) { FUsed = end - FBuffer; }
   void Flush() {
-    std::fwrite(FBuffer.data(), 1, FBuffer.size(), stdout);
-    FBuffer.clear();
+    std::fwrite(FBuffer, 1, std::size_t(FUsed), stdout);
+    FUsed = 0;
   }
 
 private:
-  TOutput& Check() {
-    if (FBuffer.size() > (1 << 20)) Flush();
-    return *this;
-  }
-  std::string FBuffer;
+  static constexpr qsizetype kSize = 1 << 16;
+  char FBuffer[kSize];
+  qsizetype FUsed = 0;
 };
 
 const char* KindWord(TDiffKind kind) {
@@ -172,37 +198,138 @@ char KindMarker(TDiffKind kind) {
   }
 }
 
-void WriteTsv(const TDiffItems& items) {
-  TOutput out;
-  out << "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\n";
-  qint64 row = 0;
-  for (const TDiffItem& item : items) {
-    out << ++row << '\t' << qint64(item.LeftIndex) << '\t' << qint64(item.RightIndex) << '\t' << KindWord(item.Kind)
-        << '\t' << qint64(item.LeftChangeStart) << '\t' << qint64(item.LeftChangeLen) << '\t'
-        << qint64(item.RightChangeStart) << '\t' << qint64(item.RightChangeLen) << '\n';
+// How many rows were written and how many of them are equal.
+struct TRowCounts {
+  qint64 Total = 0;
+  qint64 Equal = 0;
+  void Add(const TDiffItem& row) {
+    ++Total;
+    Equal += row.Kind == dkEqual;
   }
+  bool HasDifferences() const { return Equal < Total; }
+};
+
+// The window's status line for the rows written: the line counts, then the equal and different rows.
+QString StatisticsLine(qsizetype leftLines, qsizetype rightLines, const TRowCounts& counts) {
+  const QString prefix = FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
+                                    {qlonglong(leftLines), qlonglong(rightLines)});
+  if (counts.Total == 0) return prefix + QLatin1Char(' ') + Translate(QStringLiteral("No comparable lines."));
+  const double percent = double(counts.Equal) * 100.0 / double(counts.Total);
+  const QString format =
+      QLatin1Char(' ') + Translate(QStringLiteral("Equal lines: %d of %d (%.1f%%). Different lines: %d."));
+  return prefix + FormatText(format, {counts.Equal, counts.Total, percent, counts.Total - counts.Equal});
 }
 
+// Writes the number and a separator after it, two digits at a time.
+char* PutField(char* out, qint64 number, char separator) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  if (number < 0) *out++ = '-';
+  auto value = number < 0 ? 0 - quint64(number) : quint64(number);
+  int digits = 1;
+  for (quint64 rest = value; rest >= 10; rest /= 10) ++digits;
+  char* p = out + digits;
+  for (; value >= 100; value /= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (value % 100), 2);
+  }
+  if (value >= 10) std::memcpy(p - 2, kPairs + 2 * value, 2);
+  else p[-1] = char('0' + value);
+  out[digits] = separator;
+  return out + digits + 1;
+}
+
+char* PutField(char* out, const char* text, char separator) {
+  while (*text) *out++ = *text++;
+  *out = separator;
+  return out + 1;
+}
+
+// The rows are handed to the writers one at a time by forEachRow(rowFound), in order.
+template <class ForEachRowFn>
+TRowCounts WriteTsv(ForEachRowFn forEachRow) {
+  TOutput out;
+  out << "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\n";
+  TRowCounts counts;
+  forEachRow([&](const TDiffItem& item) {
+    counts.Add(item);
+    char* p = out.Reserve(256);  // eight numbers of at most 20 characters, a kind word, separators
+    p = PutField(p, counts.Total, '\t');
+    p = PutField(p, item.LeftIndex, '\t');
+    p = PutField(p, item.RightIndex, '\t');
+    p = PutField(p, KindWord(item.Kind), '\t');
+    p = PutField(p, item.LeftChangeStart, '\t');
+    p = PutField(p, item.LeftChangeLen, '\t');
+    p = PutField(p, item.RightChangeStart, '\t');
+    out.Commit(PutField(p, item.RightChangeLen, '\n'));
+  });
+  return counts;
+}
+
+constexpr qsizetype kColumnWidth = 60;
+
 // One side of a listing row: tabs shown as blanks, cut or padded to the column width.
-std::string ListingCell(const QStringList& lines, int index, qsizetype width, bool pad) {
-  QString text = index >= 0 && index < lines.size() ? lines[index] : QString();
+std::string ListingCell(QString text, bool pad) {
   text.replace(u'\t', u' ');
-  if (text.size() > width) text = text.left(width - 1) + QChar(0x2026);
-  if (pad) text = text.leftJustified(width);
+  if (text.size() > kColumnWidth) text = text.left(kColumnWidth - 1) + QChar(0x2026);
+  if (pad) text = text.leftJustified(kColumnWidth);
   return text.toStdString();
 }
 
-void WriteListing(const TWorkspace& workspace) {
-  constexpr qsizetype kColumnWidth = 60;
-  TOutput out;
-  qint64 row = 0;
-  for (const TDiffItem& item : workspace.DiffItems()) {
-    std::string number = std::to_string(++row);
-    out << std::string(number.size() < 7 ? 7 - number.size() : 0, ' ') << number << "  "
-        << ListingCell(workspace.LeftLines(), item.LeftIndex, kColumnWidth, true) << ' ' << KindMarker(item.Kind)
-        << ' ' << ListingCell(workspace.RightLines(), item.RightIndex, kColumnWidth, false) << '\n';
+void AppendCell(TOutput& out, QStringView line, bool pad) { out << ListingCell(line.toString(), pad); }
+
+// A line held as UTF-8. A 7-bit line has one column per byte and is cut and padded as it stands,
+// straight into the output.
+void AppendCell(TOutput& out, QByteArrayView line, bool pad) {
+  if (AsciiRunLength(reinterpret_cast<const uchar*>(line.data()), line.size()) != line.size()) {
+    out << ListingCell(Utf16Of(line), pad);
+    return;
   }
-  out << StatisticsText(workspace.LineCountPrefix(), workspace.DiffItems()) << '\n';
+  const bool cut = line.size() > kColumnWidth;
+  const qsizetype shown = cut ? kColumnWidth - 1 : line.size();
+  char* p = out.Reserve(kColumnWidth + 2);  // 59 characters and a 3-byte ellipsis at the most
+  p = std::transform(line.begin(), line.begin() + shown, p, [](char c) { return c == '\t' ? ' ' : c; });
+  if (cut) p = std::copy_n("\xE2\x80\xA6", 3, p);  // the ellipsis
+  else if (pad) p = std::fill_n(p, kColumnWidth - shown, ' ');
+  out.Commit(p);
+}
+
+// The side-by-side listing and the statistics line. Each side's lines are read in order.
+template <class Lines, class ForEachRowFn>
+TRowCounts WriteListing(const Lines& left, const Lines& right, ForEachRowFn forEachRow) {
+  TOutput out;
+  auto leftLines = diffrows::ReaderOf(left);
+  auto rightLines = diffrows::ReaderOf(right);
+  using TLine = decltype(leftLines.Line(0));
+  TRowCounts counts;
+  forEachRow([&](const TDiffItem& item) {
+    counts.Add(item);
+    out.Padded(counts.Total, 7) << "  ";
+    AppendCell(out, item.LeftIndex >= 0 ? leftLines.Line(item.LeftIndex) : TLine(), true);
+    out << ' ' << KindMarker(item.Kind) << ' ';
+    AppendCell(out, item.RightIndex >= 0 ? rightLines.Line(item.RightIndex) : TLine(), false);
+    out << '\n';
+  });
+  out << StatisticsLine(left.size(), right.size(), counts) << '\n';
+  return counts;
+}
+
+// Both sides as UTF-8. The right file is read on a thread of its own while the left one is read
+// here; its result (or its error) is taken only once the left side has loaded, as if they were read
+// in turn.
+std::pair<TUtf8Lines, TUtf8Lines> LoadUtf8Sides(const QString& leftPath, const QString& rightPath) {
+  const auto load = [](const QString& path) { return TUtf8Lines(LoadTextFileAsUtf8(path).Text); };
+  auto right = std::async(std::launch::async, load, rightPath);
+  TUtf8Lines left;
+  try {
+    left = load(leftPath);
+  } catch (...) {
+    right.wait();
+    throw;
+  }
+  return {std::move(left), right.get()};
 }
 
 // Folder rows: the relative paths, the kind and the side whose file is newer.
@@ -230,14 +357,11 @@ QStringList FolderRowTexts(const TFolderComparison& folders, qsizetype row) {
 }
 
 void WriteFolderListing(const TFolderComparison& folders) {
-  constexpr qsizetype kColumnWidth = 60;
   TOutput out;
   for (qsizetype i = 0; i < folders.Items.size(); ++i) {
     const QStringList cells = FolderRowTexts(folders, i);
-    std::string number = std::to_string(i + 1);
-    out << std::string(number.size() < 7 ? 7 - number.size() : 0, ' ') << number << "  "
-        << ListingCell(cells, 0, kColumnWidth, true) << ' ' << KindMarker(folders.Items[i].Kind) << ' '
-        << ListingCell(cells, 1, kColumnWidth, false) << '\n';
+    out.Padded(i + 1, 7) << "  " << ListingCell(cells[0], true) << ' ' << KindMarker(folders.Items[i].Kind) << ' '
+                         << ListingCell(cells[1], false) << '\n';
   }
 }
 
@@ -254,7 +378,6 @@ class TCompareRun {
 public:
   explicit TCompareRun(const TCompareArguments& arguments) : FArguments(arguments) {
     FWorkspace.SetDiffOptions(arguments.Options);
-    FWorkspace.KeepLoadedTexts();
   }
 
   int Run() {
@@ -297,10 +420,18 @@ private:
     if (!IsFile(FArguments.Right)) throw EVarnoqueError(Translate(QStringLiteral("Right file does not exist.")));
   }
 
+  // The sides stay UTF-8 in one buffer each and the rows are written as they are found: no line
+  // list and no list of rows is held.
   int CompareTexts() {
     CheckFilesExist();
-    FWorkspace.CompareTextFiles(FArguments.Left, FArguments.Right);
-    return WriteRows();
+    if (FArguments.Format == QLatin1String("unified")) {
+      // A patch writes each side in its own encoding and line breaks: the workspace holds them.
+      FWorkspace.CompareTextFiles(FArguments.Left, FArguments.Right);
+      return WriteRows();
+    }
+    const auto [left, right] = LoadUtf8Sides(FArguments.Left, FArguments.Right);
+    const std::vector<TMatch> matches = ComputeMatches(left, right, FArguments.Options);
+    return WriteRows(left, right, [&](auto rowFound) { ForEachRow(matches, left, right, FArguments.Options, rowFound); });
   }
 
   int CompareDocuments() {
@@ -313,11 +444,22 @@ private:
     return WriteRows();
   }
 
+  // The rows of the workspace's comparison.
   int WriteRows() {
-    if (FArguments.Format == QLatin1String("tsv")) WriteTsv(FWorkspace.DiffItems());
-    else if (FArguments.Format == QLatin1String("unified")) WritePatch(FWorkspace, FArguments);
-    else WriteListing(FWorkspace);
-    return FWorkspace.HasDifferences() ? esDifferences : esNoDifferences;
+    if (FArguments.Format == QLatin1String("unified")) {
+      WritePatch(FWorkspace, FArguments);
+      return FWorkspace.HasDifferences() ? esDifferences : esNoDifferences;
+    }
+    return WriteRows(FWorkspace.LeftLines(), FWorkspace.RightLines(), [this](auto rowFound) {
+      for (const TDiffItem& item : FWorkspace.DiffItems()) rowFound(item);
+    });
+  }
+
+  template <class Lines, class ForEachRowFn>
+  int WriteRows(const Lines& left, const Lines& right, ForEachRowFn forEachRow) const {
+    const TRowCounts counts = FArguments.Format == QLatin1String("tsv") ? WriteTsv(forEachRow)
+                                                                         : WriteListing(left, right, forEachRow);
+    return counts.HasDifferences() ? esDifferences : esNoDifferences;
   }
 
   int CompareFolders() {

@@ -16,6 +16,9 @@ namespace {
 constexpr std::size_t kMB = std::size_t(1) << 20;
 constexpr std::size_t kReserve = 256 * kMB;  // address space only: pages count once touched
 constexpr std::size_t kBlock = 16 * kMB;     // below the mapping threshold, so taken from the heap
+// The start of the reserve keeps ordinary pages: a small comparison stays within it, so it is not
+// charged 2 MB for every page it touches and never waits for the kernel to assemble a huge page.
+constexpr std::size_t kOrdinaryPart = 32 * kMB;
 constexpr std::uintptr_t kHugePage = 2 * kMB;
 
 void AdviseHugePages(std::uintptr_t lo, std::uintptr_t hi) {
@@ -39,7 +42,7 @@ void PrepareHeap() {
     if (block) lo = std::min(lo, reinterpret_cast<std::uintptr_t>(block));
   }
   // The blocks lie at the end of the heap; the advice holds for its pages once they are freed.
-  if (lo != UINTPTR_MAX) AdviseHugePages(lo, reinterpret_cast<std::uintptr_t>(::sbrk(0)));
+  if (lo != UINTPTR_MAX) AdviseHugePages(lo + kOrdinaryPart, reinterpret_cast<std::uintptr_t>(::sbrk(0)));
   for (void* block : blocks) std::free(block);
 }
 

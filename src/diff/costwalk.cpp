@@ -15,20 +15,19 @@ namespace {
 constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
 
 // The starts of every level searched so far. Level d holds the diagonals delta − d, delta − d + 2,
-// … delta + d: the only ones whose points can have cost d.
+// … delta + d: the only ones whose points can have cost d. Each level has a block of its own, so
+// adding one never moves or copies the others.
 struct TCostFrontiers {
   std::span<const std::int32_t> A, B;
   std::int64_t N = 0, Delta = 0;
-  std::vector<std::int32_t> Starts;
+  std::vector<std::vector<std::int32_t>> Levels;
 };
-
-std::int64_t LevelOffset(std::int64_t d) { return d * (d + 1) / 2; }
 
 // Smallest i on diagonal k whose cost is at most d, or kNone when there is none.
 std::int32_t Start(const TCostFrontiers& f, std::int64_t d, std::int64_t k) {
   const std::int64_t t = k - (f.Delta - d);
   if (d < 0 || t < 0 || t > 2 * d || (t & 1)) return kNone;
-  return f.Starts[LevelOffset(d) + t / 2];
+  return f.Levels[d][t / 2];
 }
 
 // Smallest i on diagonal k from which one dropped line leads to a point of cost d − 1.
@@ -51,12 +50,12 @@ std::int32_t SlideBack(const TCostFrontiers& f, std::int32_t i, std::int64_t k) 
 }
 
 void AddLevel(TCostFrontiers& f, std::int64_t d) {
-  f.Starts.resize(LevelOffset(d + 1), kNone);
+  std::vector<std::int32_t>& level = f.Levels.emplace_back(d + 1, kNone);
   for (std::int64_t t = 0; t <= d; ++t) {
     const std::int64_t k = f.Delta - d + 2 * t;
     if (k < -f.N || k > f.N + f.Delta) continue;  // the diagonal misses the table
     const std::int32_t from = d == 0 ? static_cast<std::int32_t>(f.N) : Reachable(f, d, k);
-    if (from != kNone) f.Starts[LevelOffset(d) + t] = SlideBack(f, from, k);
+    if (from != kNone) level[t] = SlideBack(f, from, k);
   }
 }
 

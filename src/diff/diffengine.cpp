@@ -6,7 +6,12 @@
 
 // The pipeline: keys as ids, the common subsequence, then the rows.
 TDiffItems ComputeDiff(const QStringList& left, const QStringList& right, TDiffOptions options) {
-  const TLineIds ids = InternKeys(left, right, options);
-  const std::vector<TMatch> matches = LeftmostLcs(ids.Left, ids.Right, ids.DistinctCount);
+  TLineIds ids = InternKeys(left, right, options);
+  const std::vector<TMatch> matches = LeftmostLcs(std::move(ids.Left), std::move(ids.Right), ids.DistinctCount);
   return BuildRows(matches, left, right, options);
+}
+
+std::vector<TMatch> ComputeMatches(const TUtf8Lines& left, const TUtf8Lines& right, TDiffOptions options) {
+  TLineIds ids = InternKeys(left, right, options);
+  return LeftmostLcs(std::move(ids.Left), std::move(ids.Right), ids.DistinctCount);
 }

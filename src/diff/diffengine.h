@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
+
+class TUtf8Lines;
 
 enum TDiffKind : std::uint8_t {
   dkEqual = 0,      // equal under the options (or made equal by the blank-line rule)
@@ -57,3 +60,8 @@ bool IsBlankLine(QStringView line);
 // Aligns the two line lists. The result is a complete alignment of both lists. Large inputs are
 // spread over a few threads that the call starts and joins itself (never a shared pool).
 TDiffItems ComputeDiff(const QStringList& left, const QStringList& right, TDiffOptions options);
+
+// The same alignment for two sides held as UTF-8 (diff/utf8lines.h), as its matches: ForEachRow
+// (diff/diffrows.h) turns them into the rows ComputeDiff gives for the sides' UTF-16 forms, one
+// at a time, so that no list of rows need be held.
+std::vector<TMatch> ComputeMatches(const TUtf8Lines& left, const TUtf8Lines& right, TDiffOptions options);

@@ -1,41 +1,6 @@
 #include "diff/diffrows.h"
 
-#include <algorithm>
-
 namespace {
-
-TDiffItem MakeRow(qint32 leftIndex, qint32 rightIndex, TDiffKind kind) {
-  TDiffItem item;
-  item.LeftIndex = leftIndex;
-  item.RightIndex = rightIndex;
-  item.Kind = kind;
-  return item;
-}
-
-// One gap: left lines [i, iEnd) and right lines [j, jEnd), none of them matched. The k-th removed
-// line is paired with the k-th added line; surplus removed lines follow, then surplus added lines.
-void AppendGap(qint32 i, qint32 iEnd, qint32 j, qint32 jEnd, const QStringList& left, const QStringList& right,
-               TDiffItems& rows) {
-  const qint32 paired = std::min(iEnd - i, jEnd - j);
-  for (qint32 k = 0; k < paired; ++k) {
-    TDiffItem row = MakeRow(i + k, j + k, dkDifferent);
-    ComputeChangeRange(left[i + k], right[j + k], row);
-    rows.append(row);
-  }
-  for (qint32 l = i + paired; l < iEnd; ++l) rows.append(MakeRow(l, -1, dkLeftOnly));
-  for (qint32 r = j + paired; r < jEnd; ++r) rows.append(MakeRow(-1, r, dkRightOnly));
-}
-
-// A row with a blank line on either side counts as equal.
-void ApplyBlankLineRule(const QStringList& left, const QStringList& right, TDiffItems& rows) {
-  for (TDiffItem& row : rows) {
-    const bool blank = (row.LeftIndex >= 0 && IsBlankLine(left[row.LeftIndex])) ||
-                       (row.RightIndex >= 0 && IsBlankLine(right[row.RightIndex]));
-    if (!blank) continue;
-    row.Kind = dkEqual;
-    row.ResetChangeRange();
-  }
-}
 
 // Each gap gives max(p, q) rows for its p removed and q added lines; each match one row.
 qsizetype RowCount(const std::vector<TMatch>& matches, qint32 nL, qint32 nR) {
@@ -49,9 +14,8 @@ qsizetype RowCount(const std::vector<TMatch>& matches, qint32 nL, qint32 nR) {
   return rows + std::max(nL - i, nR - j);
 }
 
-}  // namespace
-
-void ComputeChangeRange(QStringView x, QStringView y, TDiffItem& item) {
+template <class View>
+void SetChangeRange(View x, View y, TDiffItem& item) {
   const qsizetype lx = x.size(), ly = y.size();
   qsizetype p = 0;
   while (p < lx && p < ly && x[p] == y[p]) ++p;
@@ -63,20 +27,24 @@ void ComputeChangeRange(QStringView x, QStringView y, TDiffItem& item) {
   item.RightChangeLen = static_cast<qint32>(ly - p - s);
 }
 
+bool IsAscii(QByteArrayView text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+}  // namespace
+
+void ComputeChangeRange(QStringView x, QStringView y, TDiffItem& item) { SetChangeRange(x, y, item); }
+
+void ComputeChangeRange(QByteArrayView x, QByteArrayView y, TDiffItem& item) {
+  // A 7-bit byte is one UTF-16 code unit; other lines are measured in their UTF-16 form.
+  if (IsAscii(x) && IsAscii(y)) return SetChangeRange(x, y, item);
+  ComputeChangeRange(Utf16Of(x), Utf16Of(y), item);
+}
+
 TDiffItems BuildRows(const std::vector<TMatch>& matches, const QStringList& left, const QStringList& right,
                      const TDiffOptions& options) {
-  const auto nL = static_cast<qint32>(left.size());
-  const auto nR = static_cast<qint32>(right.size());
   TDiffItems rows;
-  rows.reserve(RowCount(matches, nL, nR));
-  qint32 i = 0, j = 0;
-  for (const TMatch& match : matches) {
-    AppendGap(i, match.L, j, match.R, left, right, rows);
-    rows.append(MakeRow(match.L, match.R, dkEqual));
-    i = match.L + 1;
-    j = match.R + 1;
-  }
-  AppendGap(i, nL, j, nR, left, right, rows);
-  if (options.IgnoreBlankLines) ApplyBlankLineRule(left, right, rows);
+  rows.reserve(RowCount(matches, static_cast<qint32>(left.size()), static_cast<qint32>(right.size())));
+  ForEachRow(matches, left, right, options, [&rows](const TDiffItem& row) { rows.append(row); });
   return rows;
 }

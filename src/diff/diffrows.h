@@ -3,7 +3,10 @@
 // position, the changed stretch of each paired row, and the blank-line rule.
 
 #include "diff/diffengine.h"
+#include "diff/linekeys.h"
+#include "diff/utf8lines.h"
 
+#include <algorithm>
 #include <vector>
 
 // The matches must ascend in both indices and refer to lines of the two lists.
@@ -11,5 +14,76 @@ TDiffItems BuildRows(const std::vector<TMatch>& matches, const QStringList& left
                      const TDiffOptions& options);
 
 // Sets the change range of a changed row from its two lines, as loaded and case-sensitively: the
-// stretch left after the common prefix and the common suffix that does not reach into it.
+// stretch left after the common prefix and the common suffix that does not reach into it. Lines
+// held as UTF-8 get the range of their UTF-16 form.
 void ComputeChangeRange(QStringView x, QStringView y, TDiffItem& item);
+void ComputeChangeRange(QByteArrayView x, QByteArrayView y, TDiffItem& item);
+
+namespace diffrows {
+
+// Lines of a list, read in ascending order as rows need them.
+class TListReader {
+public:
+  explicit TListReader(const QStringList& lines) : FLines(lines) {}
+  QStringView Line(qsizetype index) const { return FLines[index]; }
+
+private:
+  const QStringList& FLines;
+};
+
+inline TListReader ReaderOf(const QStringList& lines) { return TListReader(lines); }
+inline TUtf8Lines::TCursor ReaderOf(const TUtf8Lines& lines) { return TUtf8Lines::TCursor(lines); }
+
+template <class Reader>
+struct TRowContext {
+  Reader Left, Right;
+  bool BlankLinesEqual;
+};
+
+template <class Reader>
+TDiffItem MakeRow(TRowContext<Reader>& c, qint32 leftIndex, qint32 rightIndex, TDiffKind kind) {
+  TDiffItem item;
+  item.LeftIndex = leftIndex;
+  item.RightIndex = rightIndex;
+  item.Kind = kind;
+  // A row with a blank line on either side counts as equal.
+  if (c.BlankLinesEqual && ((leftIndex >= 0 && IsBlankLine(c.Left.Line(leftIndex))) ||
+                            (rightIndex >= 0 && IsBlankLine(c.Right.Line(rightIndex))))) {
+    item.Kind = dkEqual;
+  } else if (kind == dkDifferent) {
+    ComputeChangeRange(c.Left.Line(leftIndex), c.Right.Line(rightIndex), item);
+  }
+  return item;
+}
+
+// One gap: left lines [i, iEnd) and right lines [j, jEnd), none of them matched. The k-th removed
+// line is paired with the k-th added line; surplus removed lines follow, then surplus added lines.
+template <class Reader, class RowFound>
+void ForEachGapRow(TRowContext<Reader>& c, qint32 i, qint32 iEnd, qint32 j, qint32 jEnd, RowFound& rowFound) {
+  const qint32 paired = std::min(iEnd - i, jEnd - j);
+  for (qint32 k = 0; k < paired; ++k) rowFound(MakeRow(c, i + k, j + k, dkDifferent));
+  for (qint32 l = i + paired; l < iEnd; ++l) rowFound(MakeRow(c, l, -1, dkLeftOnly));
+  for (qint32 r = j + paired; r < jEnd; ++r) rowFound(MakeRow(c, -1, r, dkRightOnly));
+}
+
+}  // namespace diffrows
+
+// Calls rowFound(const TDiffItem&) for every row, in order. Each side's lines are read in
+// ascending order, so lines held as UTF-8 are walked once.
+template <class Lines, class RowFound>
+void ForEachRow(const std::vector<TMatch>& matches, const Lines& left, const Lines& right, const TDiffOptions& options,
+                RowFound rowFound) {
+  using namespace diffrows;
+  TRowContext<decltype(ReaderOf(left))> c{ReaderOf(left), ReaderOf(right), options.IgnoreBlankLines};
+  qint32 i = 0, j = 0;
+  for (const TMatch& match : matches) {
+    ForEachGapRow(c, i, match.L, j, match.R, rowFound);
+    TDiffItem equal;
+    equal.LeftIndex = match.L;
+    equal.RightIndex = match.R;
+    rowFound(equal);
+    i = match.L + 1;
+    j = match.R + 1;
+  }
+  ForEachGapRow(c, i, static_cast<qint32>(left.size()), j, static_cast<qint32>(right.size()), rowFound);
+}

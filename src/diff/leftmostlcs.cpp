@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <future>
+#include <span>
 #include <thread>
 
 // Divide and conquer over the table of left lines (rows) against right lines (columns). A piece
@@ -170,30 +171,49 @@ void SolveKnownCost(const TAlignContext& ctx, TPiece p, std::int64_t cost, int d
   SolveHalves(ctx, p, ScanSplit(ctx, p, cost, depth, scratch).Split, depth, scratch, out);
 }
 
-// The lines whose id occurs on both sides, renumbered densely, with their original positions.
-struct TReduced {
-  std::vector<std::int32_t> A, B, PosA, PosB;
-  std::int32_t IdCount = 0;
+// The lines whose id occurs on one side only can never be matched. They are taken out of the
+// sequences, in place, and the other ids renumbered densely; the positions taken out are kept to
+// map the matches back.
+struct TTakenOut {
+  std::vector<std::int32_t> Left, Right;  // ascending positions in the original sequences
+  std::int32_t IdCount = 0;               // of the ids that remain
 };
 
-TReduced KeepMatchable(std::span<const std::int32_t> left, std::span<const std::int32_t> right, std::int32_t idCount) {
-  std::vector<std::uint8_t> sides(idCount, 0);
-  for (std::int32_t id : left) sides[id] |= 1;
-  for (std::int32_t id : right) sides[id] |= 2;
-  std::vector<std::int32_t> dense(idCount, -1);
-  TReduced r;
-  const auto keep = [&](std::span<const std::int32_t> ids, std::vector<std::int32_t>& out, std::vector<std::int32_t>& pos) {
+TTakenOut KeepMatchable(std::vector<std::int32_t>& left, std::vector<std::int32_t>& right, std::int32_t idCount) {
+  constexpr std::int32_t kUnseen = -1, kLeftOnly = -2, kBoth = -3;
+  std::vector<std::int32_t> dense(idCount, kUnseen);  // the state of an id, or its new number
+  for (std::int32_t id : left) dense[id] = kLeftOnly;
+  for (std::int32_t id : right)
+    if (dense[id] == kLeftOnly) dense[id] = kBoth;
+  TTakenOut out;
+  const auto keep = [&](std::vector<std::int32_t>& ids, std::vector<std::int32_t>& takenOut) {
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      if (sides[ids[i]] != 3) continue;
-      if (dense[ids[i]] < 0) dense[ids[i]] = r.IdCount++;
-      out.push_back(dense[ids[i]]);
-      pos.push_back(static_cast<std::int32_t>(i));
+      std::int32_t& state = dense[ids[i]];
+      if (state == kBoth) state = out.IdCount++;
+      if (state >= 0) ids[kept++] = state;
+      else takenOut.push_back(static_cast<std::int32_t>(i));
     }
+    ids.resize(kept);
   };
-  keep(left, r.A, r.PosA);
-  keep(right, r.B, r.PosB);
-  return r;
+  keep(left, out.Left);
+  keep(right, out.Right);
+  return out;
 }
+
+// Turns the k-th kept position into its original one, for k ascending.
+class TPositionMap {
+public:
+  explicit TPositionMap(const std::vector<std::int32_t>& takenOut) : FTakenOut(takenOut) {}
+  std::int32_t Original(std::int32_t kept) {
+    while (FPassed < FTakenOut.size() && FTakenOut[FPassed] <= kept + std::int32_t(FPassed)) ++FPassed;
+    return kept + static_cast<std::int32_t>(FPassed);
+  }
+
+private:
+  const std::vector<std::int32_t>& FTakenOut;
+  std::size_t FPassed = 0;  // taken-out positions before the last one mapped
+};
 
 std::vector<TMatch> Align(std::span<const std::int32_t> a, std::span<const std::int32_t> b, std::int32_t idCount,
                           const TAlignTuning& tuning) {
@@ -201,7 +221,11 @@ std::vector<TMatch> Align(std::span<const std::int32_t> a, std::span<const std::
   const TPiece whole{0, static_cast<std::int32_t>(a.size()), 0, static_cast<std::int32_t>(b.size())};
   std::vector<TMatch> out;
   if (whole.Rows() == 0 || whole.Cols() == 0) return out;
-  const std::int64_t bound = whole.Rows() + whole.Cols() - 2 * QuickCommonLength(a, b, idCount);
+  // The cheap bound of nearly equal sides first; the one that finds moved blocks only when it
+  // would not do for the walk.
+  std::int64_t bound = whole.Rows() + whole.Cols() - 2 * DiagonalCommonLength(a, b);
+  if (bound > 4 * tuning.WalkMaxCost)
+    bound = std::min(bound, whole.Rows() + whole.Cols() - 2 * QuickCommonLength(a, b, idCount));
   // A bound far above the walk's limit means the walk would most likely search in vain.
   const bool tryWalk = tuning.WalkMaxCost >= 0 && bound <= 4 * tuning.WalkMaxCost;
   if (tryWalk && TryCostWalk(ctx, whole, std::min(bound, tuning.WalkMaxCost), out)) return out;
@@ -218,11 +242,12 @@ std::vector<TMatch> Align(std::span<const std::int32_t> a, std::span<const std::
 
 }  // namespace
 
-std::vector<TMatch> LeftmostLcs(std::span<const std::int32_t> left, std::span<const std::int32_t> right,
+std::vector<TMatch> LeftmostLcs(std::vector<std::int32_t> left, std::vector<std::int32_t> right,
                                 std::int32_t idCount, const TAlignTuning& tuning) {
   if (!tuning.DiscardUnmatched) return Align(left, right, idCount, tuning);
-  const TReduced r = KeepMatchable(left, right, idCount);
-  std::vector<TMatch> matches = Align(r.A, r.B, r.IdCount, tuning);
-  for (TMatch& match : matches) match = {r.PosA[match.L], r.PosB[match.R]};
+  const TTakenOut takenOut = KeepMatchable(left, right, idCount);
+  std::vector<TMatch> matches = Align(left, right, takenOut.IdCount, tuning);
+  TPositionMap leftMap(takenOut.Left), rightMap(takenOut.Right);
+  for (TMatch& match : matches) match = {leftMap.Original(match.L), rightMap.Original(match.R)};
   return matches;
 }

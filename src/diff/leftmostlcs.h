@@ -8,14 +8,14 @@
 #include "diff/diffengine.h"
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 // How the work is divided; every setting gives the same matches, only time and memory differ.
 struct TAlignTuning {
   // Pieces with at most this many unmatched lines are solved by the cost walk, whose table grows
-  // with its square (2048: about 8 MB); below 0 the walk is never used.
-  std::int64_t WalkMaxCost = 2048;
+  // with its square (512: about 0.5 MB); below 0 the walk is never used. Larger pieces are split
+  // by the bit-parallel rows, which costs less where many lines are alike.
+  std::int64_t WalkMaxCost = 512;
   // Width of the column strips of the bit-parallel rows, in 64-bit words.
   std::int32_t StripWords = 8;
   // Recursion levels that may hand half of their work to a second thread; 0 keeps one thread.
@@ -26,6 +26,7 @@ struct TAlignTuning {
   bool DiscardUnmatched = true;
 };
 
-// The matches in ascending order of both indices. Ids must lie in 0 … idCount − 1.
-std::vector<TMatch> LeftmostLcs(std::span<const std::int32_t> left, std::span<const std::int32_t> right,
+// The matches in ascending order of both indices. Ids must lie in 0 … idCount − 1. The sequences
+// are taken by value: moved in, they are reused as working memory.
+std::vector<TMatch> LeftmostLcs(std::vector<std::int32_t> left, std::vector<std::int32_t> right,
                                 std::int32_t idCount, const TAlignTuning& tuning = {});

@@ -1,37 +1,61 @@
 #include "diff/linekeys.h"
 
-#include <QHash>
+#include "diff/diffrows.h"
 
 #include <algorithm>
-#include <future>
-#include <thread>
+#include <array>
+#include <cstring>
+#include <utility>
 
 namespace {
 
 // Only TAB and SPACE count as white space for the options; other spaces are ordinary characters.
 bool IsWhiteSpace(QChar c) { return c == u'\t' || c == u' '; }
+bool IsWhiteSpace(char c) { return c == '\t' || c == ' '; }
 
-QStringView TrimLeading(QStringView text) {
+template <class View>
+View TrimLeading(View text) {
   qsizetype start = 0;
   while (start < text.size() && IsWhiteSpace(text[start])) ++start;
   return text.sliced(start);
 }
 
-QStringView TrimTrailing(QStringView text) {
+template <class View>
+View TrimTrailing(View text) {
   qsizetype end = text.size();
   while (end > 0 && IsWhiteSpace(text[end - 1])) --end;
   return text.first(end);
 }
 
-bool HasWhiteSpace(QStringView text) { return std::any_of(text.begin(), text.end(), IsWhiteSpace); }
+template <class View>
+bool HasWhiteSpace(View text) {
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (IsWhiteSpace(text[i])) return true;
+  return false;
+}
 
 // True when collapsing would change nothing: no TAB and no two SPACEs in a row.
-bool IsCollapsed(QStringView text) {
+template <class View>
+bool IsCollapsed(View text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text[i] == u'\t') return false;
     if (text[i] == u' ' && i + 1 < text.size() && text[i + 1] == u' ') return false;
   }
   return true;
+}
+
+// Writes text with every TAB and SPACE removed, or with every run of them made one SPACE.
+template <class View, class Char>
+qsizetype WriteSpaced(View text, bool removeAll, Char* out) {
+  Char* const start = out;
+  bool inRun = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const bool space = IsWhiteSpace(text[i]);
+    if (!space) *out++ = text[i];
+    else if (!inRun && !removeAll) *out++ = Char(u' ');
+    inRun = space;
+  }
+  return out - start;
 }
 
 QChar LowerCodeUnit(QChar c) {
@@ -43,98 +67,326 @@ bool IsLower(QStringView text) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return LowerCodeUnit(c) == c; });
 }
 
-// Rewritten keys, in chunks that never move, so a key's view stays valid while more are added.
-class TKeyBuffer {
-public:
-  // Room for at least size code units, at the end of the current chunk.
-  QChar* Reserve(qsizetype size) {
-    if (FChunks.empty() || FUsed + size > qsizetype(FChunks.back().size())) {
-      FChunks.emplace_back(std::max(size, kChunkSize));
-      FUsed = 0;
-    }
-    return FChunks.back().data() + FUsed;
-  }
-  void Commit(qsizetype size) { FUsed += size; }
-
-private:
-  static constexpr qsizetype kChunkSize = 1 << 16;
-  std::vector<std::vector<QChar>> FChunks;
-  qsizetype FUsed = 0;
-};
-
-// Writes text with every TAB and SPACE removed, or with every run of them made one SPACE.
-qsizetype WriteSpaced(QStringView text, bool removeAll, QChar* out) {
-  QChar* const start = out;
-  bool inRun = false;
-  for (QChar c : text) {
-    const bool space = IsWhiteSpace(c);
-    if (!space) *out++ = c;
-    else if (!inRun && !removeAll) *out++ = u' ';
-    inRun = space;
-  }
-  return out - start;
+// 7-bit text without capitals: the lower-case mapping leaves it as it is.
+bool IsLowerAscii(QByteArrayView text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80 && !(c >= 'A' && c <= 'Z'); });
 }
 
+bool IsBlank(const QChar* begin, qsizetype size) { return IsBlankLine(QStringView(begin, size)); }
+bool IsBlank(const char* begin, qsizetype size) { return IsBlankLine(QByteArrayView(begin, size)); }
+
+void ToLower(QChar* begin, qsizetype size) { std::transform(begin, begin + size, begin, LowerCodeUnit); }
+
+// UTF-8 is lowered in its UTF-16 form, code unit by code unit, as the key rule has it.
+void ToLower(QByteArray& text, qsizetype& size) {
+  if (std::all_of(text.cbegin(), text.cbegin() + size, [](char c) { return uchar(c) < 0x80; })) {
+    for (qsizetype i = 0; i < size; ++i)
+      if (text[i] >= 'A' && text[i] <= 'Z') text[i] = char(text[i] + 0x20);
+    return;
+  }
+  QString units = Utf16Of(QByteArrayView(text.constData(), size));
+  ToLower(units.data(), units.size());
+  text = units.toUtf8();
+  size = text.size();
+}
+
+void ToLower(QString& text, qsizetype& size) { ToLower(text.data(), size); }
+
+bool NeedsLowering(QStringView text) { return !IsLower(text); }
+bool NeedsLowering(QByteArrayView text) { return !IsLowerAscii(text); }
+
 // The key rule. The key is a stretch of the line itself unless a step really rewrites the text;
-// only then is it written into the buffer.
-QStringView KeyOf(QStringView line, const TDiffOptions& options, TKeyBuffer& buffer) {
-  QStringView text = line;
+// only then is it written into the scratch text.
+template <class View, class Text>
+View KeyIn(View line, const TDiffOptions& options, Text& scratch) {
+  View text = line;
   if (options.IgnoreLeadingWhiteSpace) text = TrimLeading(text);
   if (options.IgnoreTrailingWhiteSpace) text = TrimTrailing(text);
   const bool respace = options.IgnoreAllWhiteSpace ? HasWhiteSpace(text)
                                                    : options.IgnoreWsAmount && !IsCollapsed(text);
   if (!respace) {
     if (options.IgnoreBlankLines && IsBlankLine(text)) return {};
-    if (!options.IgnoreCase || IsLower(text)) return text;
+    if (!options.IgnoreCase || !NeedsLowering(text)) return text;
   }
-  QChar* const out = buffer.Reserve(text.size());
-  const qsizetype size = respace ? WriteSpaced(text, options.IgnoreAllWhiteSpace, out)
-                                 : std::copy(text.begin(), text.end(), out) - out;
-  if (options.IgnoreBlankLines && IsBlankLine(QStringView(out, size))) return {};
-  if (options.IgnoreCase) std::transform(out, out + size, out, LowerCodeUnit);
-  buffer.Commit(size);
-  return {out, size};
+  scratch.resize(text.size());
+  auto* const out = scratch.data();
+  qsizetype size = respace ? WriteSpaced(text, options.IgnoreAllWhiteSpace, out)
+                           : std::copy(text.begin(), text.end(), out) - out;
+  if (options.IgnoreBlankLines && IsBlank(out, size)) return {};
+  if (options.IgnoreCase) ToLower(scratch, size);
+  return View(scratch.constData(), size);
+}
+
+// Keys are hashed and compared as bytes, whatever their code units.
+QByteArrayView Bytes(QStringView key) {
+  return {reinterpret_cast<const char*>(key.data()), key.size() * qsizetype(sizeof(QChar))};
+}
+QByteArrayView Bytes(QByteArrayView key) { return key; }
+
+std::uint64_t Load64(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+std::uint64_t Load32(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// The key's bytes in words of eight, the last one overlapping the one before it (or, for short
+// keys, pieced together from overlapping smaller loads), each folded in by a multiplication.
+std::uint32_t HashOf(QByteArrayView key) {
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  const char* p = key.data();
+  const qsizetype n = key.size();
+  std::uint64_t h = kMul ^ std::uint64_t(n);
+  const auto mix = [&h](std::uint64_t word) {
+    h = (h ^ word) * kMul;
+    h ^= h >> 32;
+  };
+  if (n > 8) {
+    for (qsizetype i = 0; i + 8 < n; i += 8) mix(Load64(p + i));
+    mix(Load64(p + n - 8));
+  } else if (n >= 4) {
+    mix(Load32(p) | Load32(p + n - 4) << 32);
+  } else if (n > 0) {
+    mix(std::uint64_t(uchar(p[0])) | std::uint64_t(uchar(p[n / 2])) << 8 | std::uint64_t(uchar(p[n - 1])) << 16);
+  }
+  // The finaliser of MurmurHash3: every input bit reaches the low bits that pick the slot.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h);
 }
 
 // Open addressing over the keys seen so far: a flat table is far cheaper than a map of nodes when
-// a few hundred thousand lines are numbered. A slot keeps part of the hash, so a probe rarely has
-// to look at a key that is not the one sought.
-struct TSlot {
-  std::uint32_t Tag = 0;
-  std::int32_t Id = -1;  // -1: free
-};
+// a million lines are numbered. A slot keeps the key's hash, so a probe rarely has to look at a
+// key that is not the one sought, and the table can grow without looking at any key.
+class TKeyTable {
+public:
+  explicit TKeyTable(qsizetype expectedKeys) { Resize(expectedKeys); }
 
-struct TKeyTable {
-  std::vector<TSlot> Slots;
-  std::size_t Mask = 0;
-  std::vector<QStringView> Keys;  // by id
-};
+  void Prefetch(std::uint32_t hash) const { __builtin_prefetch(&FSlots[hash & FMask]); }
+  std::int32_t Count() const { return FCount; }
 
-TKeyTable MakeKeyTable(qsizetype keyCount) {
-  std::size_t size = 16;
-  while (size < 3 * static_cast<std::size_t>(keyCount) / 2) size *= 2;  // at most 2/3 full
-  TKeyTable table;
-  table.Slots.resize(size);
-  table.Mask = size - 1;
-  table.Keys.reserve(keyCount);
-  return table;
-}
-
-std::int32_t Intern(TKeyTable& table, QStringView key, std::size_t hash) {
-  const auto tag = static_cast<std::uint32_t>(hash >> 32) | 1u;
-  for (std::size_t slot = hash & table.Mask;; slot = (slot + 1) & table.Mask) {
-    TSlot& s = table.Slots[slot];
-    if (s.Id < 0) {
-      s = {tag, static_cast<std::int32_t>(table.Keys.size())};
-      table.Keys.push_back(key);
-      return s.Id;
+  // The id of the key with this hash for which sameKey(id) holds; a new id when there is none.
+  template <class SameKey>
+  std::int32_t Intern(std::uint32_t hash, SameKey sameKey, bool& added) {
+    for (std::size_t slot = hash & FMask;; slot = (slot + 1) & FMask) {
+      TSlot& s = FSlots[slot];
+      if (s.Id < 0) {
+        s = {hash, FCount++};
+        added = true;
+        const std::int32_t id = s.Id;
+        if (3 * std::size_t(FCount) > 2 * FSlots.size()) Resize(FCount);
+        return id;
+      }
+      if (s.Hash == hash && sameKey(s.Id)) return s.Id;
     }
-    if (s.Tag == tag && table.Keys[s.Id] == key) return s.Id;
   }
+
+private:
+  struct TSlot {
+    std::uint32_t Hash = 0;
+    std::int32_t Id = -1;  // -1: free
+  };
+
+  // Room for at least keyCount keys at most 2/3 full, the keys already there placed again.
+  void Resize(qsizetype keyCount) {
+    std::size_t size = 16;
+    while (2 * size < 3 * std::size_t(keyCount) + 3) size *= 2;
+    std::vector<TSlot> old(size);
+    old.swap(FSlots);
+    FMask = size - 1;
+    for (const TSlot& s : old) {
+      if (s.Id < 0) continue;
+      std::size_t slot = s.Hash & FMask;
+      while (FSlots[slot].Id >= 0) slot = (slot + 1) & FMask;
+      FSlots[slot] = s;
+    }
+  }
+
+  std::vector<TSlot> FSlots;
+  std::size_t FMask = 0;
+  std::int32_t FCount = 0;
+};
+
+// How many lines ahead the slot of a key is fetched into the cache.
+constexpr qsizetype kPrefetchDistance = 16;
+
+// Both sides as the interning sees them: the lines of each side in order, each with a position
+// unique over both sides, and how the key of a numbered line is kept for later comparisons.
+// Side 0 is the left one.
+
+// UTF-16 lines keep their keys: the key is a stretch of the line or, when a step rewrote it, a
+// copy in a buffer of chunks that never move.
+class TUtf16Sides {
+public:
+  using TScratch = QString;
+  using TKeyRef = QByteArrayView;
+
+  TUtf16Sides(const QStringList& left, const QStringList& right) : FSides{&left, &right} {}
+  const QStringList& Lines(int side) const { return *FSides[side]; }
+  qsizetype Count(int side) const { return FSides[side]->size(); }
+  // Calls lineFound(position, line) for every line of the side, in order.
+  template <class LineFound>
+  void ForEach(int side, LineFound lineFound) const {
+    const qsizetype first = side == 0 ? 0 : Count(0);
+    const QStringList& lines = *FSides[side];
+    for (qsizetype i = 0; i < lines.size(); ++i) lineFound(first + i, QStringView(lines[i]));
+  }
+  TKeyRef Keep(qsizetype, QByteArrayView key, bool rewritten) {
+    if (!rewritten) return key;
+    if (FChunks.empty() || FUsed + key.size() > qsizetype(FChunks.back().size())) {
+      FChunks.emplace_back(std::max(key.size(), kChunkSize));
+      FUsed = 0;
+    }
+    char* const copy = FChunks.back().data() + FUsed;
+    std::copy(key.begin(), key.end(), copy);
+    FUsed += key.size();
+    return {copy, key.size()};
+  }
+  bool Equals(TKeyRef kept, QByteArrayView key, const TDiffOptions&, QString&) const { return kept == key; }
+
+private:
+  static constexpr qsizetype kChunkSize = 1 << 16;
+  const QStringList* FSides[2];
+  std::vector<std::vector<char>> FChunks;
+  qsizetype FUsed = 0;
+};
+
+// UTF-8 lines keep only where a key's line starts: the offset of its first byte, the right text's
+// offsets following the left's. The key is found again from there when it has to be compared.
+class TUtf8Sides {
+public:
+  using TScratch = QByteArray;
+  using TKeyRef = qsizetype;
+
+  TUtf8Sides(const TUtf8Lines& left, const TUtf8Lines& right) : FSides{&left, &right} {}
+  const TUtf8Lines& Lines(int side) const { return *FSides[side]; }
+  qsizetype Count(int side) const { return FSides[side]->size(); }
+  template <class LineFound>
+  void ForEach(int side, LineFound lineFound) const {
+    const qsizetype first = side == 0 ? 0 : FSides[0]->Text().size();
+    const char* const text = FSides[side]->Text().data();
+    ForEachLine(*FSides[side], [&](QByteArrayView line) { lineFound(first + (line.data() - text), line); });
+  }
+  TKeyRef Keep(qsizetype position, QByteArrayView, bool) const { return position; }
+  // With every option off a line is its own key, compared where it lies without looking for its
+  // end first.
+  bool Equals(TKeyRef position, QByteArrayView key, const TDiffOptions& options, QByteArray& scratch) const {
+    const qsizetype leftSize = FSides[0]->Text().size();
+    const TUtf8Lines& lines = *FSides[position < leftSize ? 0 : 1];
+    const qsizetype offset = position < leftSize ? position : position - leftSize;
+    if (options != TDiffOptions{}) return KeyIn(lines.LineStartingAt(offset), options, scratch) == key;
+    const QByteArrayView rest = lines.Text().sliced(offset);
+    return rest.startsWith(key) && (rest.size() == key.size() || rest[key.size()] == '\n' || rest[key.size()] == '\r');
+  }
+
+private:
+  const TUtf8Lines* FSides[2];
+};
+
+// Right lines mostly equal the left line after the one the right line before them equalled. So
+// each right line is compared with that left line and the few after it (lines removed on the
+// right) before the table is asked: a line found so has the left line's id, which is its key's.
+template <class Reader>
+class TLeftGuide {
+public:
+  TLeftGuide(Reader reader, const std::vector<std::int32_t>& leftIds) : FReader(std::move(reader)), FIds(leftIds) {}
+
+  // The id of the key when it is the key of one of the next left lines, or -1.
+  template <class Scratch>
+  std::int32_t IdOf(QByteArrayView key, const TDiffOptions& options, Scratch& scratch) {
+    const qsizetype last = std::min(FNext + kReach, qsizetype(FIds.size()));
+    for (qsizetype k = FNext; k < last; ++k) {
+      if (Bytes(KeyIn(Line(k), options, scratch)) != key) continue;
+      FNext = k + 1;
+      return FIds[k];
+    }
+    return -1;
+  }
+
+private:
+  static constexpr qsizetype kReach = 4;
+  using TLine = decltype(std::declval<Reader&>().Line(0));
+
+  // Lines are read in order; the last kReach stay at hand.
+  TLine Line(qsizetype index) {
+    for (; FRead <= index; ++FRead) FLines[FRead % kReach] = FReader.Line(FRead);
+    return FLines[index % kReach];
+  }
+
+  Reader FReader;
+  const std::vector<std::int32_t>& FIds;
+  std::array<TLine, kReach> FLines;
+  qsizetype FRead = 0;  // lines read so far
+  qsizetype FNext = 0;  // the left line the next right line is expected to equal
+};
+
+// Numbers the lines of a side. Each line's key and hash are found kPrefetchDistance lines before it
+// is numbered, and its slot in the table fetched meanwhile: the numbering is bound by memory
+// latency, not by arithmetic. A line the guide knows skips the table.
+template <class Sides, class Guide>
+void NumberSide(Sides& sides, int side, const TDiffOptions& options, Guide* guide, TKeyTable& table,
+                std::vector<typename Sides::TKeyRef>& kept, std::vector<std::int32_t>& ids) {
+  struct TAhead {
+    qsizetype Position = 0;
+    QByteArrayView Key;
+    std::int32_t Known = -1;  // the id, when the guide knew it
+    std::uint32_t Hash = 0;
+    typename Sides::TScratch Scratch;  // holds the key when a step rewrote it
+  };
+  std::array<TAhead, kPrefetchDistance> ahead;
+  typename Sides::TScratch stored, guided;
+  qsizetype numbered = 0;
+  const auto number = [&](TAhead& a) {
+    if (a.Known >= 0) {
+      ids[numbered++] = a.Known;
+      return;
+    }
+    const auto sameKey = [&](std::int32_t id) { return sides.Equals(kept[id], a.Key, options, stored); };
+    bool added = false;
+    ids[numbered++] = table.Intern(a.Hash, sameKey, added);
+    const bool rewritten = a.Key.data() == reinterpret_cast<const char*>(a.Scratch.constData());
+    if (added) kept.push_back(sides.Keep(a.Position, a.Key, rewritten));
+  };
+  qsizetype seen = 0;
+  sides.ForEach(side, [&](qsizetype position, auto line) {
+    TAhead& a = ahead[seen++ % kPrefetchDistance];
+    if (seen > kPrefetchDistance) number(a);
+    a.Position = position;
+    a.Key = Bytes(KeyIn(line, options, a.Scratch));
+    a.Known = guide ? guide->IdOf(a.Key, options, guided) : -1;
+    if (a.Known >= 0) return;
+    a.Hash = HashOf(a.Key);
+    table.Prefetch(a.Hash);
+  });
+  for (qsizetype k = std::max<qsizetype>(0, seen - kPrefetchDistance); k < seen; ++k)
+    number(ahead[k % kPrefetchDistance]);
 }
 
-// How many keys ahead the slot of a key is fetched into the cache.
-constexpr qsizetype kPrefetchDistance = 16;
+template <class Sides>
+TLineIds Intern(Sides sides, const TDiffOptions& options) {
+  TLineIds result;
+  result.Left.resize(sides.Count(0));
+  result.Right.resize(sides.Count(1));
+  TKeyTable table(sides.Count(0));
+  std::vector<typename Sides::TKeyRef> kept;
+  kept.reserve(sides.Count(0) + sides.Count(1));
+  using TGuide = TLeftGuide<decltype(diffrows::ReaderOf(sides.Lines(0)))>;
+  NumberSide(sides, 0, options, static_cast<TGuide*>(nullptr), table, kept, result.Left);
+  // Keys the options rewrite would be rewritten again for every comparison the guide makes.
+  const bool guided = !options.IgnoreCase && !options.IgnoreAllWhiteSpace && !options.IgnoreWsAmount;
+  TGuide guide(diffrows::ReaderOf(sides.Lines(0)), result.Left);
+  NumberSide(sides, 1, options, guided ? &guide : nullptr, table, kept, result.Right);
+  result.DistinctCount = table.Count();
+  return result;
+}
 
 }  // namespace
 
@@ -144,64 +396,27 @@ bool IsBlankLine(QStringView line) {
   return true;
 }
 
+bool IsBlankLine(QByteArrayView line) {
+  for (char c : line)
+    if (uchar(c) > 0x20) return false;
+  return true;
+}
+
 QString NormalizeLine(const QString& line, const TDiffOptions& options) {
-  TKeyBuffer buffer;
-  const QStringView key = KeyOf(line, options, buffer);
+  QString scratch;
+  const QStringView key = KeyIn(QStringView(line), options, scratch);
   if (key.data() == line.constData() && key.size() == line.size()) return line;  // shares the line's data
   return key.toString();
 }
 
-namespace {
-
-// Keys and hashes of one side, its rewritten keys kept in that side's buffer.
-struct TSideKeys {
-  TKeyBuffer Buffer;
-  std::vector<QStringView> Keys;
-  std::vector<std::size_t> Hashes;
-};
-
-void ComputeSideKeys(const QStringList& lines, const TDiffOptions& options, TSideKeys& side) {
-  side.Keys.reserve(lines.size());
-  side.Hashes.reserve(lines.size());
-  for (const QString& line : lines) {
-    side.Keys.push_back(KeyOf(line, options, side.Buffer));
-    side.Hashes.push_back(qHash(side.Keys.back(), 0));
-  }
+QByteArrayView KeyOf(QByteArrayView line, const TDiffOptions& options, QByteArray& scratch) {
+  return KeyIn(line, options, scratch);
 }
-
-// Below this many lines a side's keys are not worth a second thread.
-constexpr qsizetype kParallelKeyLines = 20000;
-
-void NumberSide(TKeyTable& table, const TSideKeys& side, std::vector<std::int32_t>& ids) {
-  const auto count = qsizetype(side.Keys.size());
-  ids.resize(count);
-  for (qsizetype k = 0; k < count; ++k) {
-    if (k + kPrefetchDistance < count)
-      __builtin_prefetch(&table.Slots[side.Hashes[k + kPrefetchDistance] & table.Mask]);
-    ids[k] = Intern(table, side.Keys[k], side.Hashes[k]);
-  }
-}
-
-}  // namespace
 
 TLineIds InternKeys(const QStringList& left, const QStringList& right, const TDiffOptions& options) {
-  // First every key and its hash, the two sides at once when they are large, then the numbering,
-  // so that the table's slots can be fetched ahead of use: the numbering is bound by memory
-  // latency, not by arithmetic.
-  TSideKeys leftKeys, rightKeys;
-  const bool parallel = std::min(left.size(), right.size()) >= kParallelKeyLines && std::thread::hardware_concurrency() > 1;
-  if (parallel) {
-    auto pending = std::async(std::launch::async, [&] { ComputeSideKeys(right, options, rightKeys); });
-    ComputeSideKeys(left, options, leftKeys);
-    pending.get();
-  } else {
-    ComputeSideKeys(left, options, leftKeys);
-    ComputeSideKeys(right, options, rightKeys);
-  }
-  TKeyTable table = MakeKeyTable(left.size() + right.size());
-  TLineIds result;
-  NumberSide(table, leftKeys, result.Left);
-  NumberSide(table, rightKeys, result.Right);
-  result.DistinctCount = static_cast<std::int32_t>(table.Keys.size());
-  return result;
+  return Intern(TUtf16Sides(left, right), options);
+}
+
+TLineIds InternKeys(const TUtf8Lines& left, const TUtf8Lines& right, const TDiffOptions& options) {
+  return Intern(TUtf8Sides(left, right), options);
 }

@@ -3,6 +3,7 @@
 // the alignment compares integers instead of strings.
 
 #include "diff/diffengine.h"
+#include "diff/utf8lines.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,5 +14,14 @@ struct TLineIds {
   std::int32_t DistinctCount = 0;  // ids run from 0 to DistinctCount - 1
 };
 
-// Computes every key once and numbers the distinct keys in order of first appearance.
+// Computes every key and numbers the distinct keys in order of first appearance. Lines held as
+// UTF-8 get the ids their UTF-16 form would get.
 TLineIds InternKeys(const QStringList& left, const QStringList& right, const TDiffOptions& options);
+TLineIds InternKeys(const TUtf8Lines& left, const TUtf8Lines& right, const TDiffOptions& options);
+
+// The key of a UTF-8 line: the UTF-8 form of NormalizeLine's key of its UTF-16 form. Uses scratch
+// when the key is not a stretch of the line itself.
+QByteArrayView KeyOf(QByteArrayView line, const TDiffOptions& options, QByteArray& scratch);
+
+// True when the line holds only bytes up to 0x20: the UTF-8 form of IsBlankLine.
+bool IsBlankLine(QByteArrayView line);

@@ -1,7 +1,7 @@
 #include "i18n/translations.h"
 
 #include "common/varnoqueerror.h"
-#include "i18n/textlines.h"
+#include "common/textlines.h"
 
 #include <QCoreApplication>
 #include <QFile>

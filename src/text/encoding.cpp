@@ -3,6 +3,7 @@
 #include "common/varnoqueerror.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "text/asciiscan.h"
 #include "text/filebytes.h"
 
 #include <QStringDecoder>
@@ -91,8 +92,12 @@ qint64 LineNumberAt(const Unit* units, qsizetype offset) {
       FormatText(Translate(QString::fromUtf8(format)), {DisplayPath(fileName), line}));
 }
 
+[[noreturn]] void FailUtf8(QByteArrayView bytes, qsizetype bad, const QString& fileName) {
+  FailDecoding("The file \"%s\" is not valid UTF-8 (line %d).", fileName, LineNumberAt(bytes.data(), bad));
+}
+
 // Offset of the first byte that breaks well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF), or -1. Only used to point at the place of a decoding error.
+// nothing above U+10FFFF), or -1: exactly the bytes the strict decoder rejects.
 qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
   const auto* b = reinterpret_cast<const uchar*>(bytes.data());
   const qsizetype count = bytes.size();
@@ -101,8 +106,11 @@ qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
     const uchar lead = b[i];
     int more = 0;
     uchar low = 0x80, high = 0xBF;  // range of the first continuation byte
-    if (lead < 0x80) more = 0;
-    else if (lead >= 0xC2 && lead <= 0xDF) more = 1;
+    if (lead < 0x80) {
+      i += AsciiRunLength(b + i, count - i);
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) more = 1;
     else if (lead >= 0xE0 && lead <= 0xEF) {
       more = 2;
       if (lead == 0xE0) low = 0xA0;
@@ -195,10 +203,13 @@ QString TUTF8Encoding::Decode(QByteArrayView bytes, const QString& fileName) con
                                                      QStringConverter::Flag::ConvertInitialBom);
   QString text = decoder.decode(bytes);
   if (!decoder.hasError()) return text;
-  qsizetype bad = FirstInvalidUtf8(bytes);
-  if (bad < 0) bad = bytes.size();
-  FailDecoding("The file \"%s\" is not valid UTF-8 (line %d).", fileName,
-               LineNumberAt(bytes.data(), bad));
+  CheckValid(bytes, fileName);
+  FailUtf8(bytes, bytes.size(), fileName);  // not expected: the check and the decoder agree
+}
+
+void TUTF8Encoding::CheckValid(QByteArrayView bytes, const QString& fileName) {
+  const qsizetype bad = FirstInvalidUtf8(bytes);
+  if (bad >= 0) FailUtf8(bytes, bad, fileName);
 }
 
 QByteArray TUTF8Encoding::Encode(QStringView text) const {

@@ -26,6 +26,8 @@ class TUTF8Encoding : public TEncoding {
 public:
   QByteArray GetPreamble() const override;
   QString Decode(QByteArrayView bytes, const QString& fileName) const override;
+  // Raises the error Decode raises for bytes that are not valid UTF-8, without decoding them.
+  static void CheckValid(QByteArrayView bytes, const QString& fileName);
   QByteArray Encode(QStringView text) const override;
   bool CanEncode(QStringView text) const override;
 };

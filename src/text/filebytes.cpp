@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 [[noreturn]] void FailWith(const char* format, const QString& path, const QFile& file) {
@@ -23,7 +25,15 @@ QByteArray ReadFileBytes(const QString& path, qint64 maxBytes) {
   // Unbuffered: the bytes go straight into the result, without a second copy.
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
     FailWith("Cannot open the file \"%s\": %s", path, file);
-  const QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
+  // The size the file has now is read into a buffer of exactly that size (a plain readAll would
+  // give it room to grow); what a file still growing adds is read after it.
+  const qint64 expected = maxBytes < 0 ? file.size() : std::min(file.size(), maxBytes);
+  QByteArray bytes(expected, Qt::Uninitialized);
+  qint64 got = 0;
+  for (qint64 read; got < expected && (read = file.read(bytes.data() + got, expected - got)) > 0;) got += read;
+  bytes.truncate(got);
+  if (got == expected && (maxBytes < 0 || got < maxBytes))
+    bytes += maxBytes < 0 ? file.readAll() : file.read(maxBytes - got);
   if (file.error() != QFileDevice::NoError) FailWith("Cannot read the file \"%s\": %s", path, file);
   return bytes;
 }

@@ -3,7 +3,7 @@
 // one. A side is written back in the style it was read with, so saving an unchanged side gives
 // the file it came from.
 
-#include "i18n/textlines.h"
+#include "common/textlines.h"
 
 #include <QStringView>
 

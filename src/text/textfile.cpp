@@ -3,7 +3,7 @@
 
 #include "common/varnoqueerror.h"
 #include "i18n/format.h"
-#include "i18n/textlines.h"
+#include "common/textlines.h"
 #include "i18n/translations.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
@@ -39,7 +39,7 @@ void WriteAll(QSaveFile& file, const QString& path, QByteArrayView bytes) {
 // text in between: the same characters in half the memory traffic.
 QStringList SplitAsciiLines(QByteArrayView bytes) {
   QStringList lines;
-  lines.reserve(CountLineBreaks(bytes.data(), bytes.data() + bytes.size()));
+  lines.reserve(CountLines(bytes.data(), bytes.data() + bytes.size()));
   ForEachLine(bytes.data(), bytes.data() + bytes.size(),
               [&lines](const char* begin, const char* end) { lines.append(QString::fromLatin1(begin, end - begin)); });
   return lines;
@@ -50,7 +50,7 @@ QStringList SplitLineViews(const QString& text) {
   QStringList lines;
   const auto* begin = reinterpret_cast<const char16_t*>(text.utf16());
   const auto* end = begin + text.size();
-  lines.reserve(CountLineBreaks(begin, end));
+  lines.reserve(CountLines(begin, end));
   ForEachLine(begin, end, [&lines](const char16_t* lineBegin, const char16_t* lineEnd) {
     lines.append(QString::fromRawData(reinterpret_cast<const QChar*>(lineBegin), lineEnd - lineBegin));
   });
@@ -99,6 +99,21 @@ TTextFormat LoadTextFile(const QString& path, QStringList& lines, QString* stora
   lines.swap(loaded);
   if (storage) storage->swap(text);
   return {detected, lineBreaks};
+}
+
+TUtf8Text LoadTextFileAsUtf8(const QString& path) {
+  QByteArray bytes = ReadFileBytes(path);
+  const TDetectedEncoding detected = DetectEncodingOfBytes(bytes);
+  const qsizetype bomSize = detected.HasBOM ? detected.Encoding->GetPreamble().size() : 0;
+  const bool ascii = detected.Name == QLatin1String("ANSI/ASCII");
+  if (detected.Encoding == &TEncoding::UTF8()) {
+    TUTF8Encoding::CheckValid(QByteArrayView(bytes).sliced(bomSize), path);
+    bytes.remove(0, bomSize);  // moves the start, not the bytes
+  } else if (!ascii) {
+    bytes = detected.Encoding->Decode(QByteArrayView(bytes).sliced(bomSize), path).toUtf8();
+  }
+  const TLineBreakStyle lineBreaks = DetectLineBreakStyle(bytes.cbegin(), bytes.cend());
+  return {std::move(bytes), {detected, lineBreaks}};
 }
 
 QStringList SplitLines(QStringView text) { return SplitTextLines(text); }

@@ -40,6 +40,17 @@ struct TTextFormat {
 // until it ends, as the headless command does.
 TTextFormat LoadTextFile(const QString& path, QStringList& lines, QString* storage = nullptr);
 
+// A file's text as UTF-8, without its byte-order mark, and its format.
+struct TUtf8Text {
+  QByteArray Text;
+  TTextFormat Format;
+};
+
+// Reads a file as LoadTextFile does (the same encodings, the same failures), but keeps its text as
+// UTF-8 in one buffer instead of splitting it into lines: a 7-bit or UTF-8 file is its own bytes,
+// any other is converted. For a process that only compares and prints.
+TUtf8Text LoadTextFileAsUtf8(const QString& path);
+
 // Splits text at CR LF, lone LF and lone CR; a final line break adds no empty line.
 QStringList SplitLines(QStringView text);
 

@@ -81,6 +81,25 @@ TEST_F(CompareCommandTest, EncodingsAreReadAsTheWindowReadsThem) {
   EXPECT_EQ(Run({"--compare", left, right}).ExitCode, 0);
 }
 
+// The listing shows the characters as decoded, whatever the file's encoding: a second byte-order
+// mark is a character, tabs are blanks, and a cell is cut at 60 characters, not bytes.
+TEST_F(CompareCommandTest, TheListingShowsTheDecodedCharacters) {
+  const QString left = Write("utf8bom.txt",
+                             "\xEF\xBB\xBF\xEF\xBB\xBF" "bom line\r\nshared\r\n"
+                             "caf\xC3\xA9\tau lait, a line long enough to be cut at the sixtieth column\r\n");
+  const QString right = Write("ansi.txt", "shared\n\x80uro \x9F" "es\tand a seven-bit line that is long enough to be cut "
+                                          "as well, surely\n");
+  const TRun run = Run({"--compare", left, right});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString();
+  EXPECT_EQ(run.Out,
+            u"      1  \uFEFFbom line                                                    < \n"
+            u"      2  shared                                                         shared\n"
+            u"      3  café au lait, a line long enough to be cut at the sixtieth \u2026 | "
+            u"€uro Ÿes and a seven-bit line that is long enough to be cut\u2026\n"
+            u"3 lines (left file) vs 2 lines (right file). Equal lines: 1 of 3 (33.3%). Different lines: 2.\n"_qs);
+  EXPECT_TRUE(Run({"--compare", left, right, "--format", "tsv"}).Out.endsWith(u"\n3\t2\t1\tdifferent\t0\t65\t0\t75\n"_qs));
+}
+
 TEST_F(CompareCommandTest, TroubleExitsWithTwoAndAClearMessage) {
   const QString good = Write("good.txt", "x\n");
   const QString bad = Write("bad.txt", QByteArray("\xEF\xBB\xBF\xC0\xAF", 5));

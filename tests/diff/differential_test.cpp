@@ -2,7 +2,9 @@
 // and random id sequences under every division of the work, row for row and match for match.
 
 #include "diff/diffchecks.h"
+#include "diff/diffrows.h"
 #include "diff/leftmostlcs.h"
+#include "diff/quickbound.h"
 #include "diff/referencediff.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +33,8 @@ QStringList RandomLines(std::mt19937& rng, const QStringList& alphabet, int maxC
   return lines;
 }
 
-QStringList RandomAlphabet(std::mt19937& rng) {
-  QStringList pool = kLinePool;
+QStringList RandomAlphabet(std::mt19937& rng, const QStringList& from = kLinePool) {
+  QStringList pool = from;
   std::shuffle(pool.begin(), pool.end(), rng);
   return pool.first(std::uniform_int_distribution<qsizetype>(1, 8)(rng));
 }
@@ -50,6 +52,51 @@ TEST(DifferentialTest, RandomSmallInputsUnderEveryOptionCombination) {
       ASSERT_EQ(actual, expected) << "round " << round << ", options " << diffchecks::OptionsName(options)
                                   << "\nleft:  " << left.join(u'|').toStdString()
                                   << "\nright: " << right.join(u'|').toStdString();
+    }
+  }
+}
+
+// Lines outside 7 bits for the sides held as UTF-8: letters whose lower case differs, a capital whose
+// lower case lies outside the basic plane, a byte-order mark at the start of a line, and no CR
+// (a CR breaks a line there).
+const QStringList kUtf8LinePool = {
+    QStringLiteral("a"),        QStringLiteral("A b"),       QStringLiteral(" a"),          QStringLiteral("a\t"),
+    QStringLiteral(""),         QStringLiteral(" "),         QStringLiteral("\f"),          QStringLiteral("\u00C4"),
+    QStringLiteral("\u00E4"),   QStringLiteral("\u00C4  b"), QStringLiteral("\u00E4 b"),    QStringLiteral("\U00010400"),
+    QStringLiteral("\U00010428"), QStringLiteral("\uFEFFa"),  QStringLiteral("\u00A0a"),     QStringLiteral("stra\u00DFe"),
+    QStringLiteral("STRASSE"),  QStringLiteral("\u0130"),    QStringLiteral("i"),           QStringLiteral("\u20AC \t"),
+};
+
+// The lines joined by line breaks of every kind, with or without a final one.
+QByteArray JoinedAsUtf8(std::mt19937& rng, const QStringList& lines) {
+  static const char* const kBreaks[] = {"\n", "\r\n", "\r"};
+  QByteArray text;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    text += lines[i].toUtf8();
+    if (i + 1 < lines.size() || rng() % 2 || lines[i].isEmpty()) text += kBreaks[rng() % 3];
+  }
+  return text;
+}
+
+TEST(DifferentialTest, SidesHeldAsUtf8GiveTheRowsOfTheirUtf16Lines) {
+  std::mt19937 rng(20250101);
+  for (int round = 0; round < 1500; ++round) {
+    const QStringList alphabet = RandomAlphabet(rng, kUtf8LinePool);
+    const TUtf8Lines left(JoinedAsUtf8(rng, RandomLines(rng, alphabet, 9)));
+    const TUtf8Lines right(JoinedAsUtf8(rng, RandomLines(rng, alphabet, 9)));
+    // The truth: each text decoded as a whole and split, as the window loads it.
+    const QStringList leftLines = SplitTextLines(Utf16Of(left.Text()));
+    const QStringList rightLines = SplitTextLines(Utf16Of(right.Text()));
+    ASSERT_EQ(left.size(), leftLines.size());
+    for (int bits = 0; bits < 64; ++bits) {
+      const TDiffOptions options = diffchecks::OptionsFromBits(bits);
+      TDiffItems actual;
+      ForEachRow(ComputeMatches(left, right, options), left, right, options,
+                 [&](const TDiffItem& row) { actual.append(row); });
+      ASSERT_EQ(actual, reference::Diff(leftLines, rightLines, options))
+          << "round " << round << ", options " << diffchecks::OptionsName(options)
+          << "\nleft:  " << left.Text().toByteArray().toHex(' ').toStdString()
+          << "\nright: " << right.Text().toByteArray().toHex(' ').toStdString();
     }
   }
 }
@@ -139,6 +186,22 @@ TEST_P(TuningTest, MatchesEqualTheReferenceOnRandomIdSequences) {
     ASSERT_EQ(actual, reference::Matches(AsKeys(left), AsKeys(right)))
         << "round " << round << ", " << left.size() << " against " << right.size() << " lines";
   }
+}
+
+// The quick bounds must be lengths of real common subsequences: a bound above the longest one would
+// let the search settle on a band too narrow to hold it.
+TEST(DifferentialTest, QuickBoundsNeverExceedTheLongestCommonSubsequence) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 400; ++round) {
+    const int alphabet = std::uniform_int_distribution<int>(1, round % 2 ? 4 : 60)(rng);
+    const std::vector<std::int32_t> left = RandomIds(rng, std::uniform_int_distribution<int>(0, 200)(rng), alphabet);
+    const std::vector<std::int32_t> right = round % 3 == 0 ? RandomIds(rng, 150, alphabet) : Edited(rng, left, alphabet);
+    const auto longest = std::int64_t(reference::Matches(AsKeys(left), AsKeys(right)).size());
+    EXPECT_LE(DiagonalCommonLength(left, right), longest) << "round " << round;
+    EXPECT_LE(QuickCommonLength(left, right, alphabet), longest) << "round " << round;
+  }
+  const std::vector<std::int32_t> same = RandomIds(rng, 300, 5);
+  EXPECT_EQ(DiagonalCommonLength(same, same), 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(DifferentialTest, TuningTest, testing::ValuesIn(kTunings),

@@ -1,6 +1,7 @@
 // The key rule: which lines count as equal under which options, and the keys themselves.
 
 #include "diff/diffchecks.h"
+#include "diff/linekeys.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,11 @@ TEST_P(KeyPairTest, LinesAreEqualExactlyWhenTheirKeysAre) {
   const TKeyPairCase& c = GetParam();
   const TDiffOptions options = diffchecks::OptionsFromBits(c.Options);
   EXPECT_EQ(NormalizeLine(c.A, options) == NormalizeLine(c.B, options), c.Equal);
+  // A line held as UTF-8 has the UTF-8 form of the key.
+  for (const QString& line : {c.A, c.B}) {
+    QByteArray scratch;
+    EXPECT_EQ(KeyOf(line.toUtf8(), options, scratch).toByteArray(), NormalizeLine(line, options).toUtf8());
+  }
   // The engine must agree with the keys: equal lines give one equal row, unequal ones a changed row.
   const TDiffItems rows = ComputeDiff({c.A}, {c.B}, options);
   ASSERT_EQ(rows.size(), 1);

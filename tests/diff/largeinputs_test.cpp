@@ -4,6 +4,7 @@
 // the literal reference.
 
 #include "diff/diffchecks.h"
+#include "diff/diffrows.h"
 #include "diff/generatedlines.h"
 #include "diff/leftmostlcs.h"
 #include "diff/linekeys.h"
@@ -109,10 +110,21 @@ TEST_P(LargeInputTest, EveryDivisionOfTheWorkGivesTheSameMatches) {
   }
 }
 
+TUtf8Lines AsUtf8(const QStringList& lines) {
+  QByteArray text;
+  for (const QString& line : lines) text += line.toUtf8() + "\r\n";
+  return TUtf8Lines(text);
+}
+
 TEST_P(LargeInputTest, SmallerScaleEqualsTheReference) {
   const QStringList left = Left(kReferenceScale), right = Right(kReferenceScale);
   const TDiffItems expected = reference::Diff(left, right, {});
   EXPECT_EQ(ComputeDiff(left, right, {}), expected);
+  // The same sides held as UTF-8, as the headless command holds them.
+  const TUtf8Lines leftUtf8 = AsUtf8(left), rightUtf8 = AsUtf8(right);
+  TDiffItems rows;
+  ForEachRow(ComputeMatches(leftUtf8, rightUtf8, {}), leftUtf8, rightUtf8, {}, [&](const TDiffItem& row) { rows.append(row); });
+  EXPECT_EQ(rows, expected);
   // With all options off the keys are the lines themselves.
   const TLineIds ids = InternKeys(left, right, {});
   EXPECT_EQ(LeftmostLcs(ids.Left, ids.Right, ids.DistinctCount, SplitOnly()), reference::Matches(left, right));

@@ -1,7 +1,7 @@
 // The translation table shipped with the program: its format, its languages, and a complete row
 // for every text the program passes to Translate.
 #include "i18n/sourcescan.h"
-#include "i18n/textlines.h"
+#include "common/textlines.h"
 #include "i18n/translations.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,11 @@
 #include "text/encoding.h"
 
+#include "common/varnoqueerror.h"
+
 #include <QStringDecoder>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -69,6 +73,39 @@ INSTANTIATE_TEST_SUITE_P(
         TEncodeCase{"Utf16LoneSurrogate", &TEncoding::BigEndianUnicode(), LoneHigh,
                     QByteArray("\0?\0x", 4), false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The message of the error a check or a decoding raises, or an empty text when none is raised.
+template <class Action>
+QString ErrorOf(Action action) {
+  try {
+    action();
+    return {};
+  } catch (const EVarnoqueError& error) {
+    return error.Message();
+  }
+}
+
+// Byte strings near the edges of well-formed UTF-8: every lead byte, continuation bytes of every
+// kind and places where a sequence is cut.
+QByteArray RandomUtf8Like(std::mt19937& rng) {
+  static const uchar kBytes[] = {'a', '\n', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0,
+                                 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xF8, 0xFE, 0xFF};
+  QByteArray bytes;
+  const int size = std::uniform_int_distribution<int>(0, 12)(rng);
+  for (int i = 0; i < size; ++i) bytes += char(kBytes[rng() % std::size(kBytes)]);
+  return bytes;
+}
+
+TEST(Utf8CheckTest, RejectsExactlyWhatTheDecoderRejectsWithTheSameMessage) {
+  std::mt19937 rng(8);
+  const QString name = QStringLiteral("side.txt");
+  for (int round = 0; round < 50000; ++round) {
+    const QByteArray bytes = RandomUtf8Like(rng);
+    const QString checked = ErrorOf([&] { TUTF8Encoding::CheckValid(bytes, name); });
+    const QString decoded = ErrorOf([&] { TEncoding::UTF8().Decode(bytes, name); });
+    ASSERT_EQ(checked, decoded) << bytes.toHex(' ').toStdString();
+  }
+}
 
 TEST(PreambleTest, EachEncodingWritesItsOwnMark) {
   EXPECT_EQ(TEncoding::ANSI().GetPreamble(), QByteArray());

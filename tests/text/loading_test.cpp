@@ -3,6 +3,7 @@
 #include "common/varnoqueerror.h"
 #include "text/tempfolder.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,15 @@ TEST_P(RoundTripTest, LoadsAndWritesBackInTheSameEncodingAndLineBreaks) {
   EXPECT_EQ(viewed.Encoding.Name, loaded.Encoding.Name);
   EXPECT_EQ(viewed.LineBreaks, loaded.LineBreaks);
   EXPECT_EQ(views, c.Lines);
+
+  // Read as UTF-8 for the headless command: the same text, encoding and style.
+  const TUtf8Text utf8 = LoadTextFileAsUtf8(path);
+  EXPECT_EQ(utf8.Format.Encoding.Name, loaded.Encoding.Name);
+  EXPECT_EQ(utf8.Format.Encoding.HasBOM, loaded.Encoding.HasBOM);
+  EXPECT_EQ(utf8.Format.LineBreaks, loaded.LineBreaks);
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  EXPECT_EQ(SplitLines(QString(decoder.decode(utf8.Text))), c.Lines);
+  EXPECT_FALSE(decoder.hasError());
 
   const TDetectedEncoding detected = DetectEncoding(path);
   EXPECT_EQ(detected.Encoding, loaded.Encoding.Encoding);
@@ -160,15 +170,21 @@ protected:
 TEST_P(DecodingFailureTest, RaisesErrorNamingFileAndLeavesLinesUnchanged) {
   const TBadFileCase& c = GetParam();
   const QString path = FFolder.Write(QStringLiteral("broken.txt"), c.File);
+  const QString message = QStringLiteral("The file \"%1\" is not valid %2.").arg(path, QString::fromLatin1(c.Problem));
   QStringList lines{QStringLiteral("kept")};
   try {
     LoadTextFile(path, lines);
-    FAIL() << "no error raised";
+    ADD_FAILURE() << "no error raised";
   } catch (const EVarnoqueError& error) {
-    EXPECT_EQ(error.Message(),
-              QStringLiteral("The file \"%1\" is not valid %2.").arg(path, QString::fromLatin1(c.Problem)));
+    EXPECT_EQ(error.Message(), message);
   }
   EXPECT_EQ(lines, QStringList{QStringLiteral("kept")});
+  try {
+    LoadTextFileAsUtf8(path);
+    ADD_FAILURE() << "no error raised when read as UTF-8";
+  } catch (const EVarnoqueError& error) {
+    EXPECT_EQ(error.Message(), message);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,6 +216,12 @@ protected:
       EXPECT_TRUE(error.Message().startsWith(start.arg(path))) << error.what();
     }
     EXPECT_EQ(lines, QStringList{QStringLiteral("kept")});
+    try {
+      LoadTextFileAsUtf8(path);
+      ADD_FAILURE() << "no error raised for " << path.toStdString() << " read as UTF-8";
+    } catch (const EVarnoqueError& error) {
+      EXPECT_TRUE(error.Message().startsWith(start.arg(path))) << error.what();
+    }
   }
   TTempFolder FFolder;
 };
