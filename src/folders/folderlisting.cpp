@@ -1,5 +1,7 @@
 #include "folders/folderlisting.h"
 
+#include "folders/filecontents.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -56,11 +58,31 @@ QString DecodeName(QByteArrayView bytes) {
   return name;
 }
 
+// The character at i stands for a byte that is no UTF-8. Only a lone surrogate does: the second
+// half of a surrogate pair (a character beyond U+FFFF) may have the same value.
+bool IsEscapedByte(const QString& name, qsizetype i) {
+  const char16_t c = name[i].unicode();
+  return c >= kFirstEscape + 0x80 && c <= kFirstEscape + 0xFF && !(i > 0 && name[i - 1].isHighSurrogate());
+}
+
 // The name as the grid shows it: a byte that is no UTF-8 as the replacement character.
 QString ShownName(QString name) {
-  for (QChar& c : name)
-    if (c.unicode() >= kFirstEscape + 0x80 && c.unicode() <= kFirstEscape + 0xFF) c = QChar::ReplacementCharacter;
+  for (qsizetype i = 0; i < name.size(); ++i)
+    if (IsEscapedByte(name, i)) name[i] = QChar::ReplacementCharacter;
   return name;
+}
+
+// The file system's bytes of a name that DecodeName read.
+QByteArray EncodeName(const QString& name) {
+  QByteArray bytes;
+  qsizetype runStart = 0;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (!IsEscapedByte(name, i)) continue;
+    bytes += QStringView(name).sliced(runStart, i - runStart).toUtf8();
+    bytes += char(name[i].unicode() - kFirstEscape);
+    runStart = i + 1;
+  }
+  return bytes + QStringView(name).sliced(runStart).toUtf8();
 }
 
 qint64 MillisecondsOf(const timespec& time) { return std::max<qint64>(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, 0); }
@@ -163,7 +185,7 @@ qint64 FileSizeOf(const QString& path) {
   return info.exists() && !info.isDir() ? info.size() : -1;
 }
 
-TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot) {
+TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot, bool compareContents) {
   const QString left = WithDelimiter(leftRoot);
   const QString right = WithDelimiter(rightRoot);
   TPathList leftList, rightList, all;
@@ -172,10 +194,21 @@ TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rig
   leftList.Sort();
   rightList.Sort();
   all.Sort();
+  // The file system's own bytes of a file of either tree, as the listing reached it.
+  const QByteArray leftBytes = QFile::encodeName(left);
+  const QByteArray rightBytes = QFile::encodeName(right);
+  const auto sameBytes = [&](int leftIndex, int rightIndex) {
+    return SameFileBytes(leftBytes + EncodeName(leftList.Paths()[leftIndex]),
+                         rightBytes + EncodeName(rightList.Paths()[rightIndex]));
+  };
 
   TFolderComparison result;
+  result.LeftRoot = leftRoot;
+  result.RightRoot = rightRoot;
   result.LeftFileCount = leftList.Count();
   result.RightFileCount = rightList.Count();
+  result.LeftPaths = leftList.Paths();
+  result.RightPaths = rightList.Paths();
   for (const QString& path : all.Paths()) {
     TDiffItem item;
     item.LeftIndex = leftList.IndexOf(path);
@@ -185,7 +218,8 @@ TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rig
       // Each side's file as the listing found it: names that differ only in case are one entry.
       const TFileFacts& leftFile = leftList.Facts(item.LeftIndex);
       const TFileFacts& rightFile = rightList.Facts(item.RightIndex);
-      item.Kind = leftFile.Size >= 0 && leftFile.Size == rightFile.Size ? dkEqual : dkDifferent;
+      const bool sameSize = leftFile.Size >= 0 && leftFile.Size == rightFile.Size;
+      item.Kind = sameSize && (!compareContents || sameBytes(item.LeftIndex, item.RightIndex)) ? dkEqual : dkDifferent;
       if (item.Kind == dkDifferent) {
         const qint64 leftTime = leftFile.ModifiedMs;
         const qint64 rightTime = rightFile.ModifiedMs;
@@ -199,4 +233,16 @@ TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rig
     result.Newer.append(newer);
   }
   return result;
+}
+
+std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row) {
+  if (row < 0 || row >= folders.Items.size()) return std::nullopt;
+  const TDiffItem& item = folders.Items[row];
+  if (item.LeftIndex < 0 || item.RightIndex < 0) return std::nullopt;
+  const auto file = [](const QString& root, const QString& relative) {
+    return QDir::toNativeSeparators(WithDelimiter(root) + relative);
+  };
+  return TFolderPair{folders.LeftRoot, folders.RightRoot, folders.Paths[row],
+                     file(folders.LeftRoot, folders.LeftPaths[item.LeftIndex]),
+                     file(folders.RightRoot, folders.RightPaths[item.RightIndex])};
 }

@@ -1,0 +1,56 @@
+#include "folders/filecontents.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBlockSize = 32 * 1024;
+
+class TOpenFile {
+public:
+  explicit TOpenFile(const QByteArray& path) : FFd(::open(path.constData(), O_RDONLY | O_CLOEXEC)) {}
+  ~TOpenFile() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TOpenFile(const TOpenFile&) = delete;
+  TOpenFile& operator=(const TOpenFile&) = delete;
+  bool IsOpen() const { return FFd >= 0; }
+
+  // Fills the block as far as the file goes; -1 on a read error.
+  ssize_t ReadBlock(char* block) const {
+    size_t filled = 0;
+    while (filled < kBlockSize) {
+      const ssize_t got = ::read(FFd, block + filled, kBlockSize - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return -1;
+      if (got == 0) break;
+      filled += size_t(got);
+    }
+    return ssize_t(filled);
+  }
+
+private:
+  int FFd;
+};
+
+}  // namespace
+
+bool SameFileBytes(const QByteArray& leftPath, const QByteArray& rightPath) {
+  const TOpenFile left(leftPath);
+  const TOpenFile right(rightPath);
+  if (!left.IsOpen() || !right.IsOpen()) return false;
+  char leftBlock[kBlockSize];
+  char rightBlock[kBlockSize];
+  for (;;) {
+    const ssize_t leftCount = left.ReadBlock(leftBlock);
+    const ssize_t rightCount = right.ReadBlock(rightBlock);
+    // A file that grew or shrank since its size was read differs too.
+    if (leftCount < 0 || leftCount != rightCount) return false;
+    if (std::memcmp(leftBlock, rightBlock, size_t(leftCount)) != 0) return false;
+    if (size_t(leftCount) < kBlockSize) return true;
+  }
+}

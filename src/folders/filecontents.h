@@ -1,0 +1,9 @@
+#pragma once
+// Comparing two files byte by byte.
+
+#include <QByteArray>
+
+// Whether the two files hold the same bytes. They are read side by side, block by block, and the
+// reading stops at the first block that differs. False when either file cannot be opened or read.
+// The paths are the file system's own bytes.
+bool SameFileBytes(const QByteArray& leftPath, const QByteArray& rightPath);
