@@ -4,15 +4,24 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t kBlockSize = 32 * 1024;
 
+// A regular file open for reading. Anything else at the path (a named pipe, a device) is not
+// read: opened without waiting, it counts as a file that cannot be read.
 class TOpenFile {
 public:
-  explicit TOpenFile(const QByteArray& path) : FFd(::open(path.constData(), O_RDONLY | O_CLOEXEC)) {}
+  explicit TOpenFile(const QByteArray& path) : FFd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    struct stat info {};
+    if (FFd >= 0 && (::fstat(FFd, &info) != 0 || !S_ISREG(info.st_mode))) {
+      ::close(FFd);
+      FFd = -1;
+    }
+  }
   ~TOpenFile() {
     if (FFd >= 0) ::close(FFd);
   }

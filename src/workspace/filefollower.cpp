@@ -37,8 +37,14 @@ void TFileFollower::Watch(const QString& path) {
   if (!FWatcher->files().contains(path) && !FWatcher->directories().contains(path)) FWatcher->addPath(path);
 }
 
-void TFileFollower::Unwatch(const QString& path) {
-  if (FWatcher && FWatcher->files().contains(path)) FWatcher->removePath(path);
+// A file replaced or created again is a new file to the watcher: the watch goes to the file that
+// is at the path now.
+void TFileFollower::WatchFile(TFollowed& file, const TFileStamp& now) {
+  if (!now.Exists) return;
+  const bool moved = now.Device != file.Watched.Device || now.Inode != file.Watched.Inode;
+  if (moved && FWatcher && FWatcher->files().contains(file.Path)) FWatcher->removePath(file.Path);
+  Watch(file.Path);
+  file.Watched = now;
 }
 
 void TFileFollower::Follow(const QStringList& paths) {
@@ -47,9 +53,10 @@ void TFileFollower::Follow(const QStringList& paths) {
     // The folder is watched too: it sees the file replaced, removed and created again, after
     // which the file itself is watched anew.
     const QFileInfo info(path);
-    FFiles.append({info.absoluteFilePath(), info.absolutePath(), StampOf(path), false});
+    const TFileStamp now = StampOf(path);
+    FFiles.append({info.absoluteFilePath(), info.absolutePath(), now, {}, false});
     Watch(FFiles.last().Folder);
-    if (FFiles.last().Known.Exists) Watch(FFiles.last().Path);
+    WatchFile(FFiles.last(), now);
   }
 }
 
@@ -104,9 +111,7 @@ void TFileFollower::ReportDueFiles() {
     TFollowed& file = FFiles[index];
     if (!std::exchange(file.Due, false)) continue;
     const TFileStamp now = StampOf(file.Path);
-    // A file replaced or created again is a new file to the watcher.
-    if (now.Exists && (now.Device != file.Known.Device || now.Inode != file.Known.Inode)) Unwatch(file.Path);
-    if (now.Exists) Watch(file.Path);
+    WatchFile(file, now);
     if (now == file.Known) continue;
     file.Known = now;
     emit Changed(index, now.Exists ? dcChanged : dcRemoved);

@@ -61,10 +61,11 @@ private:
     QString Path;
     QString Folder;
     TFileStamp Known;
+    TFileStamp Watched;  // the file the watch was put on
     bool Due = false;
   };
   void Watch(const QString& path);
-  void Unwatch(const QString& path);
+  void WatchFile(TFollowed& file, const TFileStamp& now);
   void FileNotice(const QString& path);
   void FolderNotice(const QString& folder);
   void StartQuietWait();

@@ -141,6 +141,7 @@ void TWorkspace::StartComparison() {
   SupersedeRecomputation();
   ClearUndoStack();
   StopFollowing();
+  FOpenedPair.reset();
   FLeftLines.clear();
   FRightLines.clear();
   FSources = {};
@@ -190,6 +191,7 @@ void TWorkspace::CompareFolders(const QString& leftRoot, const QString& rightRoo
   SupersedeRecomputation();
   ClearUndoStack();
   StopFollowing();
+  FOpenedPair.reset();
   FFolders = CompareFolderTrees(leftRoot, rightRoot, FCompareFolderContents);
   FFolderMode = true;
   FDiffItems = FFolders.Items;

@@ -23,7 +23,8 @@ const QStringList CaptionTexts{
     "Next Difference", "First Difference", "Last Difference", "Copy to Right", "Copy to Left",
     "Copy All to Right", "Copy All to Left", "Undo Last Change", "Settings...", "About...",
     "As Complex Documents with TIKA", "Exit", "Edit Selected...", "Language", "Tutorial", "Website",
-    "Support", "Select 2 Files or 2 Folders", "Then click on \"Compare\"", "Save Comparison as Patch..."};
+    "Support", "Select 2 Files or 2 Folders", "Then click on \"Compare\"", "Save Comparison as Patch...",
+    "Set Left Folder...", "Set Right Folder...", "Back to Folder Comparison"};
 
 // Texts shown later, outside the caption table.
 const QStringList LaterTexts{"Ready.", "The files are identical."};
