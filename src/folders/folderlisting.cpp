@@ -131,6 +131,12 @@ void ListFolder(const QByteArray& root, const QByteArray& folder, TPathList& sid
   descent.remove(id);
 }
 
+// The file of a differing pair written later; none when either time is unknown or both are equal.
+TNewerSide NewerOf(const TFileFacts& left, const TFileFacts& right) {
+  if (left.ModifiedMs <= 0 || right.ModifiedMs <= 0 || left.ModifiedMs == right.ModifiedMs) return nsNone;
+  return left.ModifiedMs > right.ModifiedMs ? nsLeft : nsRight;
+}
+
 }  // namespace
 
 bool TPathList::Add(const QString& relativePath, const TFileFacts& facts) {
@@ -194,13 +200,6 @@ TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rig
   leftList.Sort();
   rightList.Sort();
   all.Sort();
-  // The file system's own bytes of a file of either tree, as the listing reached it.
-  const QByteArray leftBytes = QFile::encodeName(left);
-  const QByteArray rightBytes = QFile::encodeName(right);
-  const auto sameBytes = [&](int leftIndex, int rightIndex) {
-    return SameFileBytes(leftBytes + EncodeName(leftList.Paths()[leftIndex]),
-                         rightBytes + EncodeName(rightList.Paths()[rightIndex]));
-  };
 
   TFolderComparison result;
   result.LeftRoot = leftRoot;
@@ -209,28 +208,37 @@ TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rig
   result.RightFileCount = rightList.Count();
   result.LeftPaths = leftList.Paths();
   result.RightPaths = rightList.Paths();
+  // Same-size pairs whose bytes decide, with their rows; each file as the listing reached it.
+  std::vector<TPathPair> byteChecks;
+  QList<qsizetype> checkedRows;
+  const QByteArray leftBytes = QFile::encodeName(left);
+  const QByteArray rightBytes = QFile::encodeName(right);
   for (const QString& path : all.Paths()) {
     TDiffItem item;
     item.LeftIndex = leftList.IndexOf(path);
     item.RightIndex = rightList.IndexOf(path);
-    TNewerSide newer = nsNone;
     if (item.LeftIndex >= 0 && item.RightIndex >= 0) {
       // Each side's file as the listing found it: names that differ only in case are one entry.
-      const TFileFacts& leftFile = leftList.Facts(item.LeftIndex);
-      const TFileFacts& rightFile = rightList.Facts(item.RightIndex);
-      const bool sameSize = leftFile.Size >= 0 && leftFile.Size == rightFile.Size;
-      item.Kind = sameSize && (!compareContents || sameBytes(item.LeftIndex, item.RightIndex)) ? dkEqual : dkDifferent;
-      if (item.Kind == dkDifferent) {
-        const qint64 leftTime = leftFile.ModifiedMs;
-        const qint64 rightTime = rightFile.ModifiedMs;
-        if (leftTime > 0 && rightTime > 0 && leftTime != rightTime) newer = leftTime > rightTime ? nsLeft : nsRight;
+      const qint64 size = leftList.Facts(item.LeftIndex).Size;
+      const bool sameSize = size >= 0 && size == rightList.Facts(item.RightIndex).Size;
+      item.Kind = sameSize ? dkEqual : dkDifferent;
+      if (sameSize && compareContents) {
+        checkedRows.append(result.Items.size());
+        byteChecks.emplace_back(leftBytes + EncodeName(leftList.Paths()[item.LeftIndex]),
+                                rightBytes + EncodeName(rightList.Paths()[item.RightIndex]));
       }
     } else {
       item.Kind = item.LeftIndex >= 0 ? dkLeftOnly : dkRightOnly;
     }
     result.Items.append(item);
     result.Paths.append(ShownName(path));
-    result.Newer.append(newer);
+  }
+  const std::vector<char> sameBytes = SameFileBytesOfPairs(byteChecks);
+  for (size_t i = 0; i < sameBytes.size(); ++i)
+    if (!sameBytes[i]) result.Items[checkedRows[qsizetype(i)]].Kind = dkDifferent;
+  for (const TDiffItem& item : std::as_const(result.Items)) {
+    const bool paired = item.Kind == dkDifferent && item.LeftIndex >= 0 && item.RightIndex >= 0;
+    result.Newer.append(paired ? NewerOf(leftList.Facts(item.LeftIndex), rightList.Facts(item.RightIndex)) : nsNone);
   }
   return result;
 }
