@@ -202,8 +202,8 @@ TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rig
   all.Sort();
 
   TFolderComparison result;
-  result.LeftRoot = leftRoot;
-  result.RightRoot = rightRoot;
+  result.Roots[0] = leftRoot;
+  result.Roots[1] = rightRoot;
   result.LeftFileCount = leftList.Count();
   result.RightFileCount = rightList.Count();
   result.LeftPaths = leftList.Paths();
@@ -250,7 +250,7 @@ std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype
   const auto file = [](const QString& root, const QString& relative) {
     return QDir::toNativeSeparators(WithDelimiter(root) + relative);
   };
-  return TFolderPair{folders.LeftRoot, folders.RightRoot, folders.Paths[row],
-                     file(folders.LeftRoot, folders.LeftPaths[item.LeftIndex]),
-                     file(folders.RightRoot, folders.RightPaths[item.RightIndex])};
+  return TFolderPair{folders.Roots[0], folders.Roots[1], folders.Paths[row],
+                     file(folders.Roots[0], folders.LeftPaths[item.LeftIndex]),
+                     file(folders.Roots[1], folders.RightPaths[item.RightIndex])};
 }

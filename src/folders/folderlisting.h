@@ -49,8 +49,7 @@ qint64 FileSizeOf(const QString& path);
 enum TNewerSide : quint8 { nsNone, nsLeft, nsRight };
 
 struct TFolderComparison {
-  QString LeftRoot;          // the folders compared, as given
-  QString RightRoot;
+  QString Roots[2];          // the left and the right folder, as given
   qsizetype LeftFileCount = 0;
   qsizetype RightFileCount = 0;
   TDiffItems Items;

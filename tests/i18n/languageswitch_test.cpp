@@ -4,6 +4,7 @@
 #include "support/windowfixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -23,11 +24,12 @@ const QStringList CaptionTexts{
     "Next Difference", "First Difference", "Last Difference", "Copy to Right", "Copy to Left",
     "Copy All to Right", "Copy All to Left", "Undo Last Change", "Settings...", "About...",
     "As Complex Documents with TIKA", "Exit", "Edit Selected...", "Language", "Tutorial", "Website",
-    "Support", "Select 2 Files or 2 Folders", "Then click on \"Compare\"", "Save Comparison as Patch...",
-    "Set Left Folder...", "Set Right Folder...", "Back to Folder Comparison"};
+    "Support", "Select 2 Files or 2 Folders", "Then click on \"Compare\"", "Save Comparison as Patch...", "Save",
+    "Find...", "Find Next", "Find Previous", "Match case", "Close", "Set Left Folder...", "Set Right Folder...",
+    "Back to Folder Comparison"};
 
 // Texts shown later, outside the caption table.
-const QStringList LaterTexts{"Ready.", "The files are identical."};
+const QStringList LaterTexts{"Ready.", "The files are identical.", "Left", "Right"};
 
 const QString German = QStringLiteral("Deutsch");
 
@@ -131,6 +133,7 @@ protected:
     for (QToolButton* button : w.findChildren<QToolButton*>())
       if (!button->toolTip().isEmpty()) texts.append(button->toolTip());
     texts << w.findChild<QLabel*>("StaticText1")->text() << w.findChild<QLabel*>("Label1")->text();
+    texts << w.findChild<QCheckBox*>("chkMatchCase")->text();
     texts << w.findChild<QLabel*>("lblGettingStarted")->text().split(QStringLiteral("\r\n"));
     return texts;
   }
@@ -166,6 +169,7 @@ TEST_F(LanguageSwitchTest, PickingALanguageChecksItAppliesItAndStoresItsCode) {
   EXPECT_EQ(Window->StatusText(), QStringLiteral("Ready."));
   CompareTexts("same\n", "same\n");
   EXPECT_TRUE(Ui.MessageTexts().contains(QStringLiteral("«de» The files are identical.")));
+  EXPECT_EQ(Find<QLabel>("lblLineNumbers")->text(), QStringLiteral("«de» Left 1 · «de» Right 1"));
 }
 
 TEST_F(LanguageSwitchTest, TheNextStartComesUpInTheStoredLanguage) {

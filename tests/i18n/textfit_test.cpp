@@ -78,6 +78,11 @@ TEST_P(TextFitTest, MainWindowLabelsAndMenusFit) {
   EXPECT_LE(Right(window.findChild<QLabel*>("StaticText1")), window.findChild<QComboBox*>("cmbLeft")->x());
   const QMenuBar* bar = window.menuBar();
   EXPECT_LE(bar->actionGeometry(bar->actions().constLast()).right(), bar->width());
+  // The find bar lays its controls out side by side: each keeps room for its text.
+  window.mmFindClick();
+  QCoreApplication::processEvents();
+  ExpectFits(window.findChild<QCheckBox*>("chkMatchCase"));
+  EXPECT_LE(Right(window.findChild<QCheckBox*>("chkMatchCase")), window.findChild<QLabel*>("lblFindNote")->x());
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLanguages, TextFitTest, ::testing::Values("en", "de", "fr", "es", "jp"),

@@ -115,11 +115,6 @@ void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPat
   ShowStatistics(FWorkspace.LineCountPrefix(), true);
 }
 
-void TfrmMain::RunDiff() {
-  FWorkspace.ComputeRows();
-  FUi.SetPointer(crDefault);
-}
-
 // The grid shows the workspace's rows: text rows, or the files of a folder comparison.
 void TfrmMain::FillGridRows() {
   if (FWorkspace.FolderMode()) {
@@ -159,9 +154,18 @@ void TfrmMain::SaveSide(TSide side) {
     return;
   }
   FWorkspace.EnsureContentLoaded();
+  if (SaveSideAs(side).isEmpty()) return;
+  const QString saved = side == sdLeft ? QStringLiteral("Left file saved as %s.") : QStringLiteral("Right file saved as %s.");
+  lblStatus->setText(FormatText(Translate(saved), {FWorkspace.EncName(side)}));
+}
+
+QString TfrmMain::SaveSideAs(TSide side) {
   const auto [folder, name] = ProposedSaveName(side);
   const QString path = FUi.ChooseSaveFile(folder, name);
-  if (path.isEmpty()) return;
+  return !path.isEmpty() && WriteSide(side, path) ? path : QString();
+}
+
+bool TfrmMain::WriteSide(TSide side, const QString& path) {
   if (!FWorkspace.CanSaveInOwnEncoding(side)) {
     // ANSI cannot hold every character the side now has: writing it would replace them.
     const QString question = side == sdLeft
@@ -169,12 +173,11 @@ void TfrmMain::SaveSide(TSide side) {
         : QStringLiteral("The right side holds characters that its encoding (%s) cannot store.");
     if (!FUi.Confirm(FormatText(Translate(question), {FWorkspace.EncName(side)}) + kCrLf +
                      Translate(QStringLiteral("Save it as UTF-8 instead?"))))
-      return;
+      return false;
     FWorkspace.SwitchToUtf8(side);
   }
   FWorkspace.SaveSide(side, path);
-  const QString saved = side == sdLeft ? QStringLiteral("Left file saved as %s.") : QStringLiteral("Right file saved as %s.");
-  lblStatus->setText(FormatText(Translate(saved), {FWorkspace.EncName(side)}));
+  return true;
 }
 
 // The comparison as the two sides now stand, unsaved changes included, as a unified patch from

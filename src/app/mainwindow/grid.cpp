@@ -4,6 +4,7 @@
 #include "app/mainwindow/tfrmmain.h"
 #include "view/colorvalue.h"
 #include "view/diffgrid.h"
+#include "view/diffoverview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,7 +57,9 @@ void TfrmMain::grdDiffSelectCell(int col, int row) {
 }
 
 void TfrmMain::ApplyGridColors() {
-  grdDiff->SetColors({fColorAddedLines, fColorRemovedLines, fColorChangedLines, fColorDifferentTextInLine});
+  const TGridColors colors{fColorAddedLines, fColorRemovedLines, fColorChangedLines, fColorDifferentTextInLine};
+  grdDiff->SetColors(colors);
+  pnlOverview->SetColors(colors);
 }
 
 int TfrmMain::BaseRowHeight() const { return grdDiff->BaseRowHeight(); }

@@ -3,6 +3,7 @@
 #include "app/mainwindow/tfrmmain.h"
 #include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
+#include "view/findbar.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -62,6 +63,13 @@ void TfrmMain::ApplyLanguage() {
   entry(mmSaveLeft, "Save Left Text As...");
   entry(mmSaveRight, "Save Right Text As...");
   entry(mmSavePatch, "Save Comparison as Patch...");
+  entry(mmSave, "Save");
+  entry(mmFind, "Find...");
+  entry(mmFindNext, "Find Next");
+  entry(mmFindPrevious, "Find Previous");
+  pnlFindBar->SetTexts(Translate(QStringLiteral("Match case")), Translate(QStringLiteral("Find Next")),
+                       Translate(QStringLiteral("Find Previous")), Translate(QStringLiteral("Close")));
+  UpdateLineNumbers();
   entry(mmExit, "Exit");
   entry(mmPrevDiff, "Previous Difference");
   entry(mmNextDiff, "Next Difference");

@@ -62,6 +62,10 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   NameControls();
   ConnectWorkspace();
+  CreateFindBar();
+  CreateOverview();
+  CreateLineNumberField();
+  ConnectCaption();
   ConnectFolderPairs();
   ConnectDiskChanges();
   ConnectPathInput();
@@ -166,7 +170,8 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(mmSettings); VARNOQUE_NAME(mmTutorial); VARNOQUE_NAME(mmSupport); VARNOQUE_NAME(mmWebsite);
   VARNOQUE_NAME(mmInfo); VARNOQUE_NAME(PopupMenu1); VARNOQUE_NAME(miAutomatically1); VARNOQUE_NAME(miAsTextFiles1);
   VARNOQUE_NAME(miAsComplexDocumentsegPDFDOCXetcwithTIKA1); VARNOQUE_NAME(miAsFolders1); VARNOQUE_NAME(ActionUndo);
-  VARNOQUE_NAME(Timer1);
+  VARNOQUE_NAME(Timer1); VARNOQUE_NAME(mmSave); VARNOQUE_NAME(mmFind); VARNOQUE_NAME(mmFindNext);
+  VARNOQUE_NAME(mmFindPrevious);
 #undef VARNOQUE_NAME
 }
 
@@ -295,6 +300,7 @@ void TfrmMain::CreateMenus() {
   mmBrowseLeftFolder = AddMenuEntry(File1, &TfrmMain::mmBrowseLeftFolderClick);
   mmBrowseRightFolder = AddMenuEntry(File1, &TfrmMain::mmBrowseRightFolderClick);
   File1->addSeparator();
+  mmSave = AddMenuEntry(File1, &TfrmMain::mmSaveClick, QKeySequence(Qt::CTRL | Qt::Key_S));
   mmSaveLeft = AddMenuEntry(File1, &TfrmMain::btnSaveLeftClick);
   mmSaveRight = AddMenuEntry(File1, &TfrmMain::btnSaveRightClick);
   mmSavePatch = AddMenuEntry(File1, &TfrmMain::mmSavePatchClick);
@@ -327,6 +333,10 @@ void TfrmMain::CreateMenus() {
   mmRightToLeft = AddMenuEntry(Edit1, &TfrmMain::btnRightToLeftClick);
   mmAllLeftDiffsToRight = AddMenuEntry(Edit1, &TfrmMain::btnAllLeftDiffsToRightClick);
   mmAllRightDiffsToLeft = AddMenuEntry(Edit1, &TfrmMain::btnAllRightDiffsToLeftClick);
+  Edit1->addSeparator();
+  mmFind = AddMenuEntry(Edit1, &TfrmMain::mmFindClick, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  mmFindNext = AddMenuEntry(Edit1, &TfrmMain::mmFindNextClick, QKeySequence(Qt::Key_F3));
+  mmFindPrevious = AddMenuEntry(Edit1, &TfrmMain::mmFindPreviousClick, QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
   ools1 = bar->addMenu(QString());
   mmSettings = AddMenuEntry(ools1, &TfrmMain::btnSettingsClick);
@@ -342,8 +352,8 @@ void TfrmMain::CreateMenus() {
   mmInfo = AddMenuEntry(Help1, &TfrmMain::btnInfoClick);
 
   for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
-                         mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft,
-                         mmBackToFolders})
+                         mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
+                         mmFind, mmFindNext, mmFindPrevious, mmBackToFolders})
     entry->setEnabled(false);
 
   // Ctrl+Z works in the whole window, whatever the state of the Undo entry.
@@ -375,10 +385,12 @@ void TfrmMain::LayoutClientArea() {
   lbHomepageURL->adjustSize();
   lbHomepageURL->move(pnlBottom->width() - 10 - lbHomepageURL->width(), (kStatusBarHeight - lbHomepageURL->height()) / 2);
   lblStatus->resize(std::max(0, lbHomepageURL->x() - 16), lblStatus->sizeHint().height());
+  PlaceLineNumberField();
   const QRect middle(0, kToolBarHeight, client.width(), client.height() - kToolBarHeight - kStatusBarHeight);
   Panel2->setGeometry(middle);
   lblGettingStarted->setGeometry(Panel2->rect());
-  grdDiff->setGeometry(Panel2->isHidden() ? middle : QRect(middle.topLeft(), QSize(middle.width(), 1)));
+  if (Panel2->isHidden()) LayoutGridArea(middle);
+  else grdDiff->setGeometry(QRect(middle.topLeft(), QSize(middle.width(), 1)));
 }
 
 void TfrmMain::ShowGrid() {
@@ -396,12 +408,13 @@ bool TfrmMain::IsGridSurface(QObject* watched) const {
 
 void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
   for (QWidget* button : {btnPrevDiff, btnNextDiff, btnFirstDiff, btnLastDiff}) button->setEnabled(true);
-  for (QAction* entry : {mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff}) entry->setEnabled(true);
+  for (QAction* entry : {mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmFind, mmFindNext, mmFindPrevious})
+    entry->setEnabled(true);
   for (QWidget* button : {btnLeftToRight, btnRightToLeft, btnSaveLeft, btnSaveRight, btnUndo, btnAllLeftDiffsToRight,
                           btnAllRightDiffsToLeft})
     button->setEnabled(textCommands);
   for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmUndo, mmAllLeftDiffsToRight,
-                         mmAllRightDiffsToLeft, mmEditSelected})
+                         mmAllRightDiffsToLeft, mmEditSelected, mmSave})
     entry->setEnabled(textCommands);
 }
 

@@ -23,6 +23,8 @@ class QPlainTextEdit;
 class QToolButton;
 class QTimer;
 class TDiffGrid;
+class TDiffOverview;
+class TFindBar;
 class TfrmSettings;
 struct TSettingsRecord;
 
@@ -61,6 +63,10 @@ public:
   void btnSaveLeftClick();
   void btnSaveRightClick();
   void mmSavePatchClick();
+  void mmSaveClick();
+  void mmFindClick();
+  void mmFindNextClick();
+  void mmFindPreviousClick();
   void btnPrevDiffClick();
   void btnNextDiffClick();
   void btnFirstDiffClick();
@@ -99,11 +105,10 @@ public:
   void UpdateRowHeight(int row);
   void CenterOnRow(int row);
 
-  // Workspace routines shared with the other subsystems.
+  // The comparisons as the window starts them, and what it shows of their rows.
   void CompareTextFiles(const QString& leftPath, const QString& rightPath);
   void CompareFolders(const QString& leftRoot, const QString& rightRoot);
   void CompareDocuments(const QString& leftPath, const QString& rightPath);
-  void RunDiff();
   void FillGridRows();
   void ShowStatistics(const QString& prefix, bool showSummary);
 
@@ -166,10 +171,41 @@ private:
   void SetHistory(TSide side, const QStringList& items);
   bool CheckComparedFiles(const QString& leftPath, const QString& rightPath);
   void StartTextComparison();
-  void SupersedeRecomputation();
   void UpdateHistories(const QString& leftPath, const QString& rightPath, int mode);
   std::pair<QString, QString> ProposedSaveName(TSide side) const;
   void SaveSide(TSide side);
+  // Asks for a name and writes the side there; the path written, empty when nothing was.
+  QString SaveSideAs(TSide side);
+  // Writes the side to the path, first asking to switch to UTF-8 where its encoding cannot hold
+  // its characters; false when the user declined.
+  bool WriteSide(TSide side, const QString& path);
+  // Writes a side with unsaved changes back to its file; a document's text asks for a name.
+  // The path written, empty when nothing was.
+  QString SaveSideInPlace(TSide side);
+
+  // The caption names the compared files or folders and marks sides with unsaved changes.
+  void ConnectCaption();
+  void UpdateCaption();
+  QString ComparisonCaption() const;
+
+  void CreateFindBar();
+  void FindText(bool forward);
+  // Closes an open cell editor before the search moves away from its cell: typing is kept.
+  void CloseCellEditorKeepingTyping();
+  void FindBarClosed();
+
+  // The overview strip beside the grid and the grid area that it, the find bar and the grid share.
+  void CreateOverview();
+  void LayoutGridArea(const QRect& area);
+  void PlaceOverview();
+  bool OverviewWanted() const;
+  void UpdateOverviewRows();
+  void UpdateOverviewFrame();
+
+  // The status bar's field with the selected row's line numbers.
+  void CreateLineNumberField();
+  void UpdateLineNumbers();
+  void PlaceLineNumberField();
   void BrowseSide(TSide side);
   void SetLineNumbersShown(bool shown);
   void SetGridFont(const QString& face, int points, TColorValue colour);
@@ -262,6 +298,9 @@ private:
   QWidget* pnlBottom = nullptr;
   QLabel* lblStatus = nullptr;
   QLabel* lbHomepageURL = nullptr;
+  QLabel* lblLineNumbers = nullptr;
+  TFindBar* pnlFindBar = nullptr;
+  TDiffOverview* pnlOverview = nullptr;
   QTimer* Timer1 = nullptr;
 
   // Menus.
@@ -279,6 +318,10 @@ private:
   QAction* mmSaveLeft = nullptr;
   QAction* mmSaveRight = nullptr;
   QAction* mmSavePatch = nullptr;
+  QAction* mmSave = nullptr;
+  QAction* mmFind = nullptr;
+  QAction* mmFindNext = nullptr;
+  QAction* mmFindPrevious = nullptr;
   QAction* mmExit = nullptr;
   QAction* mmAutomatically1 = nullptr;
   QAction* mmAsTextFiles1 = nullptr;

@@ -1,0 +1,82 @@
+#include "workspace/search.h"
+
+#include <QStringMatcher>
+
+#include <vector>
+
+namespace {
+
+// Tells whether a line holds the text. A line is scanned for the units the text can start with,
+// looked up in a table of all 65,536 UTF-16 units that is filled once per search, and only there
+// is the rest compared: one table look-up per character, whatever the text and the case rule,
+// where a skip-table matcher slows down to many times that on a text of one or two letters.
+// Ignoring case, a unit counts as its case-folded form. A text with characters beyond the basic
+// plane, whose case folds only as a pair of units, goes to QStringMatcher instead.
+class TLineMatcher {
+public:
+  TLineMatcher(const QString& text, Qt::CaseSensitivity cs)
+      : FIgnoreCase(cs == Qt::CaseInsensitive), FText(FIgnoreCase ? text.toCaseFolded() : text) {
+    if (HasSurrogates(text)) {
+      FFallback.emplace(text, cs);
+      return;
+    }
+    FStarts.assign(0x10000, 0);
+    const char16_t first = FText.front().unicode();
+    if (!FIgnoreCase) FStarts[first] = 1;
+    else
+      for (char32_t unit = 0; unit < 0x10000; ++unit)
+        if (Folded(char16_t(unit)) == first) FStarts[unit] = 1;
+  }
+
+  bool Holds(QStringView line) const {
+    if (FFallback) return FFallback->indexIn(line) >= 0;
+    const auto* units = line.utf16();
+    const auto* text = FText.utf16();
+    const qsizetype length = FText.size();
+    for (qsizetype i = 0, last = line.size() - length; i <= last; ++i) {
+      if (!FStarts[units[i]]) continue;
+      qsizetype k = 1;
+      while (k < length && Unit(units[i + k]) == text[k]) ++k;
+      if (k == length) return true;
+    }
+    return false;
+  }
+
+private:
+  static bool HasSurrogates(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+  }
+  static char16_t Folded(char16_t unit) { return char16_t(QChar::toCaseFolded(char32_t(unit))); }
+  char16_t Unit(char16_t unit) const { return FIgnoreCase ? Folded(unit) : unit; }
+
+  bool FIgnoreCase;
+  QString FText;
+  std::vector<quint8> FStarts;
+  std::optional<QStringMatcher> FFallback;
+};
+
+bool LineHolds(const TLineMatcher& matcher, const QStringList& lines, int index) {
+  return index >= 0 && index < lines.size() && matcher.Holds(lines[index]);
+}
+
+}  // namespace
+
+TFindMatch FindInRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
+                      const TFindQuery& query, int fromItem, TFindDirection direction) {
+  const qsizetype count = items.size();
+  if (query.Text.isEmpty() || count == 0) return {};
+  const TLineMatcher matcher(query.Text, query.Case);
+  const bool forward = direction == fdForward;
+  // A start outside the items lies before the first one in the direction of the search.
+  qsizetype start = fromItem;
+  if (start < 0 || start >= count) start = forward ? -1 : count;
+  for (qsizetype k = 1; k <= count; ++k) {
+    const qsizetype position = forward ? start + k : start - k;
+    const bool wrapped = position < 0 || position >= count;
+    const qsizetype item = wrapped ? position + (forward ? -count : count) : position;
+    const TDiffItem& row = items[item];
+    const bool inLeft = LineHolds(matcher, left, row.LeftIndex);
+    if (inLeft || LineHolds(matcher, right, row.RightIndex)) return {int(item), inLeft ? sdLeft : sdRight, wrapped};
+  }
+  return {};
+}
