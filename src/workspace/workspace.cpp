@@ -136,12 +136,18 @@ void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath
 // ---------------------------------------------------------------------------------------------
 // Comparisons
 
-// The sides are about to be replaced: the history, the flags and a running job go with them.
-void TWorkspace::StartComparison() {
+// The comparison shown gives way to another: its running job, its history, the files it followed
+// and the folder pair it came from go with it.
+void TWorkspace::LeaveComparison() {
   SupersedeRecomputation();
   ClearUndoStack();
   StopFollowing();
   FOpenedPair.reset();
+}
+
+// The sides are about to be replaced: the flags go with them too.
+void TWorkspace::StartComparison() {
+  LeaveComparison();
   FLeftLines.clear();
   FRightLines.clear();
   FSources = {};
@@ -188,10 +194,7 @@ void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::option
 }
 
 void TWorkspace::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
-  SupersedeRecomputation();
-  ClearUndoStack();
-  StopFollowing();
-  FOpenedPair.reset();
+  LeaveComparison();
   FFolders = CompareFolderTrees(leftRoot, rightRoot, FCompareFolderContents);
   FFolderMode = true;
   FDiffItems = FFolders.Items;

@@ -184,6 +184,7 @@ private:
   void SetSideFormat(TSide side, const TTextFormat& format);
   void SetSideUnsaved(TSide side, bool unsaved);
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
+  void LeaveComparison();
   void StartComparison();
   void SetRows(TDiffItems items);
   void BeginChange(std::initializer_list<TSide> changed, const TGridPosition& position);

@@ -242,6 +242,18 @@ TEST_F(DiskChangeTest, ASideWithUnsavedChangesIsReloadedOnlyWhenTheUserAgrees) {
   EXPECT_FALSE(Workspace().UnsavedChanges());
 }
 
+TEST_F(DiskChangeTest, AReloadEndsTheBusyPointerOfTheRecomputationItReplaces) {
+  std::function<void()> neverRun;
+  Workspace().SetJobStarter([&neverRun](std::function<void()> job) { neverRun = std::move(job); });
+  Grid().SetRow(20);
+  Run(&TfrmMain::btnLeftToRightClick);
+  ASSERT_EQ(Ui.LastPointer(), crAppStart);
+  Rewrite(LeftFile, "outside\n");
+  ASSERT_TRUE(StatusSettles(QStringLiteral("Left file reloaded from disk.")));
+  EXPECT_FALSE(Workspace().RecomputationInProgress());
+  EXPECT_EQ(Ui.LastPointer(), crDefault);
+}
+
 TEST_F(DiskChangeTest, TypingInTheCellEditorCountsAsAChangeOfItsSide) {
   Grid().SetRow(1);
   Grid().SetCol(2);

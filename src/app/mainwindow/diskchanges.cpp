@@ -39,6 +39,8 @@ void TfrmMain::FileChangedOnDisk(TSide side, TDiskChange change) {
   if (EditorOnSide(side)) DropOpenEdit();
   else CommitOpenEdit();
   FWorkspace.ReloadSide(side);
+  // The rows are those of the sides now: a recomputation that was under way is not awaited.
+  FUi.SetPointer(crDefault);
   lblStatus->setText(Translate(left ? QStringLiteral("Left file reloaded from disk.")
                                     : QStringLiteral("Right file reloaded from disk.")) +
                      QLatin1Char(' ') + StatisticsText(FWorkspace.LineCountPrefix(), FWorkspace.DiffItems()));
