@@ -1,6 +1,7 @@
 // The window follows the user from a folder comparison into a file pair and back, follows the
 // compared files on disk, and takes paths from Enter, drops and the folder choosers.
 
+#include "support/diskchanges.h"
 #include "support/windowfixture.h"
 #include "workspace/filefollower.h"
 
@@ -9,8 +10,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
-
-#include <cstdio>
 
 // Failures print texts readably.
 static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -155,17 +154,6 @@ TEST_F(FolderPairTest, AnotherComparisonEndsTheWayBack) {
 
 // ---------------------------------------------------------------------------------------------
 // Files changed on disk while they are compared
-
-void Rewrite(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
-void ReplaceByRename(const QString& path, const QByteArray& bytes) {
-  Rewrite(path + QStringLiteral(".swp"), bytes);
-  ASSERT_EQ(std::rename(QFile::encodeName(path + QStringLiteral(".swp")).constData(), QFile::encodeName(path).constData()), 0);
-}
 
 class DiskChangeTest : public FollowingTest {
 protected:

@@ -6,6 +6,7 @@
 
 #include "common/varnoqueerror.h"
 #include "../text/tempfolder.h"
+#include "support/diskchanges.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -25,16 +25,10 @@ using TReport = std::pair<int, TDiskChange>;
 // Long enough for a burst to end and be reported.
 constexpr int kSettleMs = TFileFollower::LongestWaitMs + 500;
 
-void Rewrite(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
-// An editor's save: a new file beside the old one, renamed over it.
-void ReplaceByRename(const QString& path, const QByteArray& bytes) {
-  Rewrite(path + QStringLiteral(".new"), bytes);
-  ASSERT_EQ(std::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()), 0);
+// Waits until the reports number count, and a while longer for any that should not come.
+void SettleReports(const QList<TReport>& reports, qsizetype count) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return reports.size() >= count; }, 5000)) << reports.size() << " reports";
+  QTest::qWait(TFileFollower::QuietMs + 100);
 }
 
 class FileFollowerTest : public ::testing::Test {
@@ -47,11 +41,7 @@ protected:
     B = Files.Write(QStringLiteral("b.txt"), "b\n");
     Follower.Follow({A, B});
   }
-  // Waits until the reports number count, and a while longer for any that should not come.
-  void Settle(qsizetype count) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Reports.size() >= count; }, 5000)) << Reports.size() << " reports";
-    QTest::qWait(TFileFollower::QuietMs + 100);
-  }
+  void Settle(qsizetype count) { SettleReports(Reports, count); }
 
   TTempFolder Files;
   TFileFollower Follower;
@@ -170,10 +160,7 @@ protected:
   void WaitForRows() {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Model.RecomputationInProgress(); }, 30000));
   }
-  void Settle(qsizetype count) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Reports.size() >= count; }, 5000)) << Reports.size() << " reports";
-    QTest::qWait(TFileFollower::QuietMs + 100);
-  }
+  void Settle(qsizetype count) { SettleReports(Reports, count); }
 
   TTempFolder Files;
   TWorkspace Model;
