@@ -49,8 +49,8 @@ const char* const kUsage =
     "  --ignore-leading-space    TAB/SPACE at the start of a line are ignored\n"
     "  --ignore-trailing-space   TAB/SPACE at the end of a line are ignored\n"
     "  --ignore-blank-lines      blank lines match each other and count as equal\n"
-  "  --compare-contents        folders: files of equal size are also compared byte by\n"
-  "                            byte (otherwise equal sizes count as equal files)\n"
+    "  --compare-contents        folders: files of equal size are also compared byte by\n"
+    "                            byte (otherwise equal sizes count as equal files)\n"
     "  --help                    show this text\n"
     "\n"
     "Exit status: 0 no differences, 1 differences, 2 trouble.\n";
