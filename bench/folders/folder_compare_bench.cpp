@@ -1,8 +1,12 @@
 // Times the folder comparison on two nested trees of 20,000 files each (a few hundred of them
 // differing or one-sided): the listing and pairing alone, and through the window offscreen until
-// the grid is shown. Prints the figures.
+// the grid is shown. Then the content check (same-size files compared byte by byte) on two trees
+// of 15,000 files of text of ordinary source-file sizes, all pairs of equal size and every 50th
+// differing in one byte: once with the files' bytes dropped from the page cache beforehand
+// (cold-ish: the folders and the files' metadata stay cached), once warm, beside the listing
+// without the check. Prints the figures.
 //
-//   QT_QPA_PLATFORM=offscreen bench_folder_compare [files]
+//   QT_QPA_PLATFORM=offscreen bench_folder_compare [files] [content-check files]
 
 #include "app/mainwindow/tfrmmain.h"
 #include "folders/folderlisting.h"
@@ -15,7 +19,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
+#include <random>
+
+#include <QDirIterator>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +51,73 @@ double Ms(QElapsedTimer& timer) {
   const double ms = timer.nsecsElapsed() / 1e6;
   timer.restart();
   return ms;
+}
+
+// File sizes spread evenly on a log scale from 64 bytes to 64 KiB (about 9 KiB on average), as in
+// a source tree; the text is a slice of one pseudo-random pool of words and lines.
+qint64 WriteSameSizeTrees(const QString& left, const QString& right, int files) {
+  std::mt19937 random(15);
+  std::uniform_real_distribution<double> logSize(std::log(64.0), std::log(65536.0));
+  QByteArray pool;
+  const char* const words[] = {"int ", "return ", "value", "; ", "(", ") ", "{\n", "}\n", "  ", "name", "\n", "// "};
+  while (pool.size() < 2 * 65536) pool += words[random() % std::size(words)];
+  qint64 bytes = 0;
+  for (int i = 0; i < files; ++i) {
+    const QString relative = QStringLiteral("/src%1/module%2/file%3.cpp").arg(i % 15).arg(i / 15 % 40).arg(i);
+    QDir().mkpath(QFileInfo(left + relative).absolutePath());
+    QDir().mkpath(QFileInfo(right + relative).absolutePath());
+    const int size = int(std::exp(logSize(random)));
+    QByteArray content = pool.mid(qsizetype(random() % 65536), size);
+    QFile leftFile(left + relative);
+    leftFile.open(QIODevice::WriteOnly);
+    leftFile.write(content);
+    if (i % 50 == 0) content[qsizetype(random() % size)] ^= 1;
+    QFile rightFile(right + relative);
+    rightFile.open(QIODevice::WriteOnly);
+    rightFile.write(content);
+    bytes += 2 * size;
+  }
+  return bytes;
+}
+
+// Drops the files' bytes from the page cache (written back first, since dirty pages stay).
+void DropCachedBytes(const QStringList& roots) {
+  ::sync();
+  for (const QString& root : roots) {
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const int fd = ::open(QFile::encodeName(it.next()).constData(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(fd);
+    }
+  }
+}
+
+qsizetype DifferentRows(const TFolderComparison& result) {
+  return std::count_if(result.Items.cbegin(), result.Items.cend(),
+                       [](const TDiffItem& item) { return item.Kind == dkDifferent; });
+}
+
+void BenchContentCheck(const QString& folder, int files) {
+  const QString left = folder + QStringLiteral("/same-size-left");
+  const QString right = folder + QStringLiteral("/same-size-right");
+  const qint64 bytes = WriteSameSizeTrees(left, right, files);
+  std::printf("content check: %d + %d files, %.0f MB in all\n", files, files, bytes / 1e6);
+  QElapsedTimer timer;
+  const auto run = [&](const char* name, bool contents, bool cold) {
+    if (cold) DropCachedBytes({left, right});
+    timer.start();
+    const TFolderComparison result = CompareFolderTrees(left, right, contents);
+    const double ms = Ms(timer);
+    std::printf("  %-34s %6.0f ms, %lld rows, %lld different\n", name, ms, qlonglong(result.Items.size()),
+                qlonglong(DifferentRows(result)));
+  };
+  run("sizes only", false, true);
+  for (int round = 1; round <= 3; ++round) {
+    run("contents, file bytes not cached", true, true);
+    run("contents, warm", true, false);
+  }
 }
 
 }  // namespace
@@ -73,5 +150,6 @@ int main(int argc, char** argv) {
                 run, qlonglong(pure.LeftFileCount), qlonglong(pure.RightFileCount), qlonglong(pure.Items.size()),
                 listing, shown);
   }
+  BenchContentCheck(folder.path(), argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 15000);
   return 0;
 }

@@ -56,6 +56,8 @@ const char* const kUsage =
     "  --ignore-leading-space    TAB/SPACE at the start of a line are ignored\n"
     "  --ignore-trailing-space   TAB/SPACE at the end of a line are ignored\n"
     "  --ignore-blank-lines      blank lines match each other and count as equal\n"
+    "  --compare-contents        folders: files of equal size are also compared byte by\n"
+    "                            byte (otherwise equal sizes count as equal files)\n"
     "  --help                    show this text\n"
     "\n"
     "Exit status: 0 no differences, 1 differences, 2 trouble.\n";
@@ -67,6 +69,7 @@ struct TCompareArguments {
   QString Format = QStringLiteral("text");
   int Context = DefaultPatchContext;
   TDiffOptions Options;
+  bool CompareContents = false;
   bool Help = false;
 };
 
@@ -120,6 +123,7 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     else if (a == QLatin1String("--")) onlyPaths = true;
     else if (a == QLatin1String("--compare")) continue;
     else if (a == QLatin1String("--help")) parsed.Help = true;
+    else if (a == QLatin1String("--compare-contents")) parsed.CompareContents = true;
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
     else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
     else if (IsUnifiedOption(a)) SetUnified(parsed, a);
@@ -465,7 +469,7 @@ private:
   int CompareFolders() {
     if (FArguments.Format == QLatin1String("unified"))
       throw EUsageError{QStringLiteral("--format unified compares two files, not folders")};
-    const TFolderComparison folders = CompareFolderTrees(FArguments.Left, FArguments.Right);
+    const TFolderComparison folders = CompareFolderTrees(FArguments.Left, FArguments.Right, FArguments.CompareContents);
     if (FArguments.Format == QLatin1String("tsv")) {
       WriteFolderTsv(folders);
     } else {

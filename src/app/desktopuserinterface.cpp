@@ -42,6 +42,15 @@ QString TDesktopUserInterface::ChooseOpenFile(const QString& startFolder) {
   return dialog.selectedFiles().constFirst();
 }
 
+QString TDesktopUserInterface::ChooseFolder(const QString& startFolder) {
+  QFileDialog dialog(FParent, QString(), startFolder);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
 QString TDesktopUserInterface::ChooseSaveFile(const QString& startFolder, const QString& proposedName) {
   QFileDialog dialog(FParent, QString(), startFolder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -13,6 +13,7 @@ public:
   void Beep() override;
   void SetPointer(TPointer pointer) override;
   QString ChooseOpenFile(const QString& startFolder) override;
+  QString ChooseFolder(const QString& startFolder) override;
   QString ChooseSaveFile(const QString& startFolder, const QString& proposedName) override;
   bool ChooseFont(QFont& font, QColor& colour) override;
   bool ChooseColor(QColor& colour) override;

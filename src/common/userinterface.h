@@ -30,6 +30,8 @@ public:
   virtual void SetPointer(TPointer pointer) = 0;
   // Open-file chooser for existing files; empty when cancelled.
   virtual QString ChooseOpenFile(const QString& startFolder) = 0;
+  // Chooser for an existing folder; empty when cancelled.
+  virtual QString ChooseFolder(const QString& startFolder) = 0;
   // Save-file chooser that confirms overwriting; empty when cancelled.
   virtual QString ChooseSaveFile(const QString& startFolder, const QString& proposedName) = 0;
   // Font chooser over face, size and colour; false when cancelled.

@@ -1,5 +1,7 @@
 #include "folders/folderlisting.h"
 
+#include "folders/filecontents.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -56,11 +58,31 @@ QString DecodeName(QByteArrayView bytes) {
   return name;
 }
 
+// The character at i stands for a byte that is no UTF-8. Only a lone surrogate does: the second
+// half of a surrogate pair (a character beyond U+FFFF) may have the same value.
+bool IsEscapedByte(const QString& name, qsizetype i) {
+  const char16_t c = name[i].unicode();
+  return c >= kFirstEscape + 0x80 && c <= kFirstEscape + 0xFF && !(i > 0 && name[i - 1].isHighSurrogate());
+}
+
 // The name as the grid shows it: a byte that is no UTF-8 as the replacement character.
 QString ShownName(QString name) {
-  for (QChar& c : name)
-    if (c.unicode() >= kFirstEscape + 0x80 && c.unicode() <= kFirstEscape + 0xFF) c = QChar::ReplacementCharacter;
+  for (qsizetype i = 0; i < name.size(); ++i)
+    if (IsEscapedByte(name, i)) name[i] = QChar::ReplacementCharacter;
   return name;
+}
+
+// The file system's bytes of a name that DecodeName read.
+QByteArray EncodeName(const QString& name) {
+  QByteArray bytes;
+  qsizetype runStart = 0;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (!IsEscapedByte(name, i)) continue;
+    bytes += QStringView(name).sliced(runStart, i - runStart).toUtf8();
+    bytes += char(name[i].unicode() - kFirstEscape);
+    runStart = i + 1;
+  }
+  return bytes + QStringView(name).sliced(runStart).toUtf8();
 }
 
 qint64 MillisecondsOf(const timespec& time) { return std::max<qint64>(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, 0); }
@@ -107,6 +129,12 @@ void ListFolder(const QByteArray& root, const QByteArray& folder, TPathList& sid
     all.Add(relative, facts);
   }
   descent.remove(id);
+}
+
+// The file of a differing pair written later; none when either time is unknown or both are equal.
+TNewerSide NewerOf(const TFileFacts& left, const TFileFacts& right) {
+  if (left.ModifiedMs <= 0 || right.ModifiedMs <= 0 || left.ModifiedMs == right.ModifiedMs) return nsNone;
+  return left.ModifiedMs > right.ModifiedMs ? nsLeft : nsRight;
 }
 
 }  // namespace
@@ -163,7 +191,7 @@ qint64 FileSizeOf(const QString& path) {
   return info.exists() && !info.isDir() ? info.size() : -1;
 }
 
-TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot) {
+TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot, bool compareContents) {
   const QString left = WithDelimiter(leftRoot);
   const QString right = WithDelimiter(rightRoot);
   TPathList leftList, rightList, all;
@@ -178,27 +206,51 @@ TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rig
   result.Roots[1] = rightRoot;
   result.LeftFileCount = leftList.Count();
   result.RightFileCount = rightList.Count();
+  result.LeftPaths = leftList.Paths();
+  result.RightPaths = rightList.Paths();
+  // Same-size pairs whose bytes decide, with their rows; each file as the listing reached it.
+  std::vector<TPathPair> byteChecks;
+  QList<qsizetype> checkedRows;
+  const QByteArray leftBytes = QFile::encodeName(left);
+  const QByteArray rightBytes = QFile::encodeName(right);
   for (const QString& path : all.Paths()) {
     TDiffItem item;
     item.LeftIndex = leftList.IndexOf(path);
     item.RightIndex = rightList.IndexOf(path);
-    TNewerSide newer = nsNone;
     if (item.LeftIndex >= 0 && item.RightIndex >= 0) {
       // Each side's file as the listing found it: names that differ only in case are one entry.
-      const TFileFacts& leftFile = leftList.Facts(item.LeftIndex);
-      const TFileFacts& rightFile = rightList.Facts(item.RightIndex);
-      item.Kind = leftFile.Size >= 0 && leftFile.Size == rightFile.Size ? dkEqual : dkDifferent;
-      if (item.Kind == dkDifferent) {
-        const qint64 leftTime = leftFile.ModifiedMs;
-        const qint64 rightTime = rightFile.ModifiedMs;
-        if (leftTime > 0 && rightTime > 0 && leftTime != rightTime) newer = leftTime > rightTime ? nsLeft : nsRight;
+      const qint64 size = leftList.Facts(item.LeftIndex).Size;
+      const bool sameSize = size >= 0 && size == rightList.Facts(item.RightIndex).Size;
+      item.Kind = sameSize ? dkEqual : dkDifferent;
+      if (sameSize && compareContents) {
+        checkedRows.append(result.Items.size());
+        byteChecks.emplace_back(leftBytes + EncodeName(leftList.Paths()[item.LeftIndex]),
+                                rightBytes + EncodeName(rightList.Paths()[item.RightIndex]));
       }
     } else {
       item.Kind = item.LeftIndex >= 0 ? dkLeftOnly : dkRightOnly;
     }
     result.Items.append(item);
     result.Paths.append(ShownName(path));
-    result.Newer.append(newer);
+  }
+  const std::vector<char> sameBytes = SameFileBytesOfPairs(byteChecks);
+  for (size_t i = 0; i < sameBytes.size(); ++i)
+    if (!sameBytes[i]) result.Items[checkedRows[qsizetype(i)]].Kind = dkDifferent;
+  for (const TDiffItem& item : std::as_const(result.Items)) {
+    const bool paired = item.Kind == dkDifferent && item.LeftIndex >= 0 && item.RightIndex >= 0;
+    result.Newer.append(paired ? NewerOf(leftList.Facts(item.LeftIndex), rightList.Facts(item.RightIndex)) : nsNone);
   }
   return result;
+}
+
+std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row) {
+  if (row < 0 || row >= folders.Items.size()) return std::nullopt;
+  const TDiffItem& item = folders.Items[row];
+  if (item.LeftIndex < 0 || item.RightIndex < 0) return std::nullopt;
+  const auto file = [](const QString& root, const QString& relative) {
+    return QDir::toNativeSeparators(WithDelimiter(root) + relative);
+  };
+  return TFolderPair{folders.Roots[0], folders.Roots[1], folders.Paths[row],
+                     file(folders.Roots[0], folders.LeftPaths[item.LeftIndex]),
+                     file(folders.Roots[1], folders.RightPaths[item.RightIndex])};
 }

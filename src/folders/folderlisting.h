@@ -1,11 +1,14 @@
 #pragma once
 // Listing two folder trees and pairing their files by relative path. Files are equal when their
-// sizes are equal; the later file of a differing pair is the newer one.
+// sizes are equal (and, when asked, their bytes); the later file of a differing pair is the newer
+// one.
 
 #include "diff/diffengine.h"
 
 #include <QHash>
 #include <QStringList>
+
+#include <optional>
 
 // What the listing found out about one file: its size (-1 when it could not be read) and its
 // last-write time in milliseconds since the epoch (0 when it could not be read).
@@ -52,6 +55,23 @@ struct TFolderComparison {
   TDiffItems Items;
   QStringList Paths;         // per row: the relative path, shown on each side that has the file
   QList<TNewerSide> Newer;   // per row
+  // Each tree's relative paths as that tree spells them, by LeftIndex and RightIndex.
+  QStringList LeftPaths;
+  QStringList RightPaths;
 };
 
-TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot);
+// With compareContents, files of equal size are also compared byte by byte; a pair whose bytes
+// differ, or whose files cannot be read, is different.
+TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot, bool compareContents = false);
+
+// A row whose file is on both sides: the folders compared, the row's path and the two files.
+struct TFolderPair {
+  QString LeftRoot;
+  QString RightRoot;
+  QString RelativePath;  // as the row shows it
+  QString LeftPath;
+  QString RightPath;
+};
+
+// The pair that a row shows; none for a row whose file is on one side only.
+std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row);

@@ -1,5 +1,6 @@
 #include "i18n/translations.h"
 
+#include "common/keystore.h"
 #include "common/varnoqueerror.h"
 #include "common/textlines.h"
 
@@ -40,11 +41,6 @@ QString CodeOfLanguage(QLocale::Language language) {
   for (const TLanguageCode& entry : LanguageCodes)
     if (entry.Language == language) return QString::fromLatin1(entry.Code);
   return QString::fromLatin1(DefaultLanguageCode);
-}
-
-std::unique_ptr<QSettings> UserKeyStore() {
-  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                     QStringLiteral("Varnoque"), QStringLiteral("Varnoque"));
 }
 
 [[noreturn]] void Fail(const QString& reason) { throw EVarnoqueError(reason); }

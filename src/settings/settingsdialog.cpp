@@ -45,8 +45,9 @@ void SetWidth(QWidget* control, int width) { control->resize(width, control->hei
 // systems): the controls, the groups and with them the dialog grow until every text fits. The
 // designed layout is the smallest.
 void FitToTexts(TfrmSettings& d) {
-  const QList<QCheckBox*> options{d.chkIgnoreCase, d.chkIgnoreWhitespace, d.chkIgnoreWSAmount,
-                                  d.chkIgnoreTrailingWS, d.chkIgnoreLeadingWS, d.chkIgnoreBlankLines};
+  const QList<QCheckBox*> options{d.chkIgnoreCase,       d.chkIgnoreWhitespace, d.chkIgnoreWSAmount,
+                                  d.chkIgnoreTrailingWS, d.chkIgnoreLeadingWS,  d.chkIgnoreBlankLines,
+                                  d.chkCompareFolderContents};
   const QList<QCheckBox*> switches{d.chkShowLineNumbers, d.chkShowGridLines};
   const QList<QLabel*> labels{d.Label2, d.Label3, d.Label4, d.Label5};
   const QList<QPushButton*> buttons{d.Button1, d.Button2, d.Button3};
@@ -103,12 +104,14 @@ TfrmSettings::TfrmSettings(TUserInterface& ui, QWidget* parent) : QDialog(parent
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   GroupBox1 = new QGroupBox(this);
   GroupBox1->setGeometry(8, 8, 300, 216);
-  chkIgnoreCase = AddCheckBox(GroupBox1, 24);
-  chkIgnoreWhitespace = AddCheckBox(GroupBox1, 54);
-  chkIgnoreWSAmount = AddCheckBox(GroupBox1, 84);
-  chkIgnoreTrailingWS = AddCheckBox(GroupBox1, 114);
-  chkIgnoreLeadingWS = AddCheckBox(GroupBox1, 144);
-  chkIgnoreBlankLines = AddCheckBox(GroupBox1, 174);
+  // Seven check boxes share the group's height.
+  chkIgnoreCase = AddCheckBox(GroupBox1, 22);
+  chkIgnoreWhitespace = AddCheckBox(GroupBox1, 48);
+  chkIgnoreWSAmount = AddCheckBox(GroupBox1, 74);
+  chkIgnoreTrailingWS = AddCheckBox(GroupBox1, 100);
+  chkIgnoreLeadingWS = AddCheckBox(GroupBox1, 126);
+  chkIgnoreBlankLines = AddCheckBox(GroupBox1, 152);
+  chkCompareFolderContents = AddCheckBox(GroupBox1, 184);
   GroupBox2 = new QGroupBox(this);
   GroupBox2->setGeometry(316, 8, 286, 216);
   chkShowLineNumbers = AddCheckBox(GroupBox2, 24);
@@ -178,6 +181,7 @@ void TfrmSettings::FormShow() {
   text(chkIgnoreTrailingWS, "Ignore trailing white space");
   text(chkIgnoreLeadingWS, "Ignore leading white space");
   text(chkIgnoreBlankLines, "Ignore blank lines");
+  text(chkCompareFolderContents, "Compare file contents in folders");
   GroupBox2->setTitle(Translate(QStringLiteral("Grid")));
   text(chkShowLineNumbers, "Show Line Numbers");
   text(chkShowGridLines, "Show Grid Lines");
@@ -201,7 +205,7 @@ void TfrmSettings::Button2Click() { close(); }
 
 void TfrmSettings::Button3Click() {
   for (QCheckBox* option : {chkIgnoreCase, chkIgnoreWhitespace, chkIgnoreWSAmount, chkIgnoreTrailingWS,
-                            chkIgnoreLeadingWS, chkIgnoreBlankLines})
+                            chkIgnoreLeadingWS, chkIgnoreBlankLines, chkCompareFolderContents})
     option->setChecked(false);
   chkShowLineNumbers->setChecked(true);
   chkShowGridLines->setChecked(true);

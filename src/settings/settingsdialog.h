@@ -1,7 +1,8 @@
 #pragma once
-// The settings dialog: the six comparison options, the grid's display switches, its font and the
-// four colours. It only edits its controls; the main window fills it before showing it and takes
-// the values over when the user confirms with OK (the dialog's tag is then 1).
+// The settings dialog: the six comparison options, the folder comparison's content check, the
+// grid's display switches, its font and the four colours. It only edits its controls; the main
+// window fills it before showing it and takes the values over when the user confirms with OK (the
+// dialog's tag is then 1).
 
 #include "view/colorvalue.h"
 
@@ -58,6 +59,7 @@ public:
   QCheckBox* chkIgnoreTrailingWS;
   QCheckBox* chkIgnoreLeadingWS;
   QCheckBox* chkIgnoreBlankLines;
+  QCheckBox* chkCompareFolderContents;
   QGroupBox* GroupBox2;
   QCheckBox* chkShowLineNumbers;
   QCheckBox* chkShowGridLines;

@@ -136,10 +136,18 @@ void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath
 // ---------------------------------------------------------------------------------------------
 // Comparisons
 
-// The sides are about to be replaced: the history, the flags and a running job go with them.
-void TWorkspace::StartComparison() {
+// The comparison shown gives way to another: its running job, its history, the files it followed
+// and the folder pair it came from go with it.
+void TWorkspace::LeaveComparison() {
   SupersedeRecomputation();
   ClearUndoStack();
+  StopFollowing();
+  FOpenedPair.reset();
+}
+
+// The sides are about to be replaced: the flags go with them too.
+void TWorkspace::StartComparison() {
+  LeaveComparison();
   FLeftLines.clear();
   FRightLines.clear();
   FSources = {};
@@ -156,9 +164,12 @@ void TWorkspace::ComputeRows() { SetRows(ComputeDiff(FLeftLines, FRightLines, Cu
 
 void TWorkspace::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
   StartComparison();
+  // Followed from the state before reading: a change while the files are read is reported.
+  if (FFollower) FFollower->Follow({leftPath, rightPath});
   try {
     LoadTextSides(leftPath, rightPath);
   } catch (...) {
+    StopFollowing();
     // No row may point at a line of the sides that were just emptied.
     SetRows({});
     throw;
@@ -183,9 +194,8 @@ void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::option
 }
 
 void TWorkspace::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
-  SupersedeRecomputation();
-  ClearUndoStack();
-  FFolders = CompareFolderTrees(leftRoot, rightRoot);
+  LeaveComparison();
+  FFolders = CompareFolderTrees(leftRoot, rightRoot, FCompareFolderContents);
   FFolderMode = true;
   FDiffItems = FFolders.Items;
   emit RowsChanged();
@@ -280,6 +290,9 @@ void TWorkspace::SwitchToUtf8(TSide side) {
 void TWorkspace::SaveSide(TSide side, const QString& path) {
   EnsureContentLoaded();
   WriteTextFile(path, Lines(side), SaveEncoder(side), LineBreaks(side));
+  // The side's own file now holds what the side shows; the other side's file, if the same, does
+  // not and is reported.
+  if (FFollower && FFollower->IsFollowedFile(side, path)) FFollower->Acknowledge(side);
   SetSideUnsaved(side, false);
 }
 
@@ -348,10 +361,73 @@ void TWorkspace::SupersedeRecomputation() {
 }
 
 bool TWorkspace::WaitForCurrentRows() {
-  // The worker is fast; user input waits meanwhile, so nothing acts on the old rows.
+  // The worker is fast; user input and reloads wait meanwhile, so nothing acts on the old rows.
+  const TDiskReportHold hold(*this);
   while (FDiffRecomputeInProgress)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
   return !FRowsOutdated;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Folder comparisons and the pairs opened from them
+
+std::optional<TFolderPair> TWorkspace::FolderPair(int itemIndex) const {
+  if (!FFolderMode) return std::nullopt;
+  return PairOfRow(FFolders, itemIndex);
+}
+
+int TWorkspace::FolderRowOf(const QString& relativePath) const {
+  for (int row = 0; row < FFolders.Paths.size(); ++row)
+    if (FFolders.Paths[row].compare(relativePath, Qt::CaseInsensitive) == 0) return row;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Following the files on disk
+
+void TWorkspace::FollowFilesOnDisk() {
+  if (FFollower) return;
+  FFollower = new TFileFollower(this);
+  connect(FFollower, &TFileFollower::Changed, this, [this](int index, TDiskChange change) {
+    const TSide side = TSide(index);
+    if (change == dcRemoved) SetSideUnsaved(side, true);
+    emit FileChangedOnDisk(side, change);
+  });
+}
+
+void TWorkspace::StopFollowing() {
+  if (FFollower) FFollower->Stop();
+}
+
+void TWorkspace::HoldDiskReports() {
+  if (FFollower) FFollower->Hold();
+}
+
+void TWorkspace::ReleaseDiskReports() {
+  if (FFollower) FFollower->Release();
+}
+
+void TWorkspace::ReloadSide(TSide side) {
+  EnsureContentLoaded();
+  // The state acknowledged is the one before reading: a change while reading is reported.
+  if (FFollower) FFollower->Acknowledge(side);
+  QStringList lines;
+  const TTextFormat format = LoadTextFile(FSources[side].Path, lines);
+  SupersedeRecomputation();
+  MutableLines(side) = std::move(lines);
+  SetSideFormat(side, format);
+  ReplaceSideInUndoHistory(side);
+  SetSideUnsaved(side, false);
+  ComputeRows();
+}
+
+// Undo never brings back a side's text that its file replaced: every snapshot takes the new text,
+// and one that then equals the sides undoes nothing and goes.
+void TWorkspace::ReplaceSideInUndoHistory(TSide side) {
+  for (TUndoState& state : FUndoStack) (side == sdLeft ? state.LeftLines : state.RightLines) = Lines(side);
+  FUndoStack.removeIf([this](const TUndoState& state) {
+    return state.LeftLines == FLeftLines && state.RightLines == FRightLines;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "folders/folderlisting.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
+#include "workspace/filefollower.h"
 #include "workspace/recompute.h"
 
 #include <QList>
@@ -92,6 +93,31 @@ public:
   // Forgets the unsaved changes of both sides (the user chose to discard them).
   void DiscardUnsavedChanges();
 
+  // ---- Folder comparisons and the file pairs opened from them
+  // Files of equal size in a folder comparison are also compared byte by byte.
+  bool CompareFolderContents() const { return FCompareFolderContents; }
+  void SetCompareFolderContents(bool on) { FCompareFolderContents = on; }
+  // The file pair of a row of the folder comparison; none for a one-sided row or outside folder
+  // mode.
+  std::optional<TFolderPair> FolderPair(int itemIndex) const;
+  // The row of the folder comparison that shows the relative path (ignoring case); -1 when none.
+  int FolderRowOf(const QString& relativePath) const;
+  // The pair the comparison shown was opened from; none when it was not opened from a folder
+  // comparison. Every comparison forgets it.
+  const std::optional<TFolderPair>& OpenedPair() const { return FOpenedPair; }
+  void SetOpenedPair(const TFolderPair& pair) { FOpenedPair = pair; }
+
+  // ---- Following the files on disk
+  // From now on a text comparison follows its two files and reports their changes
+  // (FileChangedOnDisk). Saving a side over its own file is no change.
+  void FollowFilesOnDisk();
+  // Reads the side's file again and aligns the sides. The side's unsaved changes are gone, in
+  // the undo history too. On a read or decoding failure the error travels on and the side stays.
+  void ReloadSide(TSide side);
+  // Reports of changed files wait while held; see TDiskReportHold.
+  void HoldDiskReports();
+  void ReleaseDiskReports();
+
   // ---- Changes of the sides: each pushes an undo snapshot, marks the side it writes as
   // unsaved and starts a recomputation. Raise EVarnoqueError in a folder comparison.
 
@@ -148,6 +174,9 @@ signals:
   void RecomputationFailed(const QString& reason);
   // A side's unsaved-changes flag changed.
   void UnsavedChangesChanged();
+  // A followed file changed on disk. The side of a removed file is marked unsaved: its text is
+  // now only here.
+  void FileChangedOnDisk(TSide side, TDiskChange change);
 
 private:
   QStringList& MutableLines(TSide side) { return side == sdLeft ? FLeftLines : FRightLines; }
@@ -155,6 +184,7 @@ private:
   void SetSideFormat(TSide side, const TTextFormat& format);
   void SetSideUnsaved(TSide side, bool unsaved);
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
+  void LeaveComparison();
   void StartComparison();
   void SetRows(TDiffItems items);
   void BeginChange(std::initializer_list<TSide> changed, const TGridPosition& position);
@@ -162,6 +192,8 @@ private:
   void ClearUndoStack();
   void SupersedeRecomputation();
   void CompleteRecomputation(qint32 jobId, TRecomputeResult& result);
+  void ReplaceSideInUndoHistory(TSide side);
+  void StopFollowing();
 
   QStringList FLeftLines;
   QStringList FRightLines;
@@ -185,6 +217,9 @@ private:
   QList<TUndoState> FUndoStack;
   bool FFolderMode = false;
   TFolderComparison FFolders;
+  bool FCompareFolderContents = false;
+  std::optional<TFolderPair> FOpenedPair;
+  TFileFollower* FFollower = nullptr;  // a child; none until FollowFilesOnDisk
   // Set exactly when either side's flag is.
   bool FUnsavedChanges = false;
   std::array<bool, 2> FSideUnsaved{false, false};
@@ -200,6 +235,18 @@ private:
   bool FKeepTexts = false;
   QString FLeftText;
   QString FRightText;
+};
+
+// Reports of changed files wait while it lives: no side is reloaded in the middle of a command.
+class TDiskReportHold {
+public:
+  explicit TDiskReportHold(TWorkspace& workspace) : FWorkspace(workspace) { FWorkspace.HoldDiskReports(); }
+  ~TDiskReportHold() { FWorkspace.ReleaseDiskReports(); }
+  TDiskReportHold(const TDiskReportHold&) = delete;
+  TDiskReportHold& operator=(const TDiskReportHold&) = delete;
+
+private:
+  TWorkspace& FWorkspace;
 };
 
 // True when both lists hold the same lines, compared exactly.

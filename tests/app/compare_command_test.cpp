@@ -142,6 +142,7 @@ TEST_F(CompareCommandTest, HelpDescribesTheCommandAndEveryTsvColumn) {
   const TRun run = Run({"--help"});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(run.Out.contains(QLatin1String("--ignore-blank-lines")));
+  EXPECT_TRUE(run.Out.contains(QLatin1String("--compare-contents")));
   EXPECT_TRUE(run.Out.contains(QLatin1String("Exit status")));
   const QString file = Write("f.txt", "x\n");
   const QString folder = QFileInfo(Write("d/f.txt", "x\n")).path();
@@ -162,6 +163,13 @@ TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {
   EXPECT_EQ(run.Out, "row\tleft\tright\tkind\tnewer\n1\tonly.txt\t\tleft-only\t\n2\tsame.txt\tsame.txt\tequal\t\n");
   QFile::remove(FDir.filePath("left/only.txt"));
   EXPECT_EQ(Run({"--compare", FDir.filePath("left"), FDir.filePath("right"), "--mode", "folders"}).ExitCode, 0);
+  // Equal sizes, other bytes.
+  const TRun contents = Run({"--compare", FDir.filePath("left"), FDir.filePath("right"), "--compare-contents",
+                             "--format", "tsv"});
+  EXPECT_EQ(contents.ExitCode, 1) << contents.Err.toStdString();
+  // The newer column depends on the times the files were written.
+  EXPECT_TRUE(contents.Out.startsWith("row\tleft\tright\tkind\tnewer\n1\tsame.txt\tsame.txt\tdifferent\t"))
+      << contents.Out.toStdString();
 }
 
 TEST_F(CompareCommandTest, DocumentsWithoutATikaServerFailWithTheHint) {

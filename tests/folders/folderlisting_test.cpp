@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ostream>
 
 // Failures print paths readably.
@@ -185,6 +187,92 @@ TEST_F(FolderTreesTest, AnUnreadableFolderContributesNothing) {
   QFile::setPermissions(Left() + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                 QFileDevice::ExeOwner);
   EXPECT_EQ(result.Paths, QStringList({"open.txt"}));
+}
+
+// Same-size pairs with the content check on and off: the kind of the one row.
+struct TContentCase {
+  const char* Name;
+  QByteArray Left;
+  QByteArray Right;
+  TDiffKind BySize;
+  TDiffKind ByBytes;
+};
+
+void PrintTo(const TContentCase& c, std::ostream* out) { *out << c.Name; }
+
+class FolderContentTest : public FolderTreesTest, public ::testing::WithParamInterface<TContentCase> {};
+
+TEST_P(FolderContentTest, ComparesTheBytesOfSameSizeFilesOnlyWhenAsked) {
+  const TContentCase& c = GetParam();
+  Write(Left(), "f.dat", c.Left);
+  Write(Right(), "f.dat", c.Right);
+  EXPECT_EQ(CompareFolderTrees(Left(), Right()).Items.value(0).Kind, c.BySize);
+  EXPECT_EQ(CompareFolderTrees(Left(), Right(), true).Items.value(0).Kind, c.ByBytes);
+}
+
+// Larger than the blocks the files are read in, so that a difference in a later block counts.
+const QByteArray kLong = QByteArray(100000, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderContentTest,
+    ::testing::Values(TContentCase{"SameBytes", "abc", "abc", dkEqual, dkEqual},
+                      TContentCase{"OtherBytes", "abc", "abd", dkEqual, dkDifferent},
+                      TContentCase{"BothEmpty", "", "", dkEqual, dkEqual},
+                      TContentCase{"LongAndSame", kLong, kLong, dkEqual, dkEqual},
+                      TContentCase{"DifferingInTheLastByte", kLong, QByteArray(kLong).replace(99999, 1, "b"), dkEqual,
+                                   dkDifferent},
+                      TContentCase{"OtherSizes", "abc", "abcd", dkDifferent, dkDifferent}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FolderTreesTest, TheContentCheckReadsEachTreesOwnFile) {
+  // Names that differ in case, and names that are no UTF-8, are found under their own spelling.
+  Write(Left(), "a.txt", "same");
+  Write(Right(), "A.TXT", "same");
+  for (const QString& root : {Left(), Right()}) {
+    FILE* file = std::fopen((QFile::encodeName(root) + "/odd\xff.txt").constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("1234", file);
+    std::fclose(file);
+  }
+  const TFolderComparison result = CompareFolderTrees(Left(), Right(), true);
+  ASSERT_EQ(result.Items.size(), 2);
+  for (const TDiffItem& item : result.Items) EXPECT_EQ(item.Kind, dkEqual);
+}
+
+TEST_F(FolderTreesTest, AFileThatCannotBeReadMakesItsPairDifferent) {
+  // Named pipes of size 0 on both sides: equal by size, and never waited on for bytes.
+  for (const QString& root : {Left(), Right()})
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/pipe")).constData(), 0600), 0);
+  EXPECT_EQ(CompareFolderTrees(Left(), Right()).Items.value(0).Kind, dkEqual);
+  EXPECT_EQ(CompareFolderTrees(Left(), Right(), true).Items.value(0).Kind, dkDifferent);
+  if (::geteuid() == 0) return;  // permission bits do not stop root
+  Write(Left(), "locked.txt", "same");
+  Write(Right(), "locked.txt", "same");
+  QFile::setPermissions(Left() + QStringLiteral("/locked.txt"), QFileDevice::Permissions());
+  EXPECT_EQ(CompareFolderTrees(Left(), Right(), true).Items.value(0).Kind, dkDifferent);
+}
+
+TEST_F(FolderTreesTest, ARowsPairNamesBothFilesInTheirOwnSpelling) {
+  Write(Left(), "sub/a.txt", "1");
+  Write(Right(), "SUB/A.txt", "1");
+  Write(Left(), "only.txt", "1");
+  const TFolderComparison result = CompareFolderTrees(Left(), Right() + QLatin1Char('/'));
+  const std::optional<TFolderPair> pair = PairOfRow(result, 1);
+  ASSERT_TRUE(pair.has_value());
+  EXPECT_EQ(pair->LeftRoot, Left());
+  EXPECT_EQ(pair->RightRoot, Right() + QLatin1Char('/'));
+  EXPECT_EQ(pair->RelativePath, QStringLiteral("sub/a.txt"));
+  EXPECT_EQ(pair->LeftPath, Left() + QStringLiteral("/sub/a.txt"));
+  EXPECT_EQ(pair->RightPath, Right() + QStringLiteral("/SUB/A.txt"));
+  EXPECT_FALSE(PairOfRow(result, 0).has_value());  // only.txt: left only
+  EXPECT_FALSE(PairOfRow(result, 2).has_value());
+}
+
+TEST_F(FolderTreesTest, NamesBeyondTheBasicPlaneAreShownAsTheyAre) {
+  // U+1F480's second surrogate half lies where the stand-ins for non-UTF-8 bytes do.
+  const QString name = QString::fromUcs4(U"\U0001F480.txt");
+  Write(Left(), name, "x");
+  EXPECT_EQ(CompareFolderTrees(Left(), Right()).Paths, QStringList({name}));
 }
 
 TEST(FileSizeOfTest, IsMinusOneForMissingFilesAndFolders) {

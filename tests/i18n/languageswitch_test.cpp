@@ -25,7 +25,8 @@ const QStringList CaptionTexts{
     "Copy All to Right", "Copy All to Left", "Undo Last Change", "Settings...", "About...",
     "As Complex Documents with TIKA", "Exit", "Edit Selected...", "Language", "Tutorial", "Website",
     "Support", "Select 2 Files or 2 Folders", "Then click on \"Compare\"", "Save Comparison as Patch...", "Save",
-    "Find...", "Find Next", "Find Previous", "Match case", "Close"};
+    "Find...", "Find Next", "Find Previous", "Match case", "Close", "Set Left Folder...", "Set Right Folder...",
+    "Back to Folder Comparison"};
 
 // Texts shown later, outside the caption table.
 const QStringList LaterTexts{"Ready.", "The files are identical.", "Left", "Right"};

@@ -47,7 +47,8 @@ TEST_P(TextFitTest, SettingsDialogGrowsUntilEveryTextFits) {
   QCoreApplication::processEvents();
   for (const QWidget* control : std::initializer_list<const QWidget*>{
            d.chkIgnoreCase, d.chkIgnoreWhitespace, d.chkIgnoreWSAmount, d.chkIgnoreTrailingWS,
-           d.chkIgnoreLeadingWS, d.chkIgnoreBlankLines, d.chkShowLineNumbers, d.chkShowGridLines,
+           d.chkIgnoreLeadingWS, d.chkIgnoreBlankLines, d.chkCompareFolderContents, d.chkShowLineNumbers,
+           d.chkShowGridLines,
            d.btnChangeFont, d.Label2, d.Label3, d.Label4, d.Label5, d.Button1, d.Button2, d.Button3,
            d.GroupBox1, d.GroupBox2})
     ExpectFits(control);

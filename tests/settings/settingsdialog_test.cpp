@@ -2,6 +2,7 @@
 // the close box, "Set Defaults" and OK do to the window, its grid and the comparison; and the
 // dialog's own colour swatches and font chooser.
 
+#include "common/keystore.h"
 #include "settings/settingsbytes.h"
 #include "settings/settingswindowfixture.h"
 
@@ -28,6 +29,7 @@ TEST_F(SettingsDialogTest, ShowsItsControlsWithTheirTextsAndIsCreatedOnce) {
         {frm.chkIgnoreTrailingWS->text(), "Ignore trailing white space"},
         {frm.chkIgnoreLeadingWS->text(), "Ignore leading white space"},
         {frm.chkIgnoreBlankLines->text(), "Ignore blank lines"},
+        {frm.chkCompareFolderContents->text(), "Compare file contents in folders"},
         {frm.GroupBox2->title(), "Grid"},
         {frm.chkShowLineNumbers->text(), "Show Line Numbers"},
         {frm.chkShowGridLines->text(), "Show Grid Lines"},
@@ -44,7 +46,8 @@ TEST_F(SettingsDialogTest, ShowsItsControlsWithTheirTextsAndIsCreatedOnce) {
 
     // Top to bottom: trailing white space stands above leading white space.
     const QCheckBox* order[] = {frm.chkIgnoreCase,       frm.chkIgnoreWhitespace, frm.chkIgnoreWSAmount,
-                                frm.chkIgnoreTrailingWS, frm.chkIgnoreLeadingWS,  frm.chkIgnoreBlankLines};
+                                frm.chkIgnoreTrailingWS, frm.chkIgnoreLeadingWS,  frm.chkIgnoreBlankLines,
+                                frm.chkCompareFolderContents};
     for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(order[i - 1]->y(), order[i]->y()) << i;
 
     // The designed 610 x 270 grows only as far as the texts need.
@@ -297,6 +300,43 @@ TEST_F(SettingsDialogTest, InFolderModeTheSettingsApplyWithoutRecomputation) {
   EXPECT_FALSE(Grid().HorizontalLines());
   EXPECT_EQ(Grid().font().family(), QStringLiteral("DejaVu Sans"));
   EXPECT_EQ(Grid().font().pointSize(), 13);
+}
+
+TEST_F(SettingsDialogTest, TheFolderContentCheckIsKeptInTheKeyStoreAndDecidesSameSizeFiles) {
+  const auto stored = [] { return UserKeyStore()->value(QStringLiteral("CompareFolderContents")); };
+  UserKeyStore()->remove(QStringLiteral("CompareFolderContents"));
+  Write(QStringLiteral("l/f.txt"), "abc\n");
+  Write(QStringLiteral("r/f.txt"), "abd\n");
+  const auto compareFolders = [this] {
+    Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));
+    return Window->Workspace().DiffItems().value(0).Kind;
+  };
+  EXPECT_EQ(compareFolders(), dkEqual);
+
+  bool shownAsOn = true;
+  OpenSettings([&shownAsOn](TfrmSettings& frm) {
+    shownAsOn = frm.chkCompareFolderContents->isChecked();
+    Click(frm.chkCompareFolderContents);
+    Click(frm.Button1);
+  });
+  EXPECT_FALSE(shownAsOn);
+  EXPECT_EQ(stored(), QVariant(true));
+  EXPECT_EQ(compareFolders(), dkDifferent);
+
+  // A new window starts with the stored setting; the settings file does not hold it.
+  RestartWith(std::nullopt);
+  EXPECT_TRUE(Window->Workspace().CompareFolderContents());
+  OpenSettings([&shownAsOn](TfrmSettings& frm) {
+    shownAsOn = frm.chkCompareFolderContents->isChecked();
+    Click(frm.chkCompareFolderContents);
+    Click(frm.Button1);
+  });
+  EXPECT_TRUE(shownAsOn);
+  EXPECT_EQ(stored().toBool(), false);
+  EXPECT_EQ(compareFolders(), dkEqual);
+  Window->SaveSettings();
+  EXPECT_EQ(Read(SettingsFile()), TSettingsBytes::Of(Window->CurrentSettings()).Bytes());
+  UserKeyStore()->remove(QStringLiteral("CompareFolderContents"));
 }
 
 TEST_F(SettingsDialogTest, WithNothingLoadedTheStatusReportsNoComparableLines) {

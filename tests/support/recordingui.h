@@ -30,6 +30,10 @@ public:
     OpenFolders.append(startFolder);
     return OpenAnswers.isEmpty() ? QString() : OpenAnswers.dequeue();
   }
+  QString ChooseFolder(const QString& startFolder) override {
+    FolderStarts.append(startFolder);
+    return FolderAnswers.isEmpty() ? QString() : FolderAnswers.dequeue();
+  }
   QString ChooseSaveFile(const QString& startFolder, const QString& proposedName) override {
     SaveRequests.append(startFolder + QLatin1Char('|') + proposedName);
     return SaveAnswers.isEmpty() ? QString() : SaveAnswers.dequeue();
@@ -75,6 +79,8 @@ public:
   QList<TPointer> Pointers;
   QStringList OpenFolders;
   QQueue<QString> OpenAnswers;
+  QStringList FolderStarts;
+  QQueue<QString> FolderAnswers;
   QStringList SaveRequests;
   QQueue<QString> SaveAnswers;
   QList<std::pair<QFont, QColor>> FontPresets;  // what the font chooser was opened on

@@ -126,6 +126,10 @@ void TfrmMain::DropOpenEdit() {
 }
 
 void TfrmMain::grdDiffDblClick() {
+  if (FWorkspace.FolderMode()) {
+    OpenFolderPair();
+    return;
+  }
   int col = grdDiff->Col();
   const int row = grdDiff->Row();
   if (FLastMouseRow == row && (FLastMouseCol == 1 || FLastMouseCol == 2)) col = FLastMouseCol;
@@ -133,6 +137,10 @@ void TfrmMain::grdDiffDblClick() {
 }
 
 bool TfrmMain::grdDiffKeyDown(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && FWorkspace.FolderMode()) {
+    OpenFolderPair();
+    return true;
+  }
   if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
     BeginCellEdit(grdDiff->Col(), grdDiff->Row());
     return true;

@@ -57,6 +57,9 @@ void TfrmMain::ApplyLanguage() {
   entry(mmAsFolders1, "As Folders");
   entry(mmBrowseLeft, "Set Left Text...");
   entry(mmBrowseRight, "Set Right Text...");
+  entry(mmBrowseLeftFolder, "Set Left Folder...");
+  entry(mmBrowseRightFolder, "Set Right Folder...");
+  entry(mmBackToFolders, "Back to Folder Comparison");
   entry(mmSaveLeft, "Save Left Text As...");
   entry(mmSaveRight, "Save Right Text As...");
   entry(mmSavePatch, "Save Comparison as Patch...");

@@ -1,6 +1,7 @@
 // The main window's Settings command: fills the dialog, shows it and applies what was confirmed.
 
 #include "app/mainwindow/tfrmmain.h"
+#include "settings/keystoresettings.h"
 #include "settings/settingsdialog.h"
 #include "view/diffgrid.h"
 
@@ -49,6 +50,7 @@ void TfrmMain::btnSettingsClick() {
       {frm.btnColorChangedLines, &fColorChangedLines},
       {frm.btnColorDifferentTextInLine, &fColorDifferentTextInLine}};
   for (auto [box, flag] : options) box->setChecked(*flag);
+  frm.chkCompareFolderContents->setChecked(FWorkspace.CompareFolderContents());
   frm.chkShowLineNumbers->setChecked(LineNumbersShown());
   frm.chkShowGridLines->setChecked(grdDiff->HorizontalLines());
   // The grid's own font, with its fixed-pitch hint: the chooser opens on the face the grid shows.
@@ -61,6 +63,9 @@ void TfrmMain::btnSettingsClick() {
 
   for (auto [box, flag] : options) *flag = box->isChecked();
   FWorkspace.SetDiffOptions(diffOptions);
+  // Kept in the key store, like the language: the settings file's fields stay as they are.
+  FWorkspace.SetCompareFolderContents(frm.chkCompareFolderContents->isChecked());
+  SaveStoredCompareFolderContents(FWorkspace.CompareFolderContents());
   for (auto [swatch, value] : colours) *value = swatch->Value();
   ApplyGridColors();
   SetLineNumbersShown(frm.chkShowLineNumbers->isChecked());

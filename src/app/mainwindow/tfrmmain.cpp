@@ -4,6 +4,7 @@
 #include "common/appinfo.h"
 #include "common/varnoqueerror.h"
 #include "i18n/translations.h"
+#include "settings/keystoresettings.h"
 #include "view/diffgrid.h"
 #include "workspace/comparechoice.h"
 
@@ -65,12 +66,17 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   CreateOverview();
   CreateLineNumberField();
   ConnectCaption();
+  ConnectFolderPairs();
+  ConnectDiskChanges();
+  ConnectPathInput();
   FormCreate();
 }
 
 TfrmMain::~TfrmMain() { FormDestroy(); }
 
 void TfrmMain::RunCommand(const std::function<void()>& command) {
+  // A file changed on disk is taken up once the command is over.
+  const TDiskReportHold hold(FWorkspace);
   try {
     command();
   } catch (const EVarnoqueError& error) {
@@ -94,6 +100,7 @@ void TfrmMain::FormCreate() {
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + kCrLf +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
   FWorkspace.SetDiffOptions(TDiffOptions());
+  FWorkspace.SetCompareFolderContents(StoredCompareFolderContents());
   fColorAddedLines = clDefaultAddedLines;
   fColorRemovedLines = clDefaultRemovedLines;
   fColorChangedLines = clDefaultChangedLines;
@@ -154,6 +161,7 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(lblGettingStarted); VARNOQUE_NAME(pnlBottom); VARNOQUE_NAME(lblStatus); VARNOQUE_NAME(lbHomepageURL);
   VARNOQUE_NAME(File1); VARNOQUE_NAME(Compare1); VARNOQUE_NAME(Browse1); VARNOQUE_NAME(Edit1); VARNOQUE_NAME(ools1);
   VARNOQUE_NAME(Help1); VARNOQUE_NAME(mmLanguage); VARNOQUE_NAME(mmBrowseLeft); VARNOQUE_NAME(mmBrowseRight);
+  VARNOQUE_NAME(mmBrowseLeftFolder); VARNOQUE_NAME(mmBrowseRightFolder); VARNOQUE_NAME(mmBackToFolders);
   VARNOQUE_NAME(mmSaveLeft); VARNOQUE_NAME(mmSaveRight); VARNOQUE_NAME(mmSavePatch); VARNOQUE_NAME(mmExit); VARNOQUE_NAME(mmAutomatically1);
   VARNOQUE_NAME(mmAsTextFiles1); VARNOQUE_NAME(mmAsComplexDocumentsegPDFDOCXetcwithTIKA1);
   VARNOQUE_NAME(mmAsFolders1); VARNOQUE_NAME(mmPrevDiff); VARNOQUE_NAME(mmNextDiff); VARNOQUE_NAME(mmFirstDiff);
@@ -289,6 +297,8 @@ void TfrmMain::CreateMenus() {
   File1 = bar->addMenu(QString());
   mmBrowseLeft = AddMenuEntry(File1, &TfrmMain::btnBrowseLeftClick);
   mmBrowseRight = AddMenuEntry(File1, &TfrmMain::btnBrowseRightClick);
+  mmBrowseLeftFolder = AddMenuEntry(File1, &TfrmMain::mmBrowseLeftFolderClick);
+  mmBrowseRightFolder = AddMenuEntry(File1, &TfrmMain::mmBrowseRightFolderClick);
   File1->addSeparator();
   mmSave = AddMenuEntry(File1, &TfrmMain::mmSaveClick, QKeySequence(Qt::CTRL | Qt::Key_S));
   mmSaveLeft = AddMenuEntry(File1, &TfrmMain::btnSaveLeftClick);
@@ -304,6 +314,8 @@ void TfrmMain::CreateMenus() {
   mmAsComplexDocumentsegPDFDOCXetcwithTIKA1 =
       AddMenuEntry(Compare1, &TfrmMain::miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click);
   mmAsFolders1 = AddMenuEntry(Compare1, &TfrmMain::miAsFolders1Click);
+  Compare1->addSeparator();
+  mmBackToFolders = AddMenuEntry(Compare1, &TfrmMain::mmBackToFoldersClick, QKeySequence(Qt::ALT | Qt::Key_Left));
 
   Browse1 = bar->addMenu(QString());
   mmPrevDiff = AddMenuEntry(Browse1, &TfrmMain::btnPrevDiffClick, QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -341,7 +353,7 @@ void TfrmMain::CreateMenus() {
 
   for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
                          mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
-                         mmFind, mmFindNext, mmFindPrevious})
+                         mmFind, mmFindNext, mmFindPrevious, mmBackToFolders})
     entry->setEnabled(false);
 
   // Ctrl+Z works in the whole window, whatever the state of the Undo entry.
@@ -423,6 +435,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     grdDiffMouseDown(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
   } else if (type == QEvent::MouseButtonRelease && IsGridSurface(watched)) {
     grdDiffMouseUp(static_cast<QMouseEvent*>(event));
+  } else if (IsPathBoxEditor(watched) &&
+             (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+    swallowed = PathDragEvent(static_cast<QComboBox*>(static_cast<QWidget*>(watched)->parentWidget()),
+                              static_cast<QDropEvent*>(event));
   } else if (watched == SpeedButton1 && type == QEvent::MouseButtonRelease) {
     SpeedButton1MouseUp();
   } else if (watched == lbHomepageURL) {

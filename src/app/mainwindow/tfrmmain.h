@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QDropEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QComboBox;
@@ -88,6 +89,11 @@ public:
   void ActionUndoExecute();
   void grdDiffDblClick();
   void btnSettingsClick();
+  // A row of the folder comparison: compares its two files, as if their paths had been typed.
+  void OpenFolderPair();
+  void mmBackToFoldersClick();
+  void mmBrowseLeftFolderClick();
+  void mmBrowseRightFolderClick();
 
   // The grid and its rows.
   TDiffGrid* Grid() const { return grdDiff; }
@@ -132,6 +138,9 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
 
@@ -210,6 +219,23 @@ private:
   // not describe the sides.
   bool WaitForCurrentRows();
 
+  // The file pairs of a folder comparison (folderpair.cpp).
+  void ConnectFolderPairs();
+  void FinishOpeningPair(const TFolderPair& pair);
+  void UpdateBackToFolders();
+
+  // Following the compared files on disk (diskchanges.cpp).
+  void ConnectDiskChanges();
+  void FileChangedOnDisk(TSide side, TDiskChange change);
+  bool EditorOnSide(TSide side) const;
+  bool SideHoldsChanges(TSide side) const;
+
+  // Getting paths into the path boxes: Enter, drops and the folder choosers (pathinput.cpp).
+  void ConnectPathInput();
+  bool IsPathBoxEditor(QObject* watched) const;
+  bool PathDragEvent(QComboBox* box, QDropEvent* event);
+  void BrowseFolder(TSide side);
+
   TGridPosition GridPosition() const;
   void ChangeStarted();
   bool StartMerge();
@@ -287,6 +313,8 @@ private:
   QMenu* mmLanguage = nullptr;
   QAction* mmBrowseLeft = nullptr;
   QAction* mmBrowseRight = nullptr;
+  QAction* mmBrowseLeftFolder = nullptr;
+  QAction* mmBrowseRightFolder = nullptr;
   QAction* mmSaveLeft = nullptr;
   QAction* mmSaveRight = nullptr;
   QAction* mmSavePatch = nullptr;
@@ -299,6 +327,7 @@ private:
   QAction* mmAsTextFiles1 = nullptr;
   QAction* mmAsComplexDocumentsegPDFDOCXetcwithTIKA1 = nullptr;
   QAction* mmAsFolders1 = nullptr;
+  QAction* mmBackToFolders = nullptr;
   QAction* mmPrevDiff = nullptr;
   QAction* mmNextDiff = nullptr;
   QAction* mmFirstDiff = nullptr;

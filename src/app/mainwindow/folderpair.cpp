@@ -1,0 +1,64 @@
+// From a folder comparison into the files of a row, and back to the folders.
+
+#include "app/mainwindow/tfrmmain.h"
+#include "i18n/translations.h"
+#include "view/diffgrid.h"
+#include "workspace/comparechoice.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+void TfrmMain::ConnectFolderPairs() {
+  connect(&FWorkspace, &TWorkspace::RowsChanged, this, [this] { UpdateBackToFolders(); });
+}
+
+void TfrmMain::UpdateBackToFolders() { mmBackToFolders->setEnabled(FWorkspace.OpenedPair().has_value()); }
+
+void TfrmMain::OpenFolderPair() {
+  const std::optional<TFolderPair> pair = FWorkspace.FolderPair(grdDiff->Row() - 1);
+  if (!pair) {
+    FUi.Beep();
+    return;
+  }
+  if (!ConfirmDiscardChanges(QStringLiteral("Load and compare the specified files?"))) return;
+  // Asked once: the comparison finds nothing left to ask about.
+  FWorkspace.DiscardUnsavedChanges();
+  SetPaths(pair->LeftPath, pair->RightPath);
+  try {
+    btnCompareClick();
+  } catch (...) {
+    FinishOpeningPair(*pair);
+    throw;
+  }
+  FinishOpeningPair(*pair);
+}
+
+// A comparison that started shows the pair; one that stopped before it started leaves the
+// folders shown, with their paths.
+void TfrmMain::FinishOpeningPair(const TFolderPair& pair) {
+  if (FWorkspace.FolderMode()) SetPaths(pair.LeftRoot, pair.RightRoot);
+  else FWorkspace.SetOpenedPair(pair);
+  UpdateBackToFolders();
+}
+
+// The folders are listed again, since files may have been saved meanwhile, and the pair's row is
+// selected.
+void TfrmMain::mmBackToFoldersClick() {
+  const std::optional<TFolderPair> pair = FWorkspace.OpenedPair();
+  if (!pair) {
+    FUi.Beep();
+    return;
+  }
+  if (!ConfirmDiscardChanges(QStringLiteral("Compare the specified folders?"))) return;
+  if (!QFileInfo(pair->LeftRoot).isDir() || !QFileInfo(pair->RightRoot).isDir()) {
+    FUi.ShowMessage(mkError, Translate(QStringLiteral("Both paths must be existing folders for folder comparison.")));
+    return;
+  }
+  FWorkspace.DiscardUnsavedChanges();
+  SetPaths(pair->LeftRoot, pair->RightRoot);
+  CompareFolders(pair->LeftRoot, pair->RightRoot);
+  UpdateHistories(pair->LeftRoot, pair->RightRoot, huMoveToTop);
+  SaveSettings();
+  const int row = FWorkspace.FolderRowOf(pair->RelativePath);
+  if (row >= 0) CenterOnRow(row + 1);
+}
