@@ -1,6 +1,8 @@
 // Times the main window, offscreen, on a comparison of ~150,000 source lines against a copy with
-// 0.5% of its lines changed, inserted or deleted: from the Compare click to the grid filled with
-// every row height, then the jump to the last row and its repaint. Prints the figures.
+// 0.5% of its lines changed, inserted or deleted (or on two files given): from the Compare click
+// to the grid filled with every row height, then the jump to the last row and its repaint; then
+// a block copy, an undo and a committed edit, each from the click to the new rows shown. Prints
+// the figures.
 //
 //   QT_QPA_PLATFORM=offscreen bench_window_compare [lines | LEFT RIGHT]
 
@@ -10,6 +12,7 @@
 #include "view/diffgrid.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -49,6 +53,36 @@ double Ms(QElapsedTimer& timer) {
   const double ms = timer.nsecsElapsed() / 1e6;
   timer.restart();
   return ms;
+}
+
+// Runs a change of the sides and returns the time until its rows are shown.
+double TimeChange(TfrmMain& window, const std::function<void()>& change) {
+  QElapsedTimer timer;
+  timer.start();
+  change();
+  while (window.RecomputationInProgress()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QApplication::processEvents();
+  window.Grid()->viewport()->repaint();
+  return timer.nsecsElapsed() / 1e6;
+}
+
+// A block copy, an undo and a committed edit on the comparison shown, three times each.
+void TimeChanges(TfrmMain& window) {
+  for (int round = 1; round <= 3; ++round) {
+    window.btnFirstDiffClick();
+    const double copy = TimeChange(window, [&] { window.btnLeftToRightClick(); });
+    const double undo = TimeChange(window, [&] { window.ActionUndoExecute(); });
+    window.btnFirstDiffClick();
+    const int row = window.Grid()->Row();
+    // The side of the first difference that has a line there.
+    const int col = window.Workspace().DiffItems().value(row - 1).LeftIndex >= 0 ? 1 : 2;
+    const double edit = TimeChange(window, [&] {
+      window.BeginCellEdit(col, row);
+      window.CellEditor()->setPlainText(QStringLiteral("an edited line %1").arg(round));
+      window.EndCellEdit(true);
+    });
+    std::printf("changes %d: block copy %.0f ms; undo %.0f ms; committed edit %.0f ms\n", round, copy, undo, edit);
+  }
 }
 
 }  // namespace
@@ -93,6 +127,7 @@ int main(int argc, char** argv) {
                 "repaint %.1f ms\n",
                 run, int(window.Workspace().DiffItems().size()), compare, heights, firstPaint, lastRow, middle);
   }
+  TimeChanges(window);
   // A single changed line of 200,000 characters: the comparison and the paint of its cells.
   QByteArray longLine;
   QRandomGenerator random(7);

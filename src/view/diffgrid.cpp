@@ -81,25 +81,29 @@ void TDiffGrid::changeEvent(QEvent* event) {
 
 int TDiffGrid::BaseRowHeight() const { return FMeasurer->BaseRowHeight(); }
 
-// A cell's text is laid out in its column less the margins, and less the room of a badge.
-int TDiffGrid::MeasureRow(int row) {
+// The widths the cells' texts are laid out in: their columns less the margins, and less the room
+// of a badge.
+TDiffGrid::TTextWidths TDiffGrid::TextWidths() const {
+  return {ColWidth(1) - 2 * CellTextMargin, ColWidth(2) - 2 * CellTextMargin, NewBadgeRoom(fontMetrics())};
+}
+
+int TDiffGrid::MeasureRow(int row, const TTextWidths& widths) {
   const TNewerSide newer = FModel.NewerSide(row);
-  const int badgeRoom = newer == nsNone ? 0 : NewBadgeRoom(fontMetrics());
-  int boxWidth[3] = {0, 0, 0};
-  for (int col = 1; col <= 2; ++col)
-    boxWidth[col] = ColWidth(col) - 2 * CellTextMargin - (HasNewBadge(col, newer) ? badgeRoom : 0);
-  return FMeasurer->RowHeight(FModel.CellText(1, row), FModel.CellText(2, row), boxWidth[1], boxWidth[2]);
+  const auto width = [&](int col) { return col == 1 ? widths.Left : widths.Right; };
+  const auto box = [&](int col) { return width(col) - (HasNewBadge(col, newer) ? widths.BadgeRoom : 0); };
+  return FMeasurer->RowHeight(FModel.CellTextRef(1, row), FModel.CellTextRef(2, row), box(1), box(2));
 }
 
 void TDiffGrid::UpdateRowHeight(int row) {
-  if (row >= 1 && row < RowCount()) SetRowHeight(row, MeasureRow(row));
+  if (row >= 1 && row < RowCount()) SetRowHeight(row, MeasureRow(row, TextWidths()));
 }
 
 // The top row stays on top: the scroll position is kept in rows, not in pixels.
 void TDiffGrid::UpdateAllRowHeights() {
   const int top = TopRow();
+  const TTextWidths widths = TextWidths();
   QList<int> heights(RowCount() - 1);
-  for (int row = 1; row < RowCount(); ++row) heights[row - 1] = MeasureRow(row);
+  for (int row = 1; row < RowCount(); ++row) heights[row - 1] = MeasureRow(row, widths);
   SetRowHeights(RoundHalfEven(1.5 * BaseRowHeight()), heights);
   SetTopRow(top);
 }
@@ -185,7 +189,9 @@ void TDiffGrid::SetRowHeights(int headerHeight, const QList<int>& heights) {
   rows->setUpdatesEnabled(false);
   const bool blocked = rows->blockSignals(true);
   const int count = int(std::min<qsizetype>(heights.size(), FModel.ItemRowCount()));
-  for (int i = 0; i < count; ++i) rows->resizeSection(i, heights[i]);
+  // Most rows keep their height (after new rows, the one-line height they start with).
+  for (int i = 0; i < count; ++i)
+    if (rows->sectionSize(i) != heights[i]) rows->resizeSection(i, heights[i]);
   rows->blockSignals(blocked);
   rows->setUpdatesEnabled(true);
   updateGeometries();

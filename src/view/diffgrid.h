@@ -87,7 +87,13 @@ private:
   TPosition Position() const;
   void Restore(const TPosition& position);
   void MeasureFont();
-  int MeasureRow(int row);
+  struct TTextWidths {
+    int Left;
+    int Right;
+    int BadgeRoom;
+  };
+  TTextWidths TextWidths() const;
+  int MeasureRow(int row, const TTextWidths& widths);
 
   TDiffGridModel FModel;
   TDiffGridDelegate* FDelegate;

@@ -43,22 +43,28 @@ void TDiffGridModel::SetCellText(int col, int gridRow, const QString& text) {
   emit dataChanged(index(gridRow - 1, 0), index(gridRow - 1, 2));
 }
 
-QString TDiffGridModel::SideText(int col, int itemIndex) const {
+const QString& TDiffGridModel::SideText(int col, int itemIndex) const {
+  static const QString none;
   const TDiffItem& item = FItems[itemIndex];
   const int line = col == 1 ? item.LeftIndex : item.RightIndex;
-  if (FFolderRows) return line >= 0 ? FLeft.value(itemIndex) : QString();
+  if (FFolderRows) return line >= 0 && itemIndex < FLeft.size() ? FLeft[itemIndex] : none;
   const QStringList& lines = col == 1 ? FLeft : FRight;
-  return line >= 0 && line < lines.size() ? lines[line] : QString();
+  return line >= 0 && line < lines.size() ? lines[line] : none;
 }
 
-QString TDiffGridModel::CellText(int col, int gridRow) const {
-  if (gridRow < 1 || gridRow > FRows || col < 0 || col > 2) return {};
+const QString& TDiffGridModel::CellTextRef(int col, int gridRow) const {
+  static const QString none;
+  if (gridRow < 1 || gridRow > FRows || col < 1 || col > 2) return none;
   if (!FEditedCells.isEmpty()) {
     const auto edited = FEditedCells.constFind(CellKey(col, gridRow));
     if (edited != FEditedCells.constEnd()) return *edited;
   }
-  if (col == 0) return QString::number(gridRow);
   return SideText(col, gridRow - 1);
+}
+
+QString TDiffGridModel::CellText(int col, int gridRow) const {
+  if (col == 0) return gridRow >= 1 && gridRow <= FRows ? QString::number(gridRow) : QString();
+  return CellTextRef(col, gridRow);
 }
 
 TDiffKind TDiffGridModel::RowKind(int gridRow) const {

@@ -37,6 +37,8 @@ public:
   // Replaces the text of one cell (an edited line) until the grid is filled again.
   void SetCellText(int col, int gridRow, const QString& text);
   QString CellText(int col, int gridRow) const;
+  // The same text without a copy (column 1 or 2); valid until the rows change.
+  const QString& CellTextRef(int col, int gridRow) const;
   TDiffKind RowKind(int gridRow) const;
   TNewerSide NewerSide(int gridRow) const;
   // Rows of items (at least one: an empty grid keeps one empty row).
@@ -55,7 +57,7 @@ private:
   };
 
   void Fill(const TDiffItems& items, const QStringList& left, const QStringList& right);
-  QString SideText(int col, int itemIndex) const;
+  const QString& SideText(int col, int itemIndex) const;
   QVariant Highlight(int col, int gridRow) const;
 
   TDiffItems FItems;

@@ -17,9 +17,12 @@ constexpr qreal AdvanceTolerance = 0.5;
 
 // Printable ASCII and the tab, which takes the room of a blank.
 bool IsPlainAsciiLine(const QString& text) {
-  return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-    return (c.unicode() >= 0x20 && c.unicode() <= 0x7E) || c == u'\t';
-  });
+  // Without an early exit the loop runs on whole vectors of characters.
+  const auto* units = reinterpret_cast<const quint16*>(text.utf16());
+  unsigned other = 0;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    other |= unsigned(quint16(units[i] - 0x20) > 0x5E) & unsigned(units[i] != u'\t');
+  return other == 0;
 }
 
 // The common advance of all printable ASCII characters, or 0 when the font is not fixed-pitch
@@ -51,13 +54,16 @@ qreal EdgeSlack(const QFont& font) {
 
 TRowHeightMeasurer::TRowHeightMeasurer(const QFont& font)
     : FFont(font), FBaseRowHeight(WgTextHeight(QFontMetrics(font)) + 2 * CellTextMargin),
-      FAsciiAdvance(CommonAsciiAdvance(font)), FEdgeSlack(EdgeSlack(font)), FCache(MaxCachedHeights) {}
+      FAsciiAdvance(CommonAsciiAdvance(font)), FEdgeSlack(EdgeSlack(font)), FCache(MaxCachedHeights) {
+  FOneLine = LinesOfPlainAscii(1);
+}
 
 // A line that fits on one line needs no wrapping. For a fixed-pitch font and plain ASCII its
 // width is the character count times the advance.
 bool TRowHeightMeasurer::FitsOnOneLine(const QString& text, int boxWidth) const {
-  if (FAsciiAdvance <= 0 || text.isEmpty() || !IsPlainAsciiLine(text)) return false;
-  return text.size() * FAsciiAdvance + FEdgeSlack <= boxWidth;
+  // The length alone rules most lines out before their characters are looked at.
+  if (FAsciiAdvance <= 0 || text.isEmpty() || text.size() * FAsciiAdvance + FEdgeSlack > boxWidth) return false;
+  return IsPlainAsciiLine(text);
 }
 
 // The layout's wrap, retraced for plain ASCII in a fixed-pitch font: words end at blanks and at
@@ -140,7 +146,7 @@ TCellTextLines TRowHeightMeasurer::LinesOfPlainAscii(int lineCount) {
 
 TCellTextLines TRowHeightMeasurer::CellLines(const QString& text, int boxWidth) {
   if (text.isEmpty()) return {};
-  if (FitsOnOneLine(text, boxWidth)) return LinesOfPlainAscii(1);
+  if (FitsOnOneLine(text, boxWidth)) return FOneLine;
   const TCacheKey key{text, boxWidth};
   if (const TCellTextLines* cached = FCache.object(key)) return *cached;
   std::optional<int> count;

@@ -46,5 +46,6 @@ private:
   // How far a line's last glyph may reach past its advance, plus a pixel to spare.
   qreal FEdgeSlack = 0;
   QHash<int, TCellTextLines> FLinesOfPlainAscii;
+  TCellTextLines FOneLine;  // one line of plain ASCII: most cells
   QCache<TCacheKey, TCellTextLines> FCache;
 };
