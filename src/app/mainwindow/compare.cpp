@@ -67,11 +67,15 @@ void TfrmMain::btnCompareClick() {
   SaveSettings();
 }
 
-void TfrmMain::miAsTextFiles1Click() {
+void TfrmMain::miAsTextFiles1Click() { CompareFilesFromMenu(&TfrmMain::CompareTextFiles); }
+
+// The comparison menu entries for two files: both paths must name existing files, and the
+// histories keep the places of paths they hold already.
+void TfrmMain::CompareFilesFromMenu(void (TfrmMain::*compare)(const QString&, const QString&)) {
   if (!ConfirmDiscardChanges(QStringLiteral("Load and compare the specified files?"))) return;
   QString left, right;
   if (!ReadExistingFilePaths(left, right)) return;
-  CompareTextFiles(left, right);
+  (this->*compare)(left, right);
   UpdateHistories(left, right, huInsertIfAbsent);
   SaveSettings();
 }

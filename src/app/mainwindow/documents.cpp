@@ -5,14 +5,7 @@
 #include "i18n/translations.h"
 #include "workspace/comparechoice.h"
 
-void TfrmMain::miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click() {
-  if (!ConfirmDiscardChanges(QStringLiteral("Load and compare the specified files?"))) return;
-  QString left, right;
-  if (!ReadExistingFilePaths(left, right)) return;
-  CompareDocuments(left, right);
-  UpdateHistories(left, right, huInsertIfAbsent);
-  SaveSettings();
-}
+void TfrmMain::miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click() { CompareFilesFromMenu(&TfrmMain::CompareDocuments); }
 
 void TfrmMain::CompareDocuments(const QString& leftPath, const QString& rightPath) {
   if (!CheckComparedFiles(leftPath, rightPath)) return;

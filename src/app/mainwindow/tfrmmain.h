@@ -167,6 +167,7 @@ private:
   // The trimmed paths of the two boxes; false after the warning when either is empty.
   bool ReadPathBoxes(QString& leftPath, QString& rightPath, const QString& emptyMessage);
   bool ReadExistingFilePaths(QString& leftPath, QString& rightPath);
+  void CompareFilesFromMenu(void (TfrmMain::*compare)(const QString&, const QString&));
   QStringList History(TSide side) const;
   void SetHistory(TSide side, const QStringList& items);
   bool CheckComparedFiles(const QString& leftPath, const QString& rightPath);
