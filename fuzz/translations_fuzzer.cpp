@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -96,16 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString path = WriteScratchFile(QStringLiteral("transl.dt"), file);
   const std::optional<TColumns> expected = ExpectedTable(file);
 
-  // The stored codes tried: none (the system's), a code in another letter case, one that no table
-  // has, and the codes of the first languages of the table. The lookups are checked once.
-  QStringList codes = {QString(), QStringLiteral("DE"), QStringLiteral("xx")};
+  // The stored codes tried: none (the system's is used), an empty one (kept as it is), a code in
+  // another letter case, one that no table has, and the codes of the first languages of the
+  // table. The lookups are checked once.
+  std::vector<std::optional<QString>> codes = {std::nullopt, QString(), QStringLiteral("DE"), QStringLiteral("xx")};
   if (expected)
     for (qsizetype column = 0; column < std::min<qsizetype>(expected->size(), 4); ++column)
-      codes.append((*expected)[column][1]);
-  for (qsizetype k = 0; k < codes.size(); ++k) {
+      codes.emplace_back((*expected)[column][1]);
+  for (size_t k = 0; k < codes.size(); ++k) {
     TTranslationCatalogue catalogue;
     catalogue.Load(path, codes[k]);
-    const QString code = codes[k].isEmpty() ? SystemLanguageCode() : codes[k];
+    const QString code = codes[k] ? *codes[k] : SystemLanguageCode();
     if (expected) CheckLoaded(catalogue, *expected, code, k == 0);
     else CheckNothingLoaded(catalogue);
   }
