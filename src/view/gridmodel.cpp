@@ -1,5 +1,7 @@
 #include "view/gridmodel.h"
 
+#include "common/samestring.h"
+
 #include <algorithm>
 
 namespace {
@@ -9,10 +11,6 @@ quint64 CellKey(int col, int gridRow) { return (quint64(quint32(gridRow)) << 2) 
 bool IsTextColumn(int col) { return col == 1 || col == 2; }
 
 int RowOfKey(quint64 key) { return int(key >> 2); }
-
-// The same string: the same characters in the same place. Lines are shared, never changed in
-// place while shared, so while both lists live this means the same text without reading it.
-bool SameString(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
 
 bool SameLine(const QStringList& oldLines, qint32 oldIndex, const QStringList& lines, qint32 index) {
   if (oldIndex < 0 || index < 0) return oldIndex < 0 && index < 0;
