@@ -1,6 +1,7 @@
 // ComputeDiff on two small line lists built from the input, row for row and field for field
 // against the literal reference alignment of the diff tests; the rows form a complete alignment;
-// and the common subsequence is the same under every division of the work.
+// the common subsequence is the same under every division of the work; and the rows of the sides
+// after a change, with the key numbering kept from before it, are the reference's too.
 //
 // Input: an options byte, a work-division byte, then the left text, a 00 byte, the right text.
 //   options byte, bits 0-5  IgnoreCase … IgnoreBlankLines, in the record's order ('@' is none)
@@ -8,6 +9,8 @@
 //   division byte, bit 7  the texts are UTF-16LE code units (parted by the unit 0000), so lines
 //          may hold lone surrogates and any other code unit
 //   division byte, bits 3-4  the line break the lines are joined with when held as UTF-8
+//   division byte, bits 5-6  where the right lines are put into the left ones, for the numbering
+//          of keys kept from one comparison to the next
 // Lines are parted by LF only, so a CR stays inside its line.
 
 #include "diff/diffchecks.h"
@@ -114,6 +117,24 @@ void CheckUtf8Rows(QStringList lines, QStringList rightLines, const TDiffOptions
                                         Shown(lines) + "\nright:" + Shown(rightLines) + "\nrows:" + Shown(actual)));
 }
 
+// The rows of sides changed after a comparison, their keys numbered from the numbering of the sides
+// before: the left side takes the right lines at a quarter of its length that bits 5-6 pick (its
+// other lines stay the same strings), then the two sides are swapped.
+void CheckKeptNumbering(const QStringList& left, const QStringList& right, const TDiffOptions& options,
+                        uchar division) {
+  TKeyNumbering numbering;
+  numbering.Number(left, right, options);
+  QStringList changed = left;
+  const qsizetype at = left.size() * ((division >> 5) & 3) / 4;
+  for (qsizetype k = 0; k < right.size(); ++k) changed.insert(at + k, right[k]);
+  for (const auto& [l, r] : {std::pair{changed, right}, std::pair{right, changed}}) {
+    const TDiffItems actual = ComputeDiffWithKeys(l, r, options, numbering);
+    FUZZ_CHECK_MSG(actual == reference::Diff(l, r, options),
+                   QString::fromStdString("kept numbering, options " + diffchecks::OptionsName(options) + "\nleft:" +
+                                          Shown(l) + "\nright:" + Shown(r) + "\nrows:" + Shown(actual)));
+  }
+}
+
 QString DecodeText(QByteArrayView bytes, bool utf16) {
   if (!utf16) return QString::fromUtf8(bytes);
   QString text(bytes.size() / 2, Qt::Uninitialized);
@@ -135,5 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckRows(left, right, options);
   CheckMatches(left, right, options, tuning);
   CheckUtf8Rows(left, right, options, data[1]);
+  CheckKeptNumbering(left, right, options, data[1]);
   return 0;
 }

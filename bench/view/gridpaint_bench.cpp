@@ -60,7 +60,6 @@ void PaintScreens(const char* name, int wordsPerLine, int repeats) {
   QImage screen(grid.size(), QImage::Format_RGB32);
 
   grid.FillTextRows(sides.Items, sides.Left, sides.Right, false);
-  grid.UpdateAllRowHeights();
   const qint64 before = grid.Model().HighlightComputations();
   QElapsedTimer clock;
   clock.start();

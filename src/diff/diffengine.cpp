@@ -11,6 +11,13 @@ TDiffItems ComputeDiff(const QStringList& left, const QStringList& right, TDiffO
   return BuildRows(matches, left, right, options);
 }
 
+TDiffItems ComputeDiffWithKeys(const QStringList& left, const QStringList& right, TDiffOptions options,
+                               TKeyNumbering& numbering) {
+  TLineIds ids = numbering.Number(left, right, options);
+  const std::vector<TMatch> matches = LeftmostLcs(std::move(ids.Left), std::move(ids.Right), ids.DistinctCount);
+  return BuildRows(matches, left, right, options);
+}
+
 std::vector<TMatch> ComputeMatches(const TUtf8Lines& left, const TUtf8Lines& right, TDiffOptions options) {
   TLineIds ids = InternKeys(left, right, options);
   return LeftmostLcs(std::move(ids.Left), std::move(ids.Right), ids.DistinctCount);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class TKeyNumbering;
 class TUtf8Lines;
 
 enum TDiffKind : std::uint8_t {
@@ -60,6 +61,10 @@ bool IsBlankLine(QStringView line);
 // Aligns the two line lists. The result is a complete alignment of both lists. Large inputs are
 // spread over a few threads that the call starts and joins itself (never a shared pool).
 TDiffItems ComputeDiff(const QStringList& left, const QStringList& right, TDiffOptions options);
+// The same rows, the keys numbered by a numbering kept from the last call for sides that a change
+// left mostly as they were (see TKeyNumbering in diff/linekeys.h); it then holds these sides'.
+TDiffItems ComputeDiffWithKeys(const QStringList& left, const QStringList& right, TDiffOptions options,
+                               TKeyNumbering& numbering);
 
 // The same alignment for two sides held as UTF-8 (diff/utf8lines.h), as its matches: ForEachRow
 // (diff/diffrows.h) turns them into the rows ComputeDiff gives for the sides' UTF-16 forms, one

@@ -2,6 +2,8 @@
 
 #include "diff/diffrows.h"
 
+#include "common/samestring.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -222,25 +224,10 @@ constexpr qsizetype kPrefetchDistance = 16;
 // unique over both sides, and how the key of a numbered line is kept for later comparisons.
 // Side 0 is the left one.
 
-// UTF-16 lines keep their keys: the key is a stretch of the line or, when a step rewrote it, a
-// copy in a buffer of chunks that never move.
-class TUtf16Sides {
+// Keys that a step rewrote, copied into chunks that never move.
+class TRewrittenKeys {
 public:
-  using TScratch = QString;
-  using TKeyRef = QByteArrayView;
-
-  TUtf16Sides(const QStringList& left, const QStringList& right) : FSides{&left, &right} {}
-  const QStringList& Lines(int side) const { return *FSides[side]; }
-  qsizetype Count(int side) const { return FSides[side]->size(); }
-  // Calls lineFound(position, line) for every line of the side, in order.
-  template <class LineFound>
-  void ForEach(int side, LineFound lineFound) const {
-    const qsizetype first = side == 0 ? 0 : Count(0);
-    const QStringList& lines = *FSides[side];
-    for (qsizetype i = 0; i < lines.size(); ++i) lineFound(first + i, QStringView(lines[i]));
-  }
-  TKeyRef Keep(qsizetype, QByteArrayView key, bool rewritten) {
-    if (!rewritten) return key;
+  QByteArrayView Keep(QByteArrayView key) {
     if (FChunks.empty() || FUsed + key.size() > qsizetype(FChunks.back().size())) {
       FChunks.emplace_back(std::max(key.size(), kChunkSize));
       FUsed = 0;
@@ -250,13 +237,55 @@ public:
     FUsed += key.size();
     return {copy, key.size()};
   }
-  bool Equals(TKeyRef kept, QByteArrayView key, const TDiffOptions&, QString&) const { return kept == key; }
 
 private:
   static constexpr qsizetype kChunkSize = 1 << 16;
-  const QStringList* FSides[2];
   std::vector<std::vector<char>> FChunks;
   qsizetype FUsed = 0;
+};
+
+// UTF-16 lines keep their keys: the key is a stretch of the line or, when a step rewrote it, a
+// copy. A numbering kept for later (TKeyNumbering) keeps the line of each key too, so the key
+// stays when the line leaves its side; a line that only views text held elsewhere has its key
+// copied instead. A side's walk may be narrowed to a stretch of its lines.
+class TUtf16Sides {
+public:
+  using TScratch = QString;
+  using TKeyRef = QByteArrayView;
+
+  TUtf16Sides(const QStringList& left, const QStringList& right, TRewrittenKeys& rewritten,
+              QStringList* keyLines = nullptr)
+      : FSides{&left, &right}, FRewritten(rewritten), FKeyLines(keyLines), FEnd{left.size(), right.size()} {}
+  const QStringList& Lines(int side) const { return *FSides[side]; }
+  qsizetype Count(int side) const { return FSides[side]->size(); }
+  // Only lines first to end - 1 of the side are walked.
+  void Narrow(int side, qsizetype first, qsizetype end) {
+    FFirst[side] = first;
+    FEnd[side] = end;
+  }
+  // Calls lineFound(position, line) for every line of the side's walk, in order.
+  template <class LineFound>
+  void ForEach(int side, LineFound lineFound) const {
+    const qsizetype first = side == 0 ? 0 : Count(0);
+    const QStringList& lines = *FSides[side];
+    for (qsizetype i = FFirst[side]; i < FEnd[side]; ++i) lineFound(first + i, QStringView(lines[i]));
+  }
+  TKeyRef Keep(qsizetype position, QByteArrayView key, bool rewritten) {
+    if (rewritten) return FRewritten.Keep(key);
+    if (!FKeyLines) return key;
+    const QString& line = position < Count(0) ? (*FSides[0])[position] : (*FSides[1])[position - Count(0)];
+    if (!line.data_ptr().isMutable()) return FRewritten.Keep(key);
+    FKeyLines->append(line);
+    return key;
+  }
+  bool Equals(TKeyRef kept, QByteArrayView key, const TDiffOptions&, QString&) const { return kept == key; }
+
+private:
+  const QStringList* FSides[2];
+  TRewrittenKeys& FRewritten;
+  QStringList* FKeyLines;
+  qsizetype FFirst[2] = {0, 0};
+  qsizetype FEnd[2];
 };
 
 // UTF-8 lines keep only where a key's line starts: the offset of its first byte, the right text's
@@ -371,13 +400,11 @@ void NumberSide(Sides& sides, int side, const TDiffOptions& options, Guide* guid
 }
 
 template <class Sides>
-TLineIds Intern(Sides sides, const TDiffOptions& options) {
+TLineIds Intern(Sides& sides, const TDiffOptions& options, TKeyTable& table, std::vector<typename Sides::TKeyRef>& kept) {
   TLineIds result;
   result.Left.resize(sides.Count(0));
   result.Right.resize(sides.Count(1));
-  TKeyTable table(sides.Count(0));
-  std::vector<typename Sides::TKeyRef> kept;
-  kept.reserve(sides.Count(0) + sides.Count(1));
+  kept.reserve(kept.size() + sides.Count(0) + sides.Count(1));
   using TGuide = TLeftGuide<decltype(diffrows::ReaderOf(sides.Lines(0)))>;
   NumberSide(sides, 0, options, static_cast<TGuide*>(nullptr), table, kept, result.Left);
   // Keys the options rewrite would be rewritten again for every comparison the guide makes.
@@ -386,6 +413,24 @@ TLineIds Intern(Sides sides, const TDiffOptions& options) {
   NumberSide(sides, 1, options, guided ? &guide : nullptr, table, kept, result.Right);
   result.DistinctCount = table.Count();
   return result;
+}
+
+template <class Sides>
+TLineIds Intern(Sides sides, const TDiffOptions& options) {
+  TKeyTable table(sides.Count(0));
+  std::vector<typename Sides::TKeyRef> kept;
+  return Intern(sides, options, table, kept);
+}
+
+// How many lines at the start and at the end of `now` are the very strings `was` holds there.
+std::pair<qsizetype, qsizetype> SharedEnds(const QStringList& was, const QStringList& now) {
+  const qsizetype common = std::min(was.size(), now.size());
+  if (was.constData() == now.constData() && was.size() == now.size()) return {common, 0};
+  qsizetype prefix = 0;
+  while (prefix < common && SameString(was[prefix], now[prefix])) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < common - prefix && SameString(was[was.size() - 1 - suffix], now[now.size() - 1 - suffix])) ++suffix;
+  return {prefix, suffix};
 }
 
 }  // namespace
@@ -414,9 +459,76 @@ QByteArrayView KeyOf(QByteArrayView line, const TDiffOptions& options, QByteArra
 }
 
 TLineIds InternKeys(const QStringList& left, const QStringList& right, const TDiffOptions& options) {
-  return Intern(TUtf16Sides(left, right), options);
+  TRewrittenKeys rewritten;
+  return Intern(TUtf16Sides(left, right, rewritten), options);
 }
 
 TLineIds InternKeys(const TUtf8Lines& left, const TUtf8Lines& right, const TDiffOptions& options) {
   return Intern(TUtf8Sides(left, right), options);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct TKeyNumbering::TState {
+  bool Numbered = false;  // the fields below describe Lines under Options
+  TDiffOptions Options;
+  QStringList Lines[2];
+  std::vector<std::int32_t> Ids[2];
+  TKeyTable Table{0};
+  std::vector<QByteArrayView> Kept;  // by id: the key, in a line of KeyLines or in Rewritten
+  TRewrittenKeys Rewritten;
+  QStringList KeyLines;
+};
+
+TKeyNumbering::TKeyNumbering() : F(std::make_unique<TState>()) {}
+
+TKeyNumbering::~TKeyNumbering() = default;
+
+TLineIds TKeyNumbering::Number(const QStringList& left, const QStringList& right, const TDiffOptions& options) {
+  // Until the end, the state may be half updated: a failure leaves it to be numbered afresh.
+  const bool numbered = std::exchange(F->Numbered, false);
+  if (!numbered || options != F->Options) return NumberAll(left, right, options);
+  std::vector<std::int32_t> leftIds = NumberChanged(0, left, right, options);
+  std::vector<std::int32_t> rightIds = NumberChanged(1, left, right, options);
+  F->Ids[0].swap(leftIds);
+  F->Ids[1].swap(rightIds);
+  F->Lines[0] = left;
+  F->Lines[1] = right;
+  F->Numbered = true;
+  return {F->Ids[0], F->Ids[1], F->Table.Count()};
+}
+
+TLineIds TKeyNumbering::NumberAll(const QStringList& left, const QStringList& right, const TDiffOptions& options) {
+  F = std::make_unique<TState>();
+  F->Table = TKeyTable(left.size());
+  TUtf16Sides sides(left, right, F->Rewritten, &F->KeyLines);
+  TLineIds ids = Intern(sides, options, F->Table, F->Kept);
+  F->Options = options;
+  F->Lines[0] = left;
+  F->Lines[1] = right;
+  F->Ids[0] = ids.Left;
+  F->Ids[1] = ids.Right;
+  F->Numbered = true;
+  return ids;
+}
+
+// The ids of one side: those of the lines it shares with the numbered list at its ends, and the
+// lines between numbered.
+std::vector<std::int32_t> TKeyNumbering::NumberChanged(int side, const QStringList& left, const QStringList& right,
+                                                       const TDiffOptions& options) {
+  const QStringList& now = side == 0 ? left : right;
+  const std::vector<std::int32_t>& was = F->Ids[side];
+  const auto [prefix, suffix] = SharedEnds(F->Lines[side], now);
+  std::vector<std::int32_t> ids(now.size());
+  std::copy(was.begin(), was.begin() + prefix, ids.begin());
+  std::copy(was.end() - suffix, was.end(), ids.end() - suffix);
+  const qsizetype changedEnd = now.size() - suffix;
+  if (changedEnd == prefix) return ids;
+  TUtf16Sides sides(left, right, F->Rewritten, &F->KeyLines);
+  sides.Narrow(side, prefix, changedEnd);
+  std::vector<std::int32_t> changed(changedEnd - prefix);
+  using TNoGuide = TLeftGuide<diffrows::TListReader>;
+  NumberSide(sides, side, options, static_cast<TNoGuide*>(nullptr), F->Table, F->Kept, changed);
+  std::copy(changed.begin(), changed.end(), ids.begin() + prefix);
+  return ids;
 }

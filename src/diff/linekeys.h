@@ -6,6 +6,7 @@
 #include "diff/utf8lines.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TLineIds {
@@ -18,6 +19,32 @@ struct TLineIds {
 // UTF-8 get the ids their UTF-16 form would get.
 TLineIds InternKeys(const QStringList& left, const QStringList& right, const TDiffOptions& options);
 TLineIds InternKeys(const TUtf8Lines& left, const TUtf8Lines& right, const TDiffOptions& options);
+
+// The numbering of two sides' keys, kept for the sides after a change: a line that is still the
+// same string (common/samestring.h) at the same place, counted from the start or from the end of
+// its side, keeps its id, and only the lines between are keyed and numbered. Two lines get the
+// same id exactly when their keys are equal, as with InternKeys; only the numbers differ, and
+// numbers of keys no line has any more stay taken. Holds the lists it numbered and one line of
+// each key, shared, not copied.
+class TKeyNumbering {
+public:
+  TKeyNumbering();
+  ~TKeyNumbering();
+  TKeyNumbering(const TKeyNumbering&) = delete;
+  TKeyNumbering& operator=(const TKeyNumbering&) = delete;
+
+  // The ids of the lists' keys under the options. The first time, after other options or after
+  // a failure, every line is numbered.
+  TLineIds Number(const QStringList& left, const QStringList& right, const TDiffOptions& options);
+
+private:
+  struct TState;
+  TLineIds NumberAll(const QStringList& left, const QStringList& right, const TDiffOptions& options);
+  std::vector<std::int32_t> NumberChanged(int side, const QStringList& left, const QStringList& right,
+                                          const TDiffOptions& options);
+
+  std::unique_ptr<TState> F;
+};
 
 // The key of a UTF-8 line: the UTF-8 form of NormalizeLine's key of its UTF-16 form. Uses scratch
 // when the key is not a stretch of the line itself.

@@ -35,15 +35,40 @@ void WriteAll(QSaveFile& file, const QString& path, QByteArrayView bytes) {
   }
 }
 
-// A 7-bit file becomes its lines straight from the bytes, without a decoded copy of the whole
-// text in between: the same characters in half the memory traffic.
-QStringList SplitAsciiLines(QByteArrayView bytes) {
-  QStringList lines;
-  lines.reserve(CountLines(bytes.data(), bytes.data() + bytes.size()));
-  ForEachLine(bytes.data(), bytes.data() + bytes.size(),
-              [&lines](const char* begin, const char* end) { lines.append(QString::fromLatin1(begin, end - begin)); });
-  return lines;
+// A line of a block: it holds a reference to the whole block (which lives while any of its lines
+// does) and is never written in place while it shares it. The character after the line must be
+// its terminating zero, as every string's is.
+QString LineOfBlock(QString::DataPointer& block, const char16_t* begin, qsizetype size) {
+  if (size == 0) return QString(reinterpret_cast<const QChar*>(begin), 0);
+  block.d_ptr()->ref();
+  return QString(QString::DataPointer(block.d_ptr(), const_cast<char16_t*>(begin), size));
 }
+
+// Appends the lines of a text to the list as lines of one block: the text itself, the first break
+// character after each line overwritten by the line's terminating zero. A line costs no memory
+// block of its own.
+void AppendBlockLines(QString text, QStringList& lines) {
+  if (text.isEmpty()) return;
+  auto* const start = reinterpret_cast<char16_t*>(text.data());  // a text of its own: nothing is copied
+  char16_t* const end = start + text.size();
+  ForEachLine(start, end, [&](const char16_t* begin, const char16_t* lineEnd) {
+    lines.append(LineOfBlock(text.data_ptr(), begin, lineEnd - begin));
+    if (lineEnd != end) start[lineEnd - start] = u'\0';
+  });
+}
+
+// Where the block that starts at p ends: after the first line break at or beyond p + blockBytes.
+const char* BlockEnd(const char* p, const char* end, qsizetype blockBytes) {
+  if (end - p <= blockBytes) return end;
+  const char* lf = textlines::Find(p + blockBytes, end, '\n');
+  const char* cr = textlines::Find(p + blockBytes, lf, '\r');
+  if (cr == lf) return lf == end ? end : lf + 1;
+  return cr + (cr + 1 != end && cr[1] == '\n' ? 2 : 1);
+}
+
+// Blocks stay below the size for which the heap maps memory of its own, so the memory of one
+// comparison's blocks serves the next one's (see app/heapreserve.h).
+constexpr qsizetype kLineBlockBytes = 8 << 20;
 
 // Lines that share the text they were split from instead of holding copies of their own.
 QStringList SplitLineViews(const QString& text) {
@@ -95,7 +120,14 @@ TTextFormat LoadTextFile(const QString& path, QStringList& lines, QString* stora
                        : detected.Encoding->Decode(QByteArrayView(bytes).sliced(bomSize), path);
   bytes.clear();
   const TLineBreakStyle lineBreaks = DetectLineBreakStyle(text);
-  QStringList loaded = storage ? SplitLineViews(text) : SplitLines(text);
+  QStringList loaded;
+  if (storage) {
+    loaded = SplitLineViews(text);
+  } else {
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    loaded.reserve(CountLines(units, units + text.size()));
+    AppendBlockLines(std::move(text), loaded);
+  }
   lines.swap(loaded);
   if (storage) storage->swap(text);
   return {detected, lineBreaks};
@@ -117,6 +149,21 @@ TUtf8Text LoadTextFileAsUtf8(const QString& path) {
 }
 
 QStringList SplitLines(QStringView text) { return SplitTextLines(text); }
+
+// 7-bit text becomes its lines straight from the bytes, block by block, without a decoded copy of
+// the whole text in between.
+QStringList SplitAsciiLines(QByteArrayView bytes, qsizetype blockBytes) {
+  if (blockBytes <= 0) blockBytes = kLineBlockBytes;
+  QStringList lines;
+  const char* const end = bytes.data() + bytes.size();
+  lines.reserve(CountLines(bytes.data(), end));
+  for (const char* p = bytes.data(); p != end;) {
+    const char* blockEnd = BlockEnd(p, end, blockBytes);
+    AppendBlockLines(QString::fromLatin1(p, blockEnd - p), lines);
+    p = blockEnd;
+  }
+  return lines;
+}
 
 void WriteFileBytes(const QString& path, QByteArrayView bytes) {
   QSaveFile file(path);

@@ -34,7 +34,9 @@ struct TTextFormat {
 };
 
 // Replaces the lines with the file's lines; raises EVarnoqueError on a read or decoding failure
-// (the lines are then left unchanged).
+// (the lines are then left unchanged). The lines are parts of a few large blocks of text, each
+// block alive while any of its lines is (see SplitAsciiLines): a line kept for long, apart from
+// its side, is better copied.
 // With a storage, the lines are views into the decoded text that the storage then holds: no line
 // of its own is allocated, but no line may outlive the storage. For a process that keeps the sides
 // until it ends, as the headless command does.
@@ -53,6 +55,10 @@ TUtf8Text LoadTextFileAsUtf8(const QString& path);
 
 // Splits text at CR LF, lone LF and lone CR; a final line break adds no empty line.
 QStringList SplitLines(QStringView text);
+// The same for 7-bit text, as LoadTextFile keeps a file's lines: in blocks of about blockBytes
+// characters (0: the loader's own size), each line a part of its block that keeps the block
+// alive, rather than a memory block of its own.
+QStringList SplitAsciiLines(QByteArrayView bytes, qsizetype blockBytes = 0);
 
 // Writes the bytes, replacing the file atomically; raises EVarnoqueError on failure.
 void WriteFileBytes(const QString& path, QByteArrayView bytes);

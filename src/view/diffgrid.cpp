@@ -95,7 +95,7 @@ int TDiffGrid::MeasureRow(int row, const TTextWidths& widths) {
 }
 
 void TDiffGrid::UpdateRowHeight(int row) {
-  if (row >= 1 && row < RowCount()) SetRowHeight(row, MeasureRow(row, TextWidths()));
+  if (row >= 1 && row < RowCount()) setRowHeight(row - 1, MeasureRow(row, TextWidths()));
 }
 
 // The top row stays on top: the scroll position is kept in rows, not in pixels.
@@ -105,7 +105,18 @@ void TDiffGrid::UpdateAllRowHeights() {
   QList<int> heights(RowCount() - 1);
   for (int row = 1; row < RowCount(); ++row) heights[row - 1] = MeasureRow(row, widths);
   SetRowHeights(RoundHalfEven(1.5 * BaseRowHeight()), heights);
+  FMeasuredWidths = widths;
   SetTopRow(top);
+}
+
+bool TDiffGrid::HeightsMeasuredForPresentWidths() const { return FMeasuredWidths == TextWidths(); }
+
+// Rows firstRow to firstRow + count - 1 only.
+void TDiffGrid::UpdateRowHeights(int firstRow, int count) {
+  const TTextWidths widths = TextWidths();
+  QList<int> heights(count);
+  for (int i = 0; i < count; ++i) heights[i] = MeasureRow(firstRow + i, widths);
+  ResizeRows(firstRow, heights);
 }
 
 TDiffGrid::TPosition TDiffGrid::Position() const { return {Row(), Col(), TopRow()}; }
@@ -119,7 +130,10 @@ void TDiffGrid::Restore(const TPosition& position) {
 void TDiffGrid::FillTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
                              bool ignoreCase) {
   const TPosition position = Position();
-  FModel.SetTextRows(items, left, right, ignoreCase);
+  const bool heightsKept = HeightsMeasuredForPresentWidths();
+  const TRefilledRows refilled = FModel.SetTextRows(items, left, right, ignoreCase);
+  if (refilled.All || !heightsKept) UpdateAllRowHeights();
+  else UpdateRowHeights(refilled.First + 1, refilled.Count);
   Restore(position);
 }
 
@@ -177,21 +191,27 @@ int TDiffGrid::RowHeight(int row) const {
 }
 
 void TDiffGrid::SetRowHeight(int row, int height) {
+  FMeasuredWidths.reset();
   if (row == 0) horizontalHeader()->setFixedHeight(height);
   else setRowHeight(row - 1, height);
 }
 
 void TDiffGrid::SetRowHeights(int headerHeight, const QList<int>& heights) {
   horizontalHeader()->setFixedHeight(headerHeight);
-  // Section by section with the header's updates and signals off: otherwise every resize
-  // recomputes all section positions and a large comparison takes seconds.
+  ResizeRows(1, heights);
+}
+
+// Section by section with the header's updates and signals off: otherwise every resize
+// recomputes all section positions and a large comparison takes seconds.
+void TDiffGrid::ResizeRows(int firstRow, const QList<int>& heights) {
   QHeaderView* rows = verticalHeader();
   rows->setUpdatesEnabled(false);
   const bool blocked = rows->blockSignals(true);
-  const int count = int(std::min<qsizetype>(heights.size(), FModel.ItemRowCount()));
+  const int first = firstRow - 1;
+  const int end = int(std::min<qsizetype>(first + heights.size(), FModel.ItemRowCount()));
   // Most rows keep their height (after new rows, the one-line height they start with).
-  for (int i = 0; i < count; ++i)
-    if (rows->sectionSize(i) != heights[i]) rows->resizeSection(i, heights[i]);
+  for (int i = first; i < end; ++i)
+    if (rows->sectionSize(i) != heights[i - first]) rows->resizeSection(i, heights[i - first]);
   rows->blockSignals(blocked);
   rows->setUpdatesEnabled(true);
   updateGeometries();

@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include <memory>
+#include <optional>
 
 class TRowHeightMeasurer;
 
@@ -29,9 +30,11 @@ public:
   const TDiffGridDelegate& Delegate() const { return *FDelegate; }
   void SetColors(const TGridColors& colors);
 
-  // Refills the rows, keeping the current row, column and top row where they still exist. Row
-  // heights follow with UpdateAllRowHeights.
+  // Refills the rows and sizes them, keeping the current row, column and top row where they still
+  // exist. Rows the model kept (see TDiffGridModel::SetTextRows) keep their heights while these
+  // are the measured ones for the present widths; only the rows written are measured.
   void FillTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right, bool ignoreCase);
+  // Refills the rows; their heights follow with UpdateAllRowHeights.
   void FillFolderRows(const TDiffItems& items, const QStringList& paths, const QList<TNewerSide>& newer);
   QString Cells(int col, int row) const { return FModel.CellText(col, row); }
 
@@ -57,6 +60,7 @@ public:
   int ColWidth(int col) const { return horizontalHeader()->sectionSize(col); }
   void SetColWidth(int col, int width) { horizontalHeader()->resizeSection(col, width); }
   int RowHeight(int row) const;
+  // A height that was not measured: the next refill measures every row.
   void SetRowHeight(int row, int height);
   // Sets every row height at once: the header band, then one height per item row.
   void SetRowHeights(int headerHeight, const QList<int>& heights);
@@ -91,12 +95,19 @@ private:
     int Left;
     int Right;
     int BadgeRoom;
+    friend bool operator==(const TTextWidths&, const TTextWidths&) = default;
   };
   TTextWidths TextWidths() const;
   int MeasureRow(int row, const TTextWidths& widths);
+  bool HeightsMeasuredForPresentWidths() const;
+  void UpdateRowHeights(int firstRow, int count);
+  void ResizeRows(int firstRow, const QList<int>& heights);
 
   TDiffGridModel FModel;
   TDiffGridDelegate* FDelegate;
   std::unique_ptr<TRowHeightMeasurer> FMeasurer;
+  // The widths of the last measurement of every row; none before it, or once a height was set
+  // that was not measured.
+  std::optional<TTextWidths> FMeasuredWidths;
   bool FHorizontalLines = true;
 };

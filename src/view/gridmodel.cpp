@@ -1,10 +1,26 @@
 #include "view/gridmodel.h"
 
+#include "common/samestring.h"
+
+#include <algorithm>
+
 namespace {
 
 quint64 CellKey(int col, int gridRow) { return (quint64(quint32(gridRow)) << 2) | quint64(col); }
 
 bool IsTextColumn(int col) { return col == 1 || col == 2; }
+
+int RowOfKey(quint64 key) { return int(key >> 2); }
+
+bool SameLine(const QStringList& oldLines, qint32 oldIndex, const QStringList& lines, qint32 index) {
+  if (oldIndex < 0 || index < 0) return oldIndex < 0 && index < 0;
+  return oldIndex < oldLines.size() && index < lines.size() && SameString(oldLines[oldIndex], lines[index]);
+}
+
+bool SameKind(const TDiffItem& a, const TDiffItem& b) {
+  return a.Kind == b.Kind && a.LeftChangeStart == b.LeftChangeStart && a.LeftChangeLen == b.LeftChangeLen &&
+         a.RightChangeStart == b.RightChangeStart && a.RightChangeLen == b.RightChangeLen;
+}
 
 }  // namespace
 
@@ -17,14 +33,83 @@ void TDiffGridModel::Fill(const TDiffItems& items, const QStringList& left, cons
   FHighlights.clear();
 }
 
-void TDiffGridModel::SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
-                                 bool ignoreCase) {
+TRefilledRows TDiffGridModel::SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
+                                          bool ignoreCase) {
+  if (!FFolderRows && ignoreCase == FIgnoreCase && FRows > 0 && !items.isEmpty()) {
+    const auto [prefix, suffix] = KeptRows(items, left, right);
+    if (prefix + suffix > 0) {
+      const int count = int(items.size()) - prefix - suffix;
+      RefillStretch(items, left, right, prefix, FRows - prefix - suffix, count);
+      return {false, prefix, count};
+    }
+  }
   beginResetModel();
   Fill(items, left, right);
   FNewer.clear();
   FFolderRows = false;
   FIgnoreCase = ignoreCase;
   endResetModel();
+  return {};
+}
+
+// Old model row oldRow and new model row `row` show the same kind and the same line strings.
+bool TDiffGridModel::SameRow(int oldRow, const TDiffItems& items, const QStringList& left, const QStringList& right,
+                             int row) const {
+  const TDiffItem& was = FItems[oldRow];
+  const TDiffItem& is = items[row];
+  return SameKind(was, is) && SameLine(FLeft, was.LeftIndex, left, is.LeftIndex) &&
+         SameLine(FRight, was.RightIndex, right, is.RightIndex);
+}
+
+// How many rows at the start and at the end the new rows share with the old ones. A row with an
+// edited cell is never kept: its cell shows the edit, not its line.
+std::pair<int, int> TDiffGridModel::KeptRows(const TDiffItems& items, const QStringList& left,
+                                             const QStringList& right) const {
+  const int count = int(items.size());
+  int firstEdited = FRows, lastEdited = -1;  // model rows
+  for (auto cell = FEditedCells.keyBegin(); cell != FEditedCells.keyEnd(); ++cell) {
+    firstEdited = std::min(firstEdited, RowOfKey(*cell) - 1);
+    lastEdited = std::max(lastEdited, RowOfKey(*cell) - 1);
+  }
+  const int common = std::min(FRows, count);
+  int prefix = 0;
+  while (prefix < std::min(common, firstEdited) && SameRow(prefix, items, left, right, prefix)) ++prefix;
+  int suffix = 0;
+  const int suffixLimit = std::min(common - prefix, FRows - 1 - lastEdited);
+  while (suffix < suffixLimit && SameRow(FRows - 1 - suffix, items, left, right, count - 1 - suffix)) ++suffix;
+  return {prefix, suffix};
+}
+
+// Replaces oldCount rows from `first` on by count new ones: the surplus is removed or the lack
+// inserted at the stretch's end, and the rest of the stretch changes in place. The rows after the
+// stretch move, their ranges with them.
+void TDiffGridModel::RefillStretch(const TDiffItems& items, const QStringList& left, const QStringList& right,
+                                   int first, int oldCount, int count) {
+  const int shift = count - oldCount;
+  const auto replace = [&] {
+    QHash<int, TRowHighlight> kept;
+    for (auto row = FHighlights.cbegin(); row != FHighlights.cend(); ++row) {
+      const int modelRow = row.key() - 1;
+      if (modelRow < first) kept.insert(row.key(), row.value());
+      else if (modelRow >= first + oldCount) kept.insert(row.key() + shift, row.value());
+    }
+    Fill(items, left, right);
+    FHighlights.swap(kept);
+  };
+  if (shift < 0) {
+    beginRemoveRows({}, first + count, first + oldCount - 1);
+    replace();
+    endRemoveRows();
+  } else if (shift > 0) {
+    beginInsertRows({}, first + oldCount, first + count - 1);
+    replace();
+    endInsertRows();
+  } else {
+    replace();
+  }
+  // The stretch shows other lines; the rows after it, other row numbers.
+  const int lastChanged = shift != 0 ? FRows - 1 : first + count - 1;
+  if (lastChanged >= first) emit dataChanged(index(first, 0), index(lastChanged, 2));
 }
 
 void TDiffGridModel::SetFolderRows(const TDiffItems& items, const QStringList& paths,

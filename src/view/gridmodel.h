@@ -3,7 +3,7 @@
 // what the cells are painted from: the row's kind, each side's changed-word ranges and, in the
 // folder view, which side's file is newer. data() reads the row list and the two line lists
 // directly; only the ranges are kept, per row, from the first time they are asked for until the
-// rows change.
+// row changes.
 
 #include "diff/diffengine.h"
 #include "folders/folderlisting.h"
@@ -13,12 +13,21 @@
 #include <QHash>
 #include <QStringList>
 
+#include <utility>
+
 Q_DECLARE_METATYPE(THighlightRanges)
 
 enum TGridRole : int {
   grRowKind = Qt::UserRole + 1,  // TDiffKind of the row, as an int
   grHighlight,                   // THighlightRanges of a changed text cell; none elsewhere
   grNewerSide,                   // TNewerSide of a folder row, as an int
+};
+
+// The model rows a refill wrote: First to First + Count - 1 of the new rows, or all of them.
+struct TRefilledRows {
+  bool All = true;
+  int First = 0;
+  int Count = 0;
 };
 
 class TDiffGridModel : public QAbstractTableModel {
@@ -30,7 +39,11 @@ public:
   // Text rows: the cells show the lines of the two sides as they are now (the lists are shared,
   // not copied, and later changes of the sides do not reach the grid until it is filled again).
   // The changed-word ranges compare the lines with or without regard to case.
-  void SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right, bool ignoreCase);
+  // Rows at the start and at the end that show the very same line strings as before (the same
+  // data, not only equal text) in the same kind stay, with their ranges; only the stretch between
+  // them is removed, inserted and changed, so a view keeps the other rows' sizes.
+  TRefilledRows SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
+                            bool ignoreCase);
   // Folder rows: the relative path of every row, shown on each side that has the file, and the
   // side whose file is newer.
   void SetFolderRows(const TDiffItems& items, const QStringList& paths, const QList<TNewerSide>& newer);
@@ -57,6 +70,10 @@ private:
   };
 
   void Fill(const TDiffItems& items, const QStringList& left, const QStringList& right);
+  bool SameRow(int oldRow, const TDiffItems& items, const QStringList& left, const QStringList& right, int row) const;
+  std::pair<int, int> KeptRows(const TDiffItems& items, const QStringList& left, const QStringList& right) const;
+  void RefillStretch(const TDiffItems& items, const QStringList& left, const QStringList& right, int first,
+                     int oldCount, int newCount);
   const QString& SideText(int col, int itemIndex) const;
   QVariant Highlight(int col, int gridRow) const;
 

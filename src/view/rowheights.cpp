@@ -152,7 +152,9 @@ TCellTextLines TRowHeightMeasurer::CellLines(const QString& text, int boxWidth) 
   std::optional<int> count;
   if (FAsciiAdvance > 0 && IsPlainAsciiLine(text)) count = CountPlainAsciiLines(text, boxWidth);
   const TCellTextLines lines = count ? LinesOfPlainAscii(*count) : MeasureCellText(text, FFont, boxWidth);
-  FCache.insert(key, new TCellTextLines(lines));
+  // The cache keeps a copy of its own: a side's line would keep the whole block it is part of
+  // (see LoadTextFile) for as long as the cache remembers it.
+  FCache.insert({QString(text.constData(), text.size()), boxWidth}, new TCellTextLines(lines));
   return lines;
 }
 

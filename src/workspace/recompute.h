@@ -2,27 +2,33 @@
 // The records of a background recomputation of the rows.
 
 #include "diff/diffengine.h"
+#include "diff/linekeys.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 using TComputeDiffFunction = std::function<TDiffItems(const QStringList&, const QStringList&, TDiffOptions)>;
 
-// One job: the options and private copies of both sides at the time of the request.
+// One job: the options and private copies of both sides at the time of the request, and how the
+// rows are computed: by the function when there is one, otherwise by the engine with the key
+// numbering of the sides before the change.
 struct TRecomputeJob {
   TDiffOptions Opts;
   QStringList RightCopy;
   QStringList LeftCopy;
   TComputeDiffFunction Compute;
+  std::unique_ptr<TKeyNumbering> Numbering;
   qint32 JobId = 0;
 };
 
-// What the worker hands back to the UI thread.
+// What the worker hands back to the UI thread, with the numbering of the job's sides.
 struct TRecomputeResult {
   TDiffItems Items;
+  std::unique_ptr<TKeyNumbering> Numbering;
   bool Failed = false;
   bool OutOfMemory = false;
   QString Failure;

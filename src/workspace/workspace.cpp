@@ -48,7 +48,6 @@ TWorkspace::TWorkspace(QObject* parent)
       FLeftEncName(QStringLiteral("ANSI/ASCII")),
       FRightEncName(QStringLiteral("ANSI/ASCII")),
       FRecomputeChannel(std::make_shared<TRecomputeChannel>(this)),
-      FComputeDiff(ComputeDiff),
       FStartJob([](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); }) {}
 
 // A job still running never reaches a destroyed workspace.
@@ -140,6 +139,7 @@ void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath
 // and the folder pair it came from go with it.
 void TWorkspace::LeaveComparison() {
   SupersedeRecomputation();
+  FNumbering.reset();
   ClearUndoStack();
   StopFollowing();
   FOpenedPair.reset();
@@ -160,7 +160,15 @@ void TWorkspace::SetRows(TDiffItems items) {
   emit RowsChanged();
 }
 
-void TWorkspace::ComputeRows() { SetRows(ComputeDiff(FLeftLines, FRightLines, CurrentDiffOptions())); }
+// Sides that are kept unchanged need no numbering for later changes.
+void TWorkspace::ComputeRows() {
+  FNumbering.reset();
+  if (FKeepTexts) return SetRows(ComputeDiff(FLeftLines, FRightLines, CurrentDiffOptions()));
+  auto numbering = std::make_unique<TKeyNumbering>();
+  TDiffItems rows = ComputeDiffWithKeys(FLeftLines, FRightLines, CurrentDiffOptions(), *numbering);
+  FNumbering = std::move(numbering);
+  SetRows(std::move(rows));
+}
 
 void TWorkspace::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
   StartComparison();
@@ -307,6 +315,7 @@ void TWorkspace::RecomputeDiffAsync() {
   job->LeftCopy = FLeftLines;
   job->RightCopy = FRightLines;
   job->Compute = FComputeDiff;
+  if (!job->Compute) job->Numbering = FNumbering ? std::move(FNumbering) : std::make_unique<TKeyNumbering>();
   job->JobId = ++FDiffRecomputeJobId;
   FDiffRecomputeInProgress = true;
   std::shared_ptr<TRecomputeChannel> channel = FRecomputeChannel;
@@ -314,7 +323,12 @@ void TWorkspace::RecomputeDiffAsync() {
     FStartJob([job, channel] {
       auto result = std::make_shared<TRecomputeResult>();
       try {
-        result->Items = job->Compute(job->LeftCopy, job->RightCopy, job->Opts);
+        if (job->Compute) {
+          result->Items = job->Compute(job->LeftCopy, job->RightCopy, job->Opts);
+        } else {
+          result->Items = ComputeDiffWithKeys(job->LeftCopy, job->RightCopy, job->Opts, *job->Numbering);
+          result->Numbering = std::move(job->Numbering);
+        }
       } catch (const std::bad_alloc&) {
         result->OutOfMemory = result->Failed = true;
       } catch (const std::exception& error) {
@@ -350,6 +364,7 @@ void TWorkspace::CompleteRecomputation(qint32 jobId, TRecomputeResult& result) {
     return;
   }
   FRowsOutdated = false;
+  FNumbering = std::move(result.Numbering);
   SetRows(std::move(result.Items));
   emit RecomputationFinished();
 }

@@ -154,7 +154,8 @@ public:
   // The line of a side that item row shows; -1 when the item has none or the rows are stale.
   int LineOfItem(TSide side, int itemIndex);
 
-  // ---- Hooks for tests: how the rows are computed and how a job is started.
+  // ---- Hooks for tests: how the rows are computed (instead of the engine) and how a job is
+  // started.
   using TJobStarter = std::function<void(std::function<void()>)>;
   void SetComputeDiff(TComputeDiffFunction compute) { FComputeDiff = std::move(compute); }
   void SetJobStarter(TJobStarter starter) { FStartJob = std::move(starter); }
@@ -229,7 +230,10 @@ private:
   // The rows no longer describe the sides: the newest recomputation failed.
   bool FRowsOutdated = false;
   std::shared_ptr<TRecomputeChannel> FRecomputeChannel;
-  TComputeDiffFunction FComputeDiff;
+  TComputeDiffFunction FComputeDiff;  // none: the engine
+  // The key numbering of the sides the rows are for, which the next recomputation starts from;
+  // none while a recomputation has it, and for sides kept unchanged.
+  std::unique_ptr<TKeyNumbering> FNumbering;
   TJobStarter FStartJob;
 
   bool FKeepTexts = false;

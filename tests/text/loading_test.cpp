@@ -242,6 +242,45 @@ TEST_F(LoadFailureTest, UnreadableFileIsRaised) {
   ExpectErrorNaming(path, QStringLiteral("Cannot open the file \"%1\": "));
 }
 
+// 7-bit lines are kept in blocks of text that end after a line break: whatever the block size,
+// and wherever a CR LF falls, the lines are those of SplitLines, each ended by a zero.
+TEST(AsciiLinesTest, EveryBlockSizeGivesTheSameLines) {
+  const QByteArray texts[] = {"a\r\nbb\r\n\r\nccc\rd\n\ne", "\r\n\r\n", "\r\r\n\n", "x", "ab\n", "\n", ""};
+  for (const QByteArray& text : texts) {
+    const QStringList expected = SplitLines(QString::fromLatin1(text));
+    for (qsizetype block = 1; block <= text.size() + 1; ++block) {
+      const QStringList lines = SplitAsciiLines(text, block);
+      ASSERT_EQ(lines, expected) << text.toStdString() << " in blocks of " << block;
+      for (const QString& line : lines) ASSERT_EQ(line.utf16()[line.size()], 0) << line.toStdString();
+    }
+  }
+  EXPECT_EQ(SplitAsciiLines(QByteArray("abc\ndef\nghi")), QStringList({"abc", "def", "ghi"})) << "the loader's size";
+}
+
+// A line lives on, and changes, on its own: its block stays while any line of it does, and a
+// change never reaches the other lines.
+TEST(AsciiLinesTest, ALineOutlivesItsListAndChangesAlone) {
+  QString kept, changed;
+  {
+    const QStringList lines = SplitAsciiLines("one\ntwo\nthree\n", 5);
+    kept = lines[2];
+    changed = lines[1];
+  }
+  changed.append(QStringLiteral(" and more"));
+  changed[0] = u'T';
+  EXPECT_EQ(changed, QStringLiteral("Two and more"));
+  EXPECT_EQ(kept, QStringLiteral("three"));
+  kept.append(QStringLiteral(", the last line of its block"));  // alone in it now
+  EXPECT_EQ(kept, QStringLiteral("three, the last line of its block"));
+
+  QStringList lines = SplitAsciiLines("abc\ndef\n");
+  const QStringList before = lines;
+  lines[0].append(u'!');
+  lines[1].truncate(1);
+  EXPECT_EQ(lines, QStringList({"abc!", "d"}));
+  EXPECT_EQ(before, QStringList({"abc", "def"}));
+}
+
 TEST(DetectEncodingTest, PureAsciiAfterUtf8TestsWholeFile) {
   // The multi-byte sequence lies far beyond any sample size.
   const QByteArray late = QByteArray(100000, 'a') + "\xC3\xA9";

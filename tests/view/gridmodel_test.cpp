@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <ostream>
@@ -51,7 +52,7 @@ TEST_F(GridModelTest, ChangedRowsCarryTheRangesOfEachSideAndNoOtherCellDoes) {
   FillText();
   EXPECT_EQ(Ranges(2, 1), THighlightRanges({{4, 3}}));  // bar
   EXPECT_EQ(Ranges(2, 2), THighlightRanges({{4, 3}}));  // baz
-  for (const auto [row, col] : {std::pair{1, 1}, {2, 0}, {3, 1}, {4, 2}})
+  for (const auto& [row, col] : {std::pair{1, 1}, {2, 0}, {3, 1}, {4, 2}})
     EXPECT_FALSE(Data(row, col, grHighlight).isValid()) << row << "," << col;
   // A changed row without a line on one side has nothing to compare.
   Model.SetTextRows({Row(0, -1, dkDifferent)}, {"lonely"}, {}, false);
@@ -116,6 +117,144 @@ TEST_F(GridModelTest, AnEmptyComparisonKeepsOneEmptyRow) {
   EXPECT_EQ(Data(1, 0, Qt::DisplayRole).toString(), "");
   EXPECT_EQ(Data(1, 1, grRowKind).toInt(), dkEqual);
   EXPECT_FALSE(Data(1, 1, grHighlight).isValid());
+}
+
+// ---- Refills after a change of the sides: the rows the change left alone stay.
+// (QAbstractItemModelTester is left out here: it expects the first column of a row to keep its
+// value when rows are inserted before it, and that column is the row's number.)
+
+// What a model shows: every cell's text, every row's kind and every changed cell's ranges.
+struct TShown {
+  QList<QStringList> Cells;
+  QList<int> Kinds;
+  QList<THighlightRanges> Ranges;
+  friend bool operator==(const TShown&, const TShown&) = default;
+};
+
+TShown Shown(const TDiffGridModel& model) {
+  TShown shown;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    QStringList cells;
+    for (int col = 0; col < 3; ++col) {
+      cells.append(model.data(model.index(row, col), Qt::DisplayRole).toString());
+      if (col > 0) shown.Ranges.append(model.data(model.index(row, col), grHighlight).value<THighlightRanges>());
+    }
+    shown.Cells.append(cells);
+    shown.Kinds.append(model.data(model.index(row, 0), grRowKind).toInt());
+  }
+  return shown;
+}
+
+// Sides changed as the workspace changes them: the lines of a list are shared with the lists
+// before the change, and a changed line is a new string.
+struct TSides {
+  QStringList Left, Right;
+  TDiffItems Items() const { return ComputeDiff(Left, Right, {}); }
+};
+
+class GridRefillTest : public ::testing::Test {
+protected:
+  TDiffGridModel Model;
+  // Fills the model with the sides and returns what a model filled afresh shows.
+  TShown Refill(const TSides& sides, TRefilledRows* refilled = nullptr) {
+    const TDiffItems items = sides.Items();
+    const TRefilledRows written = Model.SetTextRows(items, sides.Left, sides.Right, false);
+    if (refilled) *refilled = written;
+    TDiffGridModel fresh;
+    fresh.SetTextRows(items, sides.Left, sides.Right, false);
+    return Shown(fresh);
+  }
+};
+
+TEST_F(GridRefillTest, AChangedLineReplacesOnlyItsStretchAndTheRowsAfterItMove) {
+  TSides sides{{"a", "b", "c", "d", "e", "f"}, {"a", "b", "x", "d", "e", "f"}};
+  Refill(sides);
+  Model.data(Model.index(2, 1), grHighlight);  // row 3 is changed: its ranges are computed
+  const qint64 computed = Model.HighlightComputations();
+  QSignalSpy reset(&Model, &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(&Model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&Model, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy changed(&Model, &QAbstractItemModel::dataChanged);
+
+  sides.Left.insert(1, QStringLiteral("new"));  // one row more before the changed one
+  TRefilledRows refilled;
+  const TShown expected = Refill(sides, &refilled);
+  EXPECT_EQ(Shown(Model), expected);
+  EXPECT_FALSE(refilled.All);
+  EXPECT_EQ(refilled.First, 1);
+  EXPECT_EQ(refilled.Count, 1);
+  EXPECT_TRUE(reset.isEmpty());
+  ASSERT_EQ(inserted.size(), 1);
+  EXPECT_EQ(inserted[0][1].toInt(), 1);
+  EXPECT_EQ(inserted[0][2].toInt(), 1);
+  EXPECT_TRUE(removed.isEmpty());
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex(), Model.index(1, 0));
+  EXPECT_EQ(changed[0][1].toModelIndex(), Model.index(Model.rowCount() - 1, 2)) << "the row numbers below moved";
+  EXPECT_EQ(Model.HighlightComputations(), computed) << "the changed row moved with its ranges";
+
+  sides.Left.removeAt(1);
+  sides.Left.removeAt(1);  // and the line above the changed row goes
+  EXPECT_EQ(Shown(Model), Refill(sides, &refilled));
+  EXPECT_TRUE(reset.isEmpty());
+  ASSERT_EQ(removed.size(), 1);
+  EXPECT_EQ(removed[0][1].toInt(), removed[0][2].toInt()) << "one row less";
+  EXPECT_GE(removed[0][1].toInt(), refilled.First);
+}
+
+// The same text in other strings (a file read again) is not taken for the same line; a row with
+// an edited cell shows its line again; other ranges need a new fill.
+TEST_F(GridRefillTest, OnlyTheSameStringsInTheSameRangesKeepTheirRows) {
+  Refill(TSides{{"a", "b", "c"}, {"a", "B", "c"}});
+  QSignalSpy reset(&Model, &QAbstractItemModel::modelReset);
+  const TSides reread{{"a", "b", "c"}, {"a", "B", "c"}};
+  TRefilledRows refilled;
+  Refill(reread, &refilled);
+  EXPECT_TRUE(refilled.All);
+  EXPECT_EQ(reset.size(), 1);
+
+  Model.SetCellText(1, 2, "typed");
+  const TShown expected = Refill(reread, &refilled);
+  EXPECT_EQ(Shown(Model), expected);
+  EXPECT_EQ(Model.CellText(1, 2), "b");
+  EXPECT_EQ(reset.size(), 1) << "rows 1 and 3 stay";
+  EXPECT_EQ(refilled.First, 1);
+  EXPECT_EQ(refilled.Count, 1);
+
+  Model.SetTextRows(reread.Items(), reread.Left, reread.Right, true);
+  EXPECT_EQ(reset.size(), 2) << "ranges that ignore case differ";
+}
+
+// Random changes of the kinds the workspace makes (block copies, edits, undos, whole-side copies)
+// on sides with many repeated lines: the refilled model always shows what a new one does.
+TEST_F(GridRefillTest, AfterEveryChangeTheModelShowsWhatANewFillShows) {
+  QRandomGenerator random(18);
+  const QStringList vocabulary = {"int a;", "int b;", "", "}", "{", "return a;", "a = b;", "b = a;"};
+  const auto someLines = [&](int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i) lines.append(vocabulary[random.bounded(int(vocabulary.size()))] + QString());
+    return lines;
+  };
+  TSides sides{someLines(40), someLines(40)};
+  QList<TSides> history;
+  Refill(sides);
+  for (int step = 0; step < 400; ++step) {
+    QStringList& side = random.bounded(2) ? sides.Left : sides.Right;
+    const QStringList& other = &side == &sides.Left ? sides.Right : sides.Left;
+    const int at = side.isEmpty() ? 0 : int(random.bounded(int(side.size()) + 1));
+    switch (random.bounded(6)) {
+      case 0: side.insert(at, someLines(1).first()); break;
+      case 1: if (!side.isEmpty()) side.removeAt(std::min(at, int(side.size()) - 1)); break;
+      case 2: if (!side.isEmpty()) side[std::min(at, int(side.size()) - 1)] = someLines(1).first(); break;
+      case 3: if (!history.isEmpty()) sides = history.takeLast(); break;
+      case 4: if (random.bounded(8) == 0) side = other; break;
+      default: if (!other.isEmpty()) side.insert(at, other[random.bounded(int(other.size()))]); break;
+    }
+    history.append(sides);
+    if (history.size() > 3) history.removeFirst();
+    const TShown expected = Refill(sides);
+    ASSERT_EQ(Shown(Model), expected) << "step " << step;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <functional>
+
 namespace {
 
 // Text is drawn in the window-text colour, far darker than any row colour or grid line.
@@ -125,6 +127,44 @@ TEST_F(GridWindowTest, RowHeightsFollowAFontChange) {
   EXPECT_EQ(Grid().TopRow(), 11) << "the rows on the screen stay there";
   ExpectRowHeightsFollowTheText();
   ExpectEveryVisibleLinePainted();
+}
+
+// A change measures the rows it wrote; every other row keeps its height only while that is still
+// the height its text needs: a row sized by hand, or columns resized without measuring, make the
+// next change measure them all.
+TEST_F(GridWindowTest, AfterEveryChangeEveryRowHasTheHeightOfItsText) {
+  const TSides sides = SourceFiles();
+  CompareTexts(sides.Left, sides.Right);
+  Settle();
+  Grid().SetTopRow(20);
+  Grid().SetRow(25);
+  const QString longLine = Workspace().LeftLines()[10];
+  const std::function<void()> changes[] = {
+      [&] { Workspace().CommitLineEdit(sdLeft, 5, longLine, {}); },   // a row grows
+      [&] { Workspace().CommitLineEdit(sdLeft, 10, "short", {}); },  // one shrinks
+      [&] { Workspace().CopyBlock(sdLeft, 1, {}); },                  // a changed line goes
+      [&] {
+        Grid().SetRowHeight(40, 3);
+        Workspace().CommitLineEdit(sdRight, 2, "x", {});
+      },
+      [&] {
+        Grid().SetColWidth(1, Grid().ColWidth(1) - 150);
+        Workspace().CommitLineEdit(sdRight, 3, "y", {});
+      },
+      [&] {
+        TGridPosition position;
+        Workspace().Undo(position);
+      },
+  };
+  int change = 0;
+  for (const auto& makeChange : changes) {
+    SCOPED_TRACE(++change);
+    makeChange();
+    WaitForRows();
+    ExpectRowHeightsFollowTheText();
+    EXPECT_EQ(Grid().TopRow(), 20);
+    EXPECT_EQ(Grid().Row(), 25);
+  }
 }
 
 TEST_F(GridWindowTest, TheNewerFileCarriesTheBadgeAndAFileNamedNotesNewIsShownWhole) {

@@ -148,7 +148,11 @@ bool TfrmMain::grdDiffKeyDown(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
     const int row = grdDiff->Row();
     const int col = grdDiff->Col();
-    if (row > 0 && (col == 1 || col == 2)) QGuiApplication::clipboard()->setText(grdDiff->Cells(col, row));
+    // A copy of its own: the line would keep the whole block of lines it is part of alive.
+    if (row > 0 && (col == 1 || col == 2)) {
+      const QString text = grdDiff->Cells(col, row);
+      QGuiApplication::clipboard()->setText(QString(text.constData(), text.size()));
+    }
     return true;
   }
   if (event->key() == Qt::Key_Escape && FCellEditor && FCellEditor->isVisible()) {

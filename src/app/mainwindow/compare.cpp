@@ -119,16 +119,16 @@ void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPat
   ShowStatistics(FWorkspace.LineCountPrefix(), true);
 }
 
-// The grid shows the workspace's rows: text rows, or the files of a folder comparison.
+// The grid shows the workspace's rows, sized: text rows, or the files of a folder comparison.
 void TfrmMain::FillGridRows() {
   if (FWorkspace.FolderMode()) {
     const TFolderComparison& folders = FWorkspace.Folders();
     grdDiff->FillFolderRows(folders.Items, folders.Paths, folders.Newer);
+    UpdateAllRowHeights();
   } else {
     grdDiff->FillTextRows(FWorkspace.DiffItems(), FWorkspace.LeftLines(), FWorkspace.RightLines(),
                           FWorkspace.CurrentDiffOptions().IgnoreCase);
   }
-  UpdateAllRowHeights();
 }
 
 void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
