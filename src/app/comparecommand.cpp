@@ -495,6 +495,12 @@ void PrintError(const QString& message) {
 
 }  // namespace
 
+QStringList ProgramArguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  return arguments;
+}
+
 bool IsCompareCommand(const QStringList& arguments) {
   return arguments.contains(QStringLiteral("--compare")) || arguments.contains(QStringLiteral("--help"));
 }

@@ -10,6 +10,9 @@ enum TExitStatus {
   esTrouble = 2,
 };
 
+// The arguments after the program name, as the command and the window read them.
+QStringList ProgramArguments(int argc, char** argv);
+
 // True when the command line asks for the headless command (or its help).
 bool IsCompareCommand(const QStringList& arguments);
 

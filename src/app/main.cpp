@@ -1,30 +1,22 @@
-#include "app/application.h"
+// The program: the headless compare command, or else the window (windowmain.cpp), started as an
+// executable of its own so that a comparison in a terminal never loads the graphical libraries.
+
 #include "app/comparecommand.h"
 #include "app/heapreserve.h"
-#include "app/appicons.h"
-#include "app/desktopuserinterface.h"
-#include "app/mainwindow/tfrmmain.h"
+#include "app/windowlauncher.h"
 #include "common/appinfo.h"
-#include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
-#include "settings/settingsdialog.h"
-#include "update/tfrmnewversion.h"
-#include "update/updateoffer.h"
 
-#include <QTimer>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+int main(int argc, char** argv) {
+  const QStringList arguments = ProgramArguments(argc, argv);
+  if (!IsCompareCommand(arguments)) return StartWindow(argv);
 
-QStringList ArgumentsOf(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-  return arguments;
-}
-
-int RunHeadless(int argc, char** argv, const QStringList& arguments) {
+  PrepareHeap();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(appinfo::Title());
   LoadTranslations();
@@ -33,37 +25,4 @@ int RunHeadless(int argc, char** argv, const QStringList& arguments) {
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  PrepareHeap();
-  const QStringList arguments = ArgumentsOf(argc, argv);
-  if (IsCompareCommand(arguments)) return RunHeadless(argc, argv, arguments);
-
-  TApplication app(argc, argv);
-  QApplication::setApplicationName(appinfo::Title());
-  QApplication::setWindowIcon(AppIcon(QStringLiteral("varnoque")));
-  TDesktopUserInterface ui;
-  app.SetUserInterface(&ui);
-  LoadTranslations();
-  InstallToolkitTranslations(Catalogue().CurrentLanguageCode());
-  const QPixmap updatePicture = AppIcon(QStringLiteral("update-icon")).pixmap(QSize(64, 64));
-  if (!OfferUpdate(ui, updatePicture)) return 0;
-
-  TfrmMain window(ui);
-  ui.SetParent(&window);
-  TfrmSettings settings(ui, &window);
-  window.SetSettingsDialog(&settings);
-  TfrmNewVersion laterOffer(ui, &window);
-  laterOffer.SetPicture(updatePicture);
-  OnTerminationSignals(&window, [&window] { window.CloseWithoutAsking(); });
-  window.show();
-  // Two paths on the command line are compared as soon as the window is shown.
-  if (arguments.size() == 2) {
-    window.SetPaths(arguments[0], arguments[1]);
-    QTimer::singleShot(0, &window, [&window] { window.RunCommand([&window] { window.btnCompareClick(); }); });
-  }
-  return app.exec();
 }

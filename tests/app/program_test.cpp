@@ -1,5 +1,6 @@
 // The program as a user starts it: the window comes up, and a termination signal closes it the
-// way the close box does, so the settings are written.
+// way the close box does, so the settings are written. Without its window beside it, the program
+// says so instead of failing silently.
 
 #include <QDir>
 #include <QFile>
@@ -39,5 +40,17 @@ TEST_P(ProgramTest, ATerminationSignalClosesTheWindowAndKeepsTheSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest, ::testing::Values(SIGTERM, SIGINT));
+
+TEST(ProgramWithoutWindowTest, NamesTheMissingWindowAndFails) {
+  QTemporaryDir folder;
+  const QString copy = folder.filePath(QStringLiteral("varnoque"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"), copy));
+  QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  QProcess program;
+  program.start(copy, {});
+  ASSERT_TRUE(program.waitForFinished(10000));
+  EXPECT_EQ(program.exitCode(), 1);
+  EXPECT_TRUE(program.readAllStandardError().contains(QDir(folder.path()).filePath("varnoque-window").toLocal8Bit()));
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -69,14 +70,17 @@ QByteArray ReadAll(QTemporaryFile& file) {
   return file.readAll();
 }
 
-// The copy of the program with its scratch files, or the built program itself.
+// The copy of the program and its window with their scratch files, or the built program itself.
 QString PreparedProgram(const TChildOptions& options, QTemporaryDir& scratch) {
   if (!options.BesideProgram) return ProgramPath();
-  const QString copy = scratch.filePath(QStringLiteral("varnoque"));
-  QFile::copy(ProgramPath(), copy);
-  QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QString builtFolder = QFileInfo(ProgramPath()).path();
+  for (const QString& name : {QStringLiteral("varnoque"), QStringLiteral("varnoque-window")}) {
+    const QString copy = scratch.filePath(name);
+    QFile::copy(builtFolder + u'/' + name, copy);
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
   options.BesideProgram(scratch.path());
-  return copy;
+  return scratch.filePath(QStringLiteral("varnoque"));
 }
 
 }  // namespace
