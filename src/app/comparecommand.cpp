@@ -8,6 +8,7 @@
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "text/asciiscan.h"
+#include "text/filebytes.h"
 #include "workspace/comparechoice.h"
 #include "workspace/unifiedpatch.h"
 #include "workspace/workspace.h"
@@ -369,13 +370,15 @@ void WriteFolderListing(const TFolderComparison& folders) {
   }
 }
 
-// The patch from the left file to the right one, labelled with the paths as given.
-void WritePatch(const TWorkspace& workspace, const TCompareArguments& arguments) {
+// The patch from the left file to the right one, labelled with the paths as given; false when it
+// is empty.
+bool WritePatch(const TWorkspace& workspace, const TCompareArguments& arguments) {
   const QByteArray patch =
       UnifiedPatch(PatchSide(workspace, sdLeft, arguments.Left, QFileInfo(arguments.Left).lastModified()),
                    PatchSide(workspace, sdRight, arguments.Right, QFileInfo(arguments.Right).lastModified()),
                    workspace.DiffItems(), arguments.Context);
   std::fwrite(patch.constData(), 1, size_t(patch.size()), stdout);
+  return !patch.isEmpty();
 }
 
 class TCompareRun {
@@ -395,7 +398,7 @@ public:
   }
 
 private:
-  static bool IsFile(const QString& path) { return QFileInfo(path).isFile(); }
+  static bool IsFile(const QString& path) { return IsReadableFile(path); }
 
   // The choice of the Compare button in automatic mode; the named modes check their paths as
   // the window's menu entries do.
@@ -451,8 +454,8 @@ private:
   // The rows of the workspace's comparison.
   int WriteRows() {
     if (FArguments.Format == QLatin1String("unified")) {
-      WritePatch(FWorkspace, FArguments);
-      return FWorkspace.HasDifferences() ? esDifferences : esNoDifferences;
+      // As with GNU diff, files that differ only in their line breaks or byte-order mark differ.
+      return WritePatch(FWorkspace, FArguments) ? esDifferences : esNoDifferences;
     }
     return WriteRows(FWorkspace.LeftLines(), FWorkspace.RightLines(), [this](auto rowFound) {
       for (const TDiffItem& item : FWorkspace.DiffItems()) rowFound(item);

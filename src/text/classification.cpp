@@ -6,7 +6,6 @@
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -50,8 +49,7 @@ int ContinuationCount(uchar lead) {
 }  // namespace
 
 TTextCheck IsTextFile(const QString& path) {
-  // Only a regular file is opened: reading a pipe would wait for a writer without end.
-  if (!QFileInfo(path).isFile()) return Binary("File does not exist.");
+  if (!IsReadableFile(path)) return Binary("File does not exist.");
   return ClassifySample(ReadFileBytes(path, SampleSize));
 }
 

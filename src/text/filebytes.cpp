@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -19,6 +20,10 @@ namespace {
 }  // namespace
 
 QString DisplayPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool IsReadableFile(const QString& path) {
+  return QFileInfo(path).isFile() || path == QLatin1String("/dev/null");
+}
 
 QByteArray ReadFileBytes(const QString& path, qint64 maxBytes) {
   QFile file(path);

@@ -14,8 +14,25 @@ struct TLineBreakStyle {
   // The text ends with a line break. A file without any text counts as ending with one, so lines
   // that are added to it later are written with their usual terminators.
   bool FinalBreak = true;
+  // Some line break of the text is of another kind than the first one. Saving writes the first
+  // kind throughout.
+  bool Mixed = false;
   friend bool operator==(const TLineBreakStyle&, const TLineBreakStyle&) = default;
 };
+
+// Every line break of the text is a CR LF.
+template <class Char>
+bool OnlyCrLfBreaks(const Char* begin, const Char* end) {
+  qsizetype pairs = 0;
+  for (const Char* cr = textlines::Find(begin, end, Char('\r')); cr != end; cr = textlines::Find(cr + 1, end, Char('\r'))) {
+    if (cr + 1 == end || cr[1] != Char('\n')) return false;
+    ++pairs;
+  }
+  // Every CR starts a CR LF: no LF stands alone when there are as many LFs as CRs.
+  qsizetype lfs = 0;
+  for (const Char* lf = textlines::Find(begin, end, Char('\n')); lf != end; lf = textlines::Find(lf + 1, end, Char('\n'))) ++lfs;
+  return lfs == pairs;
+}
 
 // The style of a text (bytes or UTF-16 code units): its first break decides; LF when it has none.
 template <class Char>
@@ -27,6 +44,11 @@ TLineBreakStyle DetectLineBreakStyle(const Char* begin, const Char* end) {
   const Char* lf = textlines::Find(begin, end, Char('\n'));
   const Char* cr = textlines::Find(begin, lf, Char('\r'));
   if (cr != lf) style.Break = cr + 1 != end && cr[1] == Char('\n') ? lbCRLF : lbCR;
+  switch (style.Break) {
+    case lbLF: style.Mixed = textlines::Find(lf, end, Char('\r')) != end; break;
+    case lbCR: style.Mixed = lf != end; break;
+    case lbCRLF: style.Mixed = !OnlyCrLfBreaks(cr, end); break;
+  }
   return style;
 }
 

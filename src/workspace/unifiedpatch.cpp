@@ -37,10 +37,15 @@ public:
         FBreak(side.Encoder->Encode(LineBreakText(side.LineBreaks.Break))) {}
 
   qint32 Count() const { return qint32(FSide.Lines.size()); }
-  const QString& Text(qint32 index) const { return FSide.Lines[index]; }
+  // A file of a byte-order mark alone: the patch holds the mark as a line of its own without a
+  // line break, the only way it can remove or add it.
+  bool MarkOnly() const { return FSide.Lines.isEmpty() && !FPreamble.isEmpty(); }
+  const QString& Text(qint32 index) const { return MarkOnly() ? FNoText : FSide.Lines[index]; }
   const TEncoding& Encoder() const { return *FSide.Encoder; }
   // Every line but the last ends with a line break; the last one as saving writes it.
-  bool HasBreak(qint32 index) const { return index + 1 < Count() || WritesFinalBreak(FSide.Lines, FSide.LineBreaks); }
+  bool HasBreak(qint32 index) const {
+    return !MarkOnly() && (index + 1 < Count() || WritesFinalBreak(FSide.Lines, FSide.LineBreaks));
+  }
   QByteArray Preamble(qint32 index) const { return index == 0 ? FPreamble : QByteArray(); }
   const QByteArray& Break() const { return FBreak; }
 
@@ -56,6 +61,7 @@ private:
   const TPatchSide& FSide;
   QByteArray FPreamble;
   QByteArray FBreak;
+  QString FNoText;
 };
 
 // Patch tools read lines up to an LF byte: UTF-16 text and lines ended by a lone CR cannot be
@@ -63,6 +69,15 @@ private:
 bool FitsLineBasedPatch(const TPatchSide& side) {
   const bool utf16 = side.Encoder == &TEncoding::Unicode() || side.Encoder == &TEncoding::BigEndianUnicode();
   return !utf16 && side.LineBreaks.Break != lbCR;
+}
+
+// The patch writes each side's lines with the side's one kind of line break: a file that mixes
+// kinds would not be matched, or not be made, byte for byte.
+void CheckPatchable(const TPatchSide& side) {
+  if (!FitsLineBasedPatch(side))
+    throw EVarnoqueError(Translate(QStringLiteral("A patch cannot hold UTF-16 text or lines that end in a lone CR.")));
+  if (side.LineBreaks.Mixed)
+    throw EVarnoqueError(Translate(QStringLiteral("A patch cannot hold a file whose lines end in different kinds of line breaks.")));
 }
 
 // The two encoders write any text as the same bytes.
@@ -97,7 +112,13 @@ void CheckAlignment(const TDiffItems& rows, qint32 leftCount, qint32 rightCount)
 // line without one. There it is removed.
 std::vector<TPatchItem> PatchItems(const TSideBytes& left, const TSideBytes& right, const TDiffItems& rows) {
   std::vector<TPatchItem> items;
-  items.reserve(rows.size());
+  items.reserve(rows.size() + 2);
+  // A byte-order mark alone on a side is its first line; the same mark alone on both sides is
+  // no change.
+  if (left.MarkOnly() != right.MarkOnly() || left.Preamble(0) != right.Preamble(0)) {
+    if (left.MarkOnly()) items.push_back({0, -1, true});
+    if (right.MarkOnly()) items.push_back({-1, 0, true});
+  }
   bool rightEnded = false;  // the right side's last line, without a line break, is written
   const bool sameTextBytes = SameTextBytes(left.Encoder(), right.Encoder());
   for (const TDiffItem& row : rows) {
@@ -200,8 +221,8 @@ QByteArray UnifiedPatch(const TPatchSide& left, const TPatchSide& right, const T
   const std::vector<TPatchItem> items = PatchItems(leftBytes, rightBytes, rows);
   const std::vector<THunk> hunks = Hunks(items, std::max(context, 0));
   if (hunks.empty()) return {};
-  if (!FitsLineBasedPatch(left) || !FitsLineBasedPatch(right))
-    throw EVarnoqueError(Translate(QStringLiteral("A patch cannot hold UTF-16 text or lines that end in a lone CR.")));
+  CheckPatchable(left);
+  CheckPatchable(right);
 
   QByteArray out = HeaderLine("---", left) + HeaderLine("+++", right);
   qint64 oldBefore = 0;

@@ -81,7 +81,8 @@ protected:
                          QStringList{QStringLiteral("--compare"), QStringLiteral("a/") + FName,
                                      QStringLiteral("b/") + FName} + options,
                          FDir.path());
-    EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 1) << run.Err.toStdString();
+    // As with GNU diff: 1 when there is something to patch, 0 when there is not.
+    EXPECT_EQ(run.ExitCode, run.Out.isEmpty() ? 0 : 1) << run.Err.toStdString();
     Write(FDir.filePath(QStringLiteral("patch")), run.Out);
     return run.Out;
   }
@@ -148,6 +149,19 @@ TEST_P(IgnoredChangesTest, StayAsTheLeftFileHasThem) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, IgnoredChangesTest, ::testing::Values(TPairCase{QStringLiteral("spacing-edits"), 3}));
 
+// A file whose lines end in different kinds of line breaks cannot be patched byte for byte: the
+// command says so instead of printing a patch that fails or makes another file.
+TEST(MixedLineBreaksTest, AreRefusedWithAReason) {
+  QTemporaryDir folder;
+  Write(folder.filePath(QStringLiteral("left.txt")), "one\r\ntwo\nthree\n");
+  Write(folder.filePath(QStringLiteral("right.txt")), "one\r\ntwo\nTHREE\n");
+  const TRun run = RunTool(Program, {QStringLiteral("--compare"), QStringLiteral("-u"), QStringLiteral("left.txt"),
+                                     QStringLiteral("right.txt")}, folder.path());
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_TRUE(run.Out.isEmpty());
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("different kinds of line breaks"))) << run.Err.toStdString();
+}
+
 // --- git difftool ------------------------------------------------------------------------------
 
 class DifftoolTest : public ::testing::Test {
@@ -186,6 +200,18 @@ protected:
 TEST_F(DifftoolTest, AFileReachesTheToolAsTheTwoVersions) {
   const TRun run = Difftool(QStringLiteral("-u"), {QStringLiteral("f.txt")});
   EXPECT_TRUE(run.Out.contains("\n one\n-two\n+2\n three\n")) << run.Out.toStdString();
+}
+
+// For a file that one version lacks, git hands over /dev/null: an empty side.
+TEST_F(DifftoolTest, AnAddedAndARemovedFileAreComparedWithAnEmptySide) {
+  Git({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("gone.txt")});
+  Write(Repo(QStringLiteral("new.txt")), "added\n");
+  Git({QStringLiteral("add"), QStringLiteral(".")});
+  Git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("second")});
+  const TRun run = Difftool(QStringLiteral("-u"), {QStringLiteral("HEAD~1"), QStringLiteral("HEAD")});
+  EXPECT_TRUE(run.Out.contains("@@ -1 +0,0 @@\n-removed later\n")) << run.Out.toStdString();
+  EXPECT_TRUE(run.Out.contains("@@ -0,0 +1 @@\n+added\n")) << run.Out.toStdString();
+  EXPECT_FALSE(run.Err.contains(QStringLiteral("does not exist"))) << run.Err.toStdString();
 }
 
 TEST_F(DifftoolTest, ADirectoryDiffHandsOverTwoFolders) {

@@ -49,6 +49,7 @@ TEST_P(RoundTripTest, LoadsAndWritesBackInTheSameEncodingAndLineBreaks) {
   EXPECT_EQ(loaded.Encoding.Name, QString::fromLatin1(c.EncodingName));
   EXPECT_EQ(loaded.LineBreaks.Break, c.LineBreaks.Break);
   EXPECT_EQ(loaded.LineBreaks.FinalBreak, c.LineBreaks.FinalBreak);
+  EXPECT_EQ(loaded.LineBreaks.Mixed, c.LineBreaks.Mixed);
   EXPECT_EQ(lines, c.Lines);
 
   // Lines kept as views into their decoded text are the same lines, with the same style.
@@ -88,6 +89,10 @@ constexpr TLineBreakStyle CrLf{lbCRLF, true};
 constexpr TLineBreakStyle CrLfNoFinal{lbCRLF, false};
 constexpr TLineBreakStyle Cr{lbCR, true};
 constexpr TLineBreakStyle CrNoFinal{lbCR, false};
+constexpr TLineBreakStyle MixedLf{lbLF, true, true};
+constexpr TLineBreakStyle MixedCrLf{lbCRLF, true, true};
+constexpr TLineBreakStyle MixedCrLfNoFinal{lbCRLF, false, true};
+constexpr TLineBreakStyle MixedCr{lbCR, true, true};
 
 // Every file whose line breaks are all of one style comes back byte for byte.
 INSTANTIATE_TEST_SUITE_P(
@@ -128,11 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
         TRoundTripCase{"AnsiCrLf", "caf\xE9\r\n\x80\r\n", Ansi, false, "ANSI", {u"café"_qs, u"€"_qs}, CrLf},
         TRoundTripCase{"CutUtf8IsAnsi", "\xC3", Ansi, false, "ANSI", {u"Ã"_qs}, LfNoFinal},
         // Mixed line breaks: the first one found is the style every line is written with.
-        TRoundTripCase{"MixedFirstLf", "a\n\rb\r\n", Ansi, false, "ANSI/ASCII", {"a", "", "b"}, Lf, "a\n\nb\n"},
-        TRoundTripCase{"MixedFirstCrLf", "a\r\nb\nc", Ansi, false, "ANSI/ASCII", {"a", "b", "c"}, CrLfNoFinal,
+        TRoundTripCase{"MixedFirstLf", "a\n\rb\r\n", Ansi, false, "ANSI/ASCII", {"a", "", "b"}, MixedLf, "a\n\nb\n"},
+        TRoundTripCase{"MixedFirstCrLf", "a\r\nb\nc", Ansi, false, "ANSI/ASCII", {"a", "b", "c"}, MixedCrLfNoFinal,
                        "a\r\nb\r\nc"},
-        TRoundTripCase{"MixedFirstCr", "a\rb\nc\r\n", Ansi, false, "ANSI/ASCII", {"a", "b", "c"}, Cr,
-                       "a\rb\rc\r"}),
+        TRoundTripCase{"MixedCrLfThenALoneCr", "a\r\nb\rc\r\n", Ansi, false, "ANSI/ASCII", {"a", "b", "c"},
+                       MixedCrLf, "a\r\nb\r\nc\r\n"},
+        TRoundTripCase{"MixedFirstCr", "a\rb\nc\r\n", Ansi, false, "ANSI/ASCII", {"a", "b", "c"}, MixedCr,
+                       "a\rb\rc\r"},
+        TRoundTripCase{"Utf16LeMixed", Utf16(u"a\r\nb\n"_qs, QStringConverter::Utf16LE), Utf16Le, true,
+                       "UTF-16 LE with BOM", {"a", "b"}, MixedCrLf, Utf16(u"a\r\nb\r\n"_qs, QStringConverter::Utf16LE)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 class SplitLinesTest

@@ -101,6 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "@@ -1,2 +1,2 @@\n \xEF\xBB\xBF\xC3\xA9\n-b\n+c\n"},
         TPatchCase{"AByteOrderMarkOnOneSideOnly", Side(Letters("ab"), {}, TEncoding::UTF8()),
                    Side(Letters("ab"), {}, Utf8NoBom), 0, {}, "@@ -1 +1 @@\n-\xEF\xBB\xBF" "a\n+a\n"},
+        TPatchCase{"AByteOrderMarkAloneIsALineWithoutABreak", Side({}, {}, TEncoding::UTF8()), Side(Letters("x")), 3,
+                   {}, "@@ -1 +1 @@\n-\xEF\xBB\xBF\n\\ No newline at end of file\n+x\n"},
+        TPatchCase{"AByteOrderMarkAloneOnTheRight", Side(Letters("x")), Side({}, {}, TEncoding::UTF8()), 3, {},
+                   "@@ -1 +1 @@\n-x\n+\xEF\xBB\xBF\n\\ No newline at end of file\n"},
         TPatchCase{"EachSideInItsOwnEncoding", Side({QStringLiteral("\u00e9"), QStringLiteral("a")}),
                    Side({QStringLiteral("\u00e9"), QStringLiteral("a")}, {}, Utf8NoBom), 1, {},
                    "@@ -1,2 +1,2 @@\n-\xE9\n+\xC3\xA9\n a\n"}),
@@ -108,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UnifiedPatchTest, IdenticalSidesGiveNoPatchWhateverTheirEncoding) {
   EXPECT_TRUE(Patch(Side(Letters("ab")), Side(Letters("ab")), 3).isEmpty());
+  EXPECT_TRUE(Patch(Side({}, {}, TEncoding::UTF8()), Side({}, {}, TEncoding::UTF8()), 3).isEmpty());
   EXPECT_TRUE(Patch(Side(Letters("ab"), {}, TEncoding::Unicode()), Side(Letters("ab"), {}, TEncoding::Unicode()), 3)
                   .isEmpty());
 }
@@ -115,7 +120,8 @@ TEST(UnifiedPatchTest, IdenticalSidesGiveNoPatchWhateverTheirEncoding) {
 TEST(UnifiedPatchTest, RefusesSidesThatNoLineBasedToolReads) {
   for (const TPatchSide& unreadable : {Side(Letters("ab"), {}, TEncoding::Unicode()),
                                        Side(Letters("ab"), {}, TEncoding::BigEndianUnicode()),
-                                       Side(Letters("ab"), Style(lbCR))}) {
+                                       Side(Letters("ab"), Style(lbCR)),
+                                       Side(Letters("ab"), TLineBreakStyle{lbLF, true, /*Mixed=*/true})}) {
     EXPECT_THROW(Patch(unreadable, Side(Letters("aX")), 3), EVarnoqueError);
     EXPECT_THROW(Patch(Side(Letters("aX")), unreadable, 3), EVarnoqueError);
   }

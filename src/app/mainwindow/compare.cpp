@@ -4,6 +4,7 @@
 #include "app/mainwindow/tfrmmain.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "text/filebytes.h"
 #include "view/diffgrid.h"
 #include "workspace/comparechoice.h"
 #include "workspace/unifiedpatch.h"
@@ -17,7 +18,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool IsExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
+bool IsExistingFile(const QString& path) { return IsReadableFile(path); }
 
 }  // namespace
 

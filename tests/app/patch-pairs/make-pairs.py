@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the pairs of files that tests/app/patch_pairs_test.cpp turns into patches: two versions
+"""Makes the pairs of files that tests/app/patch_tools_test.cpp turns into patches: two versions
 of texts taken from this repository, with edits at random places, in the line breaks, final line
 breaks, byte-order marks and encodings that patches must keep. Run it from the repository's top
 folder; its output is committed, so it only runs again to change the pairs."""
@@ -93,6 +93,8 @@ def main():
     bom = b"\xef\xbb\xbf"
     write("utf8-bom", bom + text(table).encode(), bom + text(["Changed first line"] + edited(table, 20, table)[1:]).encode())
     write("bom-added", text(table[:50]).encode(), bom + text(table[:50]).encode())
+    write("bom-only-left", bom, text(table[:5]).encode())
+    write("bom-only-right", text(table[:5]).encode(), bom)
     write("windows-1252", text(latin).encode("cp1252"), text(edited(latin, 15, latin)).encode("cp1252"))
 
 
