@@ -85,6 +85,8 @@ void TFindBar::ShowNote(const QString& note) { lblFindNote->setText(note); }
 
 QString TFindBar::Note() const { return lblFindNote->text(); }
 
+QWidget* TFindBar::Field() const { return edtFind; }
+
 void TFindBar::Close() {
   ShowNote({});
   hide();

@@ -26,6 +26,10 @@ public:
   // A short note beside the buttons; an empty text clears it.
   void ShowNote(const QString& note);
   QString Note() const;
+  // The text field, which takes dropped text.
+  QWidget* Field() const;
+  // Hides the bar and clears its note.
+  void Close();
 
 signals:
   void FindNext();
@@ -37,8 +41,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void Close();
-
   QLineEdit* edtFind;
   QCheckBox* chkMatchCase;
   QToolButton* btnFindNext;

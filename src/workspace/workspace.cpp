@@ -192,10 +192,11 @@ void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::option
                                                                             {rightPath, rightText}};
   for (TSide side : {sdLeft, sdRight}) {
     const auto& [path, text] = sides[side];
-    if (!text) continue;
-    MutableLines(side) = SplitLines(*text);
-    SetSideFormat(side, {kDocumentEncoding, DetectLineBreakStyle(*text)});
+    // Also a side whose extraction failed stands for its document: what it is given later is
+    // never saved over the document, and is saved as a document's text is.
     FSources[side] = {path, true};
+    SetSideFormat(side, {kDocumentEncoding, text ? DetectLineBreakStyle(*text) : TLineBreakStyle{}});
+    if (text) MutableLines(side) = SplitLines(*text);
   }
   if (leftText && rightText) ComputeRows();
   else SetRows({});
@@ -261,8 +262,10 @@ bool TWorkspace::Undo(TGridPosition& position) {
   EnsureContentLoaded();
   if (FUndoStack.isEmpty()) return false;
   const TUndoState state = FUndoStack.takeLast();
-  SetSideUnsaved(sdLeft, true);
-  SetSideUnsaved(sdRight, true);
+  // A side the undo writes holds what no file has; a side it leaves as it is keeps its flag, so
+  // that saving never rewrites a file nobody changed.
+  if (!LinesIdentical(FLeftLines, state.LeftLines)) SetSideUnsaved(sdLeft, true);
+  if (!LinesIdentical(FRightLines, state.RightLines)) SetSideUnsaved(sdRight, true);
   FLeftLines = state.LeftLines;
   FRightLines = state.RightLines;
   RecomputeDiffAsync();
@@ -298,6 +301,8 @@ void TWorkspace::SwitchToUtf8(TSide side) {
 void TWorkspace::SaveSide(TSide side, const QString& path) {
   EnsureContentLoaded();
   WriteTextFile(path, Lines(side), SaveEncoder(side), LineBreaks(side));
+  // The side's own file now has one kind of line break throughout.
+  if (path == FSources[side].Path) (side == sdLeft ? FLeftLineBreaks : FRightLineBreaks).Mixed = false;
   // The side's own file now holds what the side shows; the other side's file, if the same, does
   // not and is reported.
   if (FFollower && FFollower->IsFollowedFile(side, path)) FFollower->Acknowledge(side);

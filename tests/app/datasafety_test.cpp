@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QThreadPool>
 
+#include <functional>
+
 namespace {
 
 class DataSafetyTest : public WindowTest {
@@ -129,6 +131,63 @@ TEST_F(DataSafetyTest, AMergeWithTheEditorOpenKeepsTheTypingInItsLine) {
   // Rows after the edit: A/a changed, b/x changed, c equal: one block, copied whole.
   EXPECT_EQ(Workspace().RightLines(), QStringList({"A", "b", "c"}));
   EXPECT_EQ(Workspace().UndoCount(), 2);
+}
+
+// An editor opened and left as it was is no edit: the merge costs one undo step, not two.
+TEST_F(DataSafetyTest, AMergeWithAnUntouchedEditorOpenCostsNoUndoStep) {
+  CompareTexts("a\nb\nc\n", "x\nb\ny\n");
+  Select(1, 1);
+  Run(&TfrmMain::btnLeftToRightClick);
+  WaitForRows();
+  Select(2, 2);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  ASSERT_TRUE(Editor().isVisible());
+  Select(3, 1);
+  Run(&TfrmMain::btnLeftToRightClick);
+  WaitForRows();
+  EXPECT_FALSE(Editor().isVisible());
+  EXPECT_EQ(Workspace().UndoCount(), 2);
+  for (int undo = 0; undo < 2; ++undo) {
+    Run(&TfrmMain::ActionUndoExecute);
+    WaitForRows();
+  }
+  EXPECT_EQ(Workspace().RightLines(), QStringList({"x", "b", "y"})) << "both copies were undone";
+}
+
+// Moving to another row closes the editor, keeping its typing in the line it was opened on; the
+// editor never stays behind over a row it was not opened on.
+TEST_F(DataSafetyTest, NavigatingAwayFromTheEditorKeepsTheTypingInItsLine) {
+  CompareTexts("a\nb\nc\nd\ne\n", "a\nB\nc\nd\nE\n");
+  const std::function<void()> moves[] = {[this] { Run(&TfrmMain::btnLastDiffClick); },
+                                         [this] { Window->CenterOnRow(5); }};
+  for (const auto& move : moves) {
+    Type(1, 1, QStringLiteral("typed"));
+    move();
+    EXPECT_FALSE(Editor().isVisible());
+    WaitForRows();
+    EXPECT_EQ(Workspace().LeftLines().value(0), QStringLiteral("typed"));
+    Run(&TfrmMain::ActionUndoExecute);
+    WaitForRows();
+  }
+  EXPECT_EQ(Workspace().LeftLines(), QStringList({"a", "b", "c", "d", "e"}));
+}
+
+// Scrolling takes the editor along with its cell.
+TEST_F(DataSafetyTest, TheEditorFollowsItsCellWhenTheRowsScroll) {
+  QByteArray lines;
+  for (int i = 0; i < 300; ++i) lines += "line " + QByteArray::number(i) + '\n';
+  CompareTexts(lines, lines + "more\n");
+  Type(2, 1, QStringLiteral("typed"));
+  const auto editorCell = [this] {
+    return Editor().geometry().translated(Grid().viewport()->pos()).adjusted(-2, -1, 2, 1);
+  };
+  EXPECT_EQ(editorCell(), Grid().CellRect(1, 2));
+  Grid().SetTopRow(5);
+  EXPECT_EQ(editorCell(), Grid().CellRect(1, 2)) << "over its own cell, now out of sight";
+  EXPECT_FALSE(Grid().viewport()->rect().intersects(Editor().geometry()));
+  Grid().SetTopRow(1);
+  EXPECT_TRUE(Grid().viewport()->rect().contains(Editor().geometry()));
+  EXPECT_EQ(Editor().toPlainText(), QStringLiteral("typed"));
 }
 
 TEST_F(DataSafetyTest, UndoWithTheEditorOpenDropsTheTypingAndUndoesTheLastChange) {

@@ -79,14 +79,18 @@ TEST_F(FolderPairTest, ADoubleClickComparesThePairAndBackListsTheFoldersAgain) {
   EXPECT_TRUE(BackEntry()->isEnabled());
   EXPECT_EQ(BackEntry()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left));
 
-  // Saved meanwhile: the folders are listed again and show it.
+  // Saved meanwhile, and a file added before it: the folders are listed again and show both, and
+  // the pair's row, now the third, is selected wherever the text view's selection was.
   Write(QStringLiteral("r/sub/changed.txt"), "one\ntwo\n");
+  Write(QStringLiteral("l/added.txt"), "new\n");
+  Grid().SetRow(1);
   BackEntry()->trigger();
   ASSERT_TRUE(Workspace().FolderMode());
   EXPECT_EQ(BoxTexts(), QStringList({L, R}));
   EXPECT_EQ(HistoryTops(), QStringList({L, R}));
-  EXPECT_EQ(Grid().Row(), 2);
-  EXPECT_EQ(Workspace().DiffItems()[1].Kind, dkEqual);
+  ASSERT_EQ(Workspace().Folders().Paths.value(2), QStringLiteral("sub/changed.txt"));
+  EXPECT_EQ(Grid().Row(), 3);
+  EXPECT_EQ(Workspace().DiffItems()[2].Kind, dkEqual);
   EXPECT_FALSE(BackEntry()->isEnabled());
 }
 
@@ -315,6 +319,8 @@ protected:
     QList<QUrl> urls;
     for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
     data.setUrls(urls);
+    // File managers offer the paths as text too, which a text field would take.
+    data.setText(paths.join(QLatin1Char('\n')));
     const QPoint centre = target->rect().center();
     QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
@@ -350,6 +356,32 @@ TEST_F(DropTest, TwoPathsDroppedAnywhereAreCompared) {
   }
   // Three paths, or anything but local files, are not taken.
   EXPECT_FALSE(Drop(Window.get(), {a, b, a}));
+}
+
+// The find field and the cell editor take dropped text, but two dropped paths are compared, not
+// typed in; one path dropped on them stays theirs.
+TEST_F(DropTest, TwoPathsDroppedOnATextFieldAreComparedNotTyped) {
+  const QString a = Write(QStringLiteral("a.txt"), "a\n");
+  const QString b = Write(QStringLiteral("b.txt"), "b\n");
+  Window->mmFindClick();
+  QLineEdit* field = Find<QLineEdit>("edtFind");
+  ASSERT_TRUE(Drop(field, {a, b}));
+  EXPECT_EQ(field->text(), QString());
+  EXPECT_EQ(Workspace().LeftLines(), QStringList({"a"}));
+
+  Grid().SetRow(1);
+  Grid().SetCol(1);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  QPlainTextEdit* editor = Window->CellEditor();
+  ASSERT_TRUE(editor->isVisible());
+  Window->SetPaths(QString(), QString());
+  ASSERT_TRUE(Drop(editor->viewport(), {b, a}));
+  EXPECT_EQ(BoxTexts(), QStringList({b, a}));
+  EXPECT_EQ(Workspace().LeftLines(), QStringList({"b"}));
+  EXPECT_EQ(Workspace().UndoCount(), 0) << "nothing was typed into the line";
+  // One path is text for the field.
+  EXPECT_TRUE(Drop(field, {a}));
+  EXPECT_EQ(field->text(), a);
 }
 
 TEST_F(FollowingTest, TheFolderEntriesPutAChosenFolderIntoTheBox) {

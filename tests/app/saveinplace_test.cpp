@@ -98,6 +98,25 @@ TEST_F(SaveInPlaceTest, TypingStillInTheEditorIsSavedAndAnOpenEditorWithoutTypin
   EXPECT_EQ(Read(FLeftPath), QByteArray("\xEF\xBB\xBFuno\r\ntwo\r\nthree\r\n"));
   EXPECT_FALSE(Workspace().UnsavedChanges());
   WaitForRows();
+  // The rows of the edit came before the note of what was saved, which stays.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("Saved: ") + QDir::toNativeSeparators(FLeftPath));
+}
+
+// An undo of a change to one side leaves the other side's file alone when saving.
+TEST_F(SaveInPlaceTest, AfterAnUndoOnlyTheSideItChangedIsSaved) {
+  // The right file mixes line breaks: writing it would change its bytes.
+  FLeftPath = Write(QStringLiteral("left.py"), "a\nb\n");
+  FRightPath = Write(QStringLiteral("right.py"), "a\r\nB\nc\r\n");
+  Compare(FLeftPath, FRightPath);
+  Edit(2, 1, QStringLiteral("x"));
+  QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
+  WaitForRows();
+  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - *left.py : right.py"));
+  PressCtrlS();
+  EXPECT_EQ(Read(FLeftPath), QByteArray("a\nb\n"));
+  EXPECT_EQ(Read(FRightPath), QByteArray("a\r\nB\nc\r\n"));
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("Saved: ") + QDir::toNativeSeparators(FLeftPath));
 }
 
 TEST_F(SaveInPlaceTest, KeepsTheFilesPermissionsAndWritesThroughALink) {
@@ -196,10 +215,10 @@ TEST_F(SaveInPlaceTest, TheCaptionFollowsTheComparisonAndTheUnsavedSides) {
   EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - *left.py : right.py")) << "Save As keeps the loaded names";
   PressCtrlS();
   EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - left.py : right.py"));
-  // Undo restores both sides, so both count as changed again.
+  // Undo takes back the right side's edit: that side no longer holds what its file holds.
   QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
   WaitForRows();
-  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - *left.py : *right.py"));
+  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - left.py : *right.py"));
 
   Write(QStringLiteral("old/a.txt"), "x");
   Write(QStringLiteral("new/a.txt"), "y");

@@ -160,6 +160,24 @@ TEST_P(DocumentFailureTest, IsReportedForBothSides) {
   ExpectFailureReported(GetParam().Failure);
   EXPECT_EQ(Window->Workspace().LeftLines(), GetParam().LeftLines);
   EXPECT_EQ(Window->Workspace().RightLines(), GetParam().RightLines);
+  // A side without text still stands for its document: saving it never proposes the document.
+  Window->RunCommand([this] { Window->btnSaveLeftClick(); });
+  Window->RunCommand([this] { Window->btnSaveRightClick(); });
+  EXPECT_EQ(Ui.SaveRequests, QStringList({FDir.path() + QStringLiteral("|left.pdf.txt"),
+                                          FDir.path() + QStringLiteral("|right.docx.txt")}));
+}
+
+// The text copied into a side whose extraction failed is saved beside the document, not over it.
+TEST_F(DocumentComparisonTest, TextCopiedIntoAFailedSideIsNotSavedOverTheDocument) {
+  Answers(THttpAnswer::Text("a\nb"), THttpAnswer::Text("{}", 422, "Unprocessable Entity"));
+  CompareDocuments();
+  Window->RunCommand([this] { Window->btnAllLeftDiffsToRightClick(); });
+  while (Window->RecomputationInProgress()) QTest::qWait(5);
+  Ui.SaveAnswers.enqueue(FRightPath + QStringLiteral(".txt"));
+  Window->RunCommand([this] { Window->mmSaveClick(); });
+  EXPECT_EQ(Ui.SaveRequests, QStringList({FDir.path() + QStringLiteral("|right.docx.txt")}));
+  EXPECT_EQ(Read(FRightPath), QByteArray("PK right"));
+  EXPECT_EQ(Read(FRightPath + QStringLiteral(".txt")), QByteArray("\xEF\xBB\xBF" "a\nb\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

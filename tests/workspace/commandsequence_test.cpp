@@ -221,9 +221,11 @@ private:
     if (undone == FUndo.isEmpty()) return Fail(QStringLiteral("undo disagreed on whether there is a change to undo"));
     if (!undone) return;
     const auto [left, right] = FUndo.takeLast();
+    // Only a side whose lines the undo changes becomes unsaved.
+    if (FLines[sdLeft] != left) FUnsaved[sdLeft] = true;
+    if (FLines[sdRight] != right) FUnsaved[sdRight] = true;
     FLines[sdLeft] = left;
     FLines[sdRight] = right;
-    FUnsaved = {true, true};
   }
 
   void OptionsStep() {

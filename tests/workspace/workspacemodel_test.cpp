@@ -142,11 +142,14 @@ TEST_F(WorkspaceModelTest, SavingASideClearsOnlyItsOwnFlag) {
   Model.SaveSide(sdRight, Files.Path(QStringLiteral("saved-right.txt")));
   EXPECT_FALSE(Model.UnsavedChanges());
   EXPECT_GE(flagChanges.size(), 3);
-  // Undo writes both sides.
+  // An undo marks the side whose lines it changes, and only that one: saving never rewrites a file
+  // that nobody changed.
   TGridPosition position;
   ASSERT_TRUE(Model.Undo(position));
-  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
+  EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft));
   EXPECT_TRUE(Model.SideHasUnsavedChanges(sdRight));
+  ASSERT_TRUE(Model.Undo(position));
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
   WaitForRows();
   // A new comparison starts clean.
   CompareTexts("x\n", "y\n");

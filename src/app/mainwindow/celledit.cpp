@@ -3,16 +3,19 @@
 
 #include "app/mainwindow/tfrmmain.h"
 #include "view/diffgrid.h"
+#include "view/findbar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextOption>
 #include <QToolButton>
 
 void TfrmMain::CreateCellEditor() {
-  FCellEditor = new QPlainTextEdit(grdDiff);
+  // On the rows' viewport, so that a row scrolled away takes the editor out of sight with it.
+  FCellEditor = new QPlainTextEdit(grdDiff->viewport());
   FCellEditor->hide();
   FCellEditor->setFrameStyle(QFrame::NoFrame);
   FCellEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -26,6 +29,11 @@ void TfrmMain::CreateCellEditor() {
   colours.setColor(QPalette::Base, ColorOf(clWindow));
   FCellEditor->setPalette(colours);
   FCellEditor->installEventFilter(this);
+  FCellEditor->viewport()->installEventFilter(this);
+  for (const QScrollBar* scroll : {grdDiff->verticalScrollBar(), grdDiff->horizontalScrollBar()})
+    connect(scroll, &QScrollBar::valueChanged, FCellEditor, [this] {
+      if (FCellEditor->isVisible()) PlaceCellEditor(FEditingCol, FEditingRow);
+    });
 }
 
 bool TfrmMain::GetEditableLineIndex(int col, int row, int& lineIndex) {
@@ -40,7 +48,8 @@ bool TfrmMain::GetEditableLineIndex(int col, int row, int& lineIndex) {
 }
 
 void TfrmMain::PlaceCellEditor(int col, int row) {
-  FCellEditor->setGeometry(grdDiff->CellRect(col, row).adjusted(2, 1, -2, -1));
+  const QRect cell = grdDiff->CellRect(col, row).translated(-grdDiff->viewport()->pos());
+  FCellEditor->setGeometry(cell.adjusted(2, 1, -2, -1));
 }
 
 void TfrmMain::BeginCellEdit(int col, int row) {
@@ -109,9 +118,11 @@ void TfrmMain::CloseCellEditor() {
   grdDiff->setFocus(Qt::OtherFocusReason);
 }
 
-// Commands that change the sides or the rows first keep what is being typed.
-void TfrmMain::CommitOpenEdit() {
-  if (FCellEditor && FCellEditor->isVisible() && !FInCellEditCommit) EndCellEdit(true);
+// Commands that change the sides or move away from the editor's cell keep what is being typed;
+// an editor without typing is just closed, so that it costs no undo step.
+void TfrmMain::CloseCellEditorKeepingTyping() {
+  if (!EditorHoldsTyping()) DropOpenEdit();
+  else if (!FInCellEditCommit) EndCellEdit(true);
 }
 
 // The open editor's text differs from the line it was opened on.
@@ -157,6 +168,10 @@ bool TfrmMain::grdDiffKeyDown(QKeyEvent* event) {
   }
   if (event->key() == Qt::Key_Escape && FCellEditor && FCellEditor->isVisible()) {
     EndCellEdit(false);
+    return true;
+  }
+  if (event->key() == Qt::Key_Escape && !pnlFindBar->isHidden()) {
+    pnlFindBar->Close();
     return true;
   }
   return false;

@@ -193,7 +193,7 @@ void TfrmMain::mmSavePatchClick() {
     return;
   }
   FWorkspace.EnsureContentLoaded();
-  CommitOpenEdit();
+  CloseCellEditorKeepingTyping();
   const TDiffItems rows = WaitForCurrentRows() ? FWorkspace.DiffItems()
                                                : ComputeDiff(FWorkspace.LeftLines(), FWorkspace.RightLines(),
                                                              FWorkspace.CurrentDiffOptions());

@@ -37,7 +37,7 @@ void TfrmMain::FileChangedOnDisk(TSide side, TDiskChange change) {
     return;
   // Typing on the side goes with its text; typing on the other side is kept.
   if (EditorOnSide(side)) DropOpenEdit();
-  else CommitOpenEdit();
+  else CloseCellEditorKeepingTyping();
   FWorkspace.ReloadSide(side);
   // The rows are those of the sides now: a recomputation that was under way is not awaited.
   FUi.SetPointer(crDefault);

@@ -25,6 +25,7 @@ void TfrmMain::CreateFindBar() {
   pnlFindBar = new TFindBar(centralWidget());
   pnlFindBar->setObjectName(QStringLiteral("pnlFindBar"));
   pnlFindBar->hide();
+  pnlFindBar->Field()->installEventFilter(this);
   connect(pnlFindBar, &TFindBar::FindNext, this, [this] { RunCommand([this] { FindText(true); }); });
   connect(pnlFindBar, &TFindBar::FindPrevious, this, [this] { RunCommand([this] { FindText(false); }); });
   connect(pnlFindBar, &TFindBar::Closed, this, [this] { FindBarClosed(); });
@@ -38,13 +39,6 @@ void TfrmMain::mmFindClick() {
 void TfrmMain::mmFindNextClick() { FindText(true); }
 
 void TfrmMain::mmFindPreviousClick() { FindText(false); }
-
-// Typing still open in the editor is committed; an editor without typing is just closed, so that
-// it does not count as a change.
-void TfrmMain::CloseCellEditorKeepingTyping() {
-  if (EditorHoldsTyping()) CommitOpenEdit();
-  else DropOpenEdit();
-}
 
 void TfrmMain::FindBarClosed() {
   LayoutClientArea();

@@ -27,7 +27,7 @@ bool TfrmMain::StartMerge() {
     return false;
   }
   FWorkspace.EnsureContentLoaded();
-  CommitOpenEdit();
+  CloseCellEditorKeepingTyping();
   return true;
 }
 
@@ -60,12 +60,12 @@ void TfrmMain::CopySideCommand(TSide from) {
 void TfrmMain::btnUndoClick() { ActionUndoExecute(); }
 
 void TfrmMain::ActionUndoExecute() {
+  // What is being typed is dropped: undo takes back the last change, not the typing.
+  DropOpenEdit();
   if (FWorkspace.FolderMode() || FWorkspace.UndoCount() == 0) {
     FUi.Beep();
     return;
   }
-  // What is being typed is dropped: undo takes back the last change, not the typing.
-  DropOpenEdit();
   FUi.SetPointer(crAppStart);
   UndoLastMerge();
 }

@@ -5,6 +5,8 @@
 #include "workspace/navigation.h"
 
 void TfrmMain::CenterOnRow(int row) {
+  // The editor would stay behind over a row that scrolls away.
+  CloseCellEditorKeepingTyping();
   row = std::clamp(row, grdDiff->FixedRows(), grdDiff->RowCount() - 1);
   grdDiff->SetRow(row);
   grdDiff->SetTopRow(CenteredTopRow(row, grdDiff->VisibleRowCount(), grdDiff->RowCount()));

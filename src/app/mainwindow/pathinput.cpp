@@ -2,6 +2,7 @@
 // and File > Set Left Folder... / Set Right Folder... choose a folder.
 
 #include "app/mainwindow/tfrmmain.h"
+#include "view/findbar.h"
 #include "workspace/comparechoice.h"
 
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QUrl>
 
 namespace {
@@ -37,6 +39,12 @@ void TfrmMain::ConnectPathInput() {
 
 bool TfrmMain::IsPathBoxEditor(QObject* watched) const {
   return cmbLeft && cmbRight && (watched == cmbLeft->lineEdit() || watched == cmbRight->lineEdit());
+}
+
+// The text fields are watched for drops as well: a field would take two dropped paths as text.
+bool TfrmMain::IsTextField(QObject* watched) const {
+  return IsPathBoxEditor(watched) || (pnlFindBar && watched == pnlFindBar->Field()) ||
+         (FCellEditor && watched == FCellEditor->viewport());
 }
 
 // Two paths dropped anywhere go into the two boxes and are compared; one path dropped on a path

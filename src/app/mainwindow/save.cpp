@@ -14,7 +14,10 @@
 void TfrmMain::mmSaveClick() {
   if (FWorkspace.FolderMode()) return;
   // Typing still open in the editor is part of what is saved; an editor without typing stays open.
-  if (EditorHoldsTyping()) CommitOpenEdit();
+  if (EditorHoldsTyping()) CloseCellEditorKeepingTyping();
+  // The rows of the last change arrive first, so that their statistics do not replace the note
+  // of what was saved.
+  WaitForCurrentRows();
   QStringList saved;
   // A side that cannot be written does not keep the other one from being saved.
   std::exception_ptr failure;

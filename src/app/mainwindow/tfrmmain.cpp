@@ -435,10 +435,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     grdDiffMouseDown(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
   } else if (type == QEvent::MouseButtonRelease && IsGridSurface(watched)) {
     grdDiffMouseUp(static_cast<QMouseEvent*>(event));
-  } else if (IsPathBoxEditor(watched) &&
-             (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
-    swallowed = PathDragEvent(static_cast<QComboBox*>(static_cast<QWidget*>(watched)->parentWidget()),
-                              static_cast<QDropEvent*>(event));
+  } else if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
+             IsTextField(watched)) {
+    QComboBox* box = watched == cmbLeft->lineEdit() ? cmbLeft : watched == cmbRight->lineEdit() ? cmbRight : nullptr;
+    swallowed = PathDragEvent(box, static_cast<QDropEvent*>(event));
   } else if (watched == SpeedButton1 && type == QEvent::MouseButtonRelease) {
     SpeedButton1MouseUp();
   } else if (watched == lbHomepageURL) {

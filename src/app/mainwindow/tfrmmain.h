@@ -191,8 +191,6 @@ private:
 
   void CreateFindBar();
   void FindText(bool forward);
-  // Closes an open cell editor before the search moves away from its cell: typing is kept.
-  void CloseCellEditorKeepingTyping();
   void FindBarClosed();
 
   // The overview strip beside the grid and the grid area that it, the find bar and the grid share.
@@ -234,6 +232,8 @@ private:
   // Getting paths into the path boxes: Enter, drops and the folder choosers (pathinput.cpp).
   void ConnectPathInput();
   bool IsPathBoxEditor(QObject* watched) const;
+  // A text field of the window that would take dropped paths as text.
+  bool IsTextField(QObject* watched) const;
   bool PathDragEvent(QComboBox* box, QDropEvent* event);
   void BrowseFolder(TSide side);
 
@@ -250,7 +250,8 @@ private:
   void PlaceCellEditor(int col, int row);
   void CommitCellEdit();
   void CloseCellEditor();
-  void CommitOpenEdit();
+  // Closes an open cell editor; typing in it is committed as an edit of its line.
+  void CloseCellEditorKeepingTyping();
   bool grdDiffKeyDown(QKeyEvent* event);
   bool CellEditorKeyDown(QKeyEvent* event);
   void CellEditorExit(Qt::FocusReason reason);
