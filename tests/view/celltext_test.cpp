@@ -129,8 +129,9 @@ TEST_P(MeasuredCell, RowHoldsEveryPaintedLine) {
       const TCellTextLines measured = measurer.CellLines(line.Text, boxWidth);
       const QString where = QStringLiteral("%1 in a column %2 wide").arg(line.Name).arg(columnWidth);
       for (const THighlightRanges& marks : {ranges, THighlightRanges()}) {
-        // The cell drawn with room below it: nothing may show there.
-        const TPainted painted = PaintCell(GridFont, QSize(columnWidth, rowHeight), line.Text, marks, rowHeight + 60);
+        // The cell drawn taller than the row, so that nothing clips it at the row's bottom: no ink
+        // may fall below the row.
+        const TPainted painted = PaintCell(GridFont, QSize(columnWidth, rowHeight + 60), line.Text, marks);
         ASSERT_EQ(painted.Lines, measured) << where.toStdString();
         EXPECT_EQ(rowHeight, std::max(measurer.BaseRowHeight(), painted.Lines.Height + 2 * CellTextMargin))
             << where.toStdString();
