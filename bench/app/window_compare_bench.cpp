@@ -144,6 +144,8 @@ int main(int argc, char** argv) {
   r.open(QIODevice::WriteOnly);
   r.write(changed);
   r.close();
+  // The edits above are unsaved: the comparison asks first.
+  ui.ConfirmAnswers.enqueue(true);
   timer.start();
   window.btnCompareClick();
   const double compare = Ms(timer);
