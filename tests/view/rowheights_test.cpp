@@ -110,7 +110,9 @@ TEST_P(RowHeightMeasurerTest, RandomAsciiLinesAtRandomWidths) {
 TEST_P(RowHeightMeasurerTest, RowIsTheTallestCellAndNeverBelowTheBase) {
   TRowHeightMeasurer measurer(GridFont);
   const QFontMetrics metrics(GridFont);
-  EXPECT_EQ(measurer.BaseRowHeight(), metrics.boundingRect(QStringLiteral("Wg")).height() + 4);
+  // The height of "Wg" as a line of text, not of its ink, which depends on the glyphs' sizes at
+  // the screen's resolution.
+  EXPECT_EQ(measurer.BaseRowHeight(), metrics.size(Qt::TextSingleLine, QStringLiteral("Wg")).height() + 4);
   const QString longText = SampleTexts()[2];
   EXPECT_EQ(measurer.RowHeight("", "", 300, 300), measurer.BaseRowHeight());
   EXPECT_EQ(measurer.RowHeight(longText, "", 56, 496), Painted(GridFont, longText, 56).Height + 4);
