@@ -213,11 +213,13 @@ INSTANTIATE_TEST_SUITE_P(Changes, CleanSideTest,
                          ::testing::Values(TDiskCase{"Rewritten", Rewrite}, TDiskCase{"ReplacedByRename", ReplaceByRename}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(DiskChangeTest, ASideWithUnsavedChangesIsReloadedOnlyWhenTheUserAgrees) {
+class ChangedSideTest : public DiskChangeTest, public ::testing::WithParamInterface<TDiskCase> {};
+
+TEST_P(ChangedSideTest, IsReloadedOnlyWhenTheUserAgrees) {
   Workspace().CommitLineEdit(sdLeft, 0, QStringLiteral("my edit"), {});
   WaitForRows();
   Ui.ConfirmAnswers.enqueue(false);
-  Rewrite(LeftFile, "outside 1\n");
+  GetParam().Change(LeftFile, "outside 1\n");
   ASSERT_TRUE(QTest::qWaitFor([this] { return !Ui.Confirmations.isEmpty(); }, 5000));
   Settle();
   EXPECT_EQ(Ui.Confirmations,
@@ -227,12 +229,16 @@ TEST_F(DiskChangeTest, ASideWithUnsavedChangesIsReloadedOnlyWhenTheUserAgrees) {
 
   // The next change asks again; Yes reloads.
   Ui.ConfirmAnswers.enqueue(true);
-  Rewrite(LeftFile, "outside 2\n");
+  GetParam().Change(LeftFile, "outside 2\n");
   ASSERT_TRUE(StatusSettles(QStringLiteral("Left file reloaded from disk.")));
   EXPECT_EQ(Ui.Confirmations.size(), 2);
   EXPECT_EQ(Workspace().LeftLines(), QStringList({"outside 2"}));
   EXPECT_FALSE(Workspace().UnsavedChanges());
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedSideTest,
+                         ::testing::Values(TDiskCase{"Rewritten", Rewrite}, TDiskCase{"ReplacedByRename", ReplaceByRename}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DiskChangeTest, AReloadEndsTheBusyPointerOfTheRecomputationItReplaces) {
   std::function<void()> neverRun;
