@@ -305,8 +305,8 @@ void AppendCell(TOutput& out, QByteArrayView line, bool pad) {
 template <class Lines, class ForEachRowFn>
 TRowCounts WriteListing(const Lines& left, const Lines& right, ForEachRowFn forEachRow) {
   TOutput out;
-  auto leftLines = diffrows::ReaderOf(left);
-  auto rightLines = diffrows::ReaderOf(right);
+  auto leftLines = ReaderOf(left);
+  auto rightLines = ReaderOf(right);
   using TLine = decltype(leftLines.Line(0));
   TRowCounts counts;
   forEachRow([&](const TDiffItem& item) {

@@ -2,7 +2,7 @@
 // The leftmost longest common subsequence of two nearly equal id sequences, in time about
 // (|a| + |b|) · D and memory D² / 2, D being the number of lines outside the subsequence.
 
-#include "diff/diffengine.h"
+#include "diff/diffrecords.h"
 
 #include <cstdint>
 #include <span>

@@ -2,8 +2,8 @@
 // From the match list to the rows the user sees: the unmatched lines of each gap paired by
 // position, the changed stretch of each paired row, and the blank-line rule.
 
-#include "diff/diffengine.h"
-#include "diff/linekeys.h"
+#include "diff/diffrecords.h"
+#include "diff/linereaders.h"
 #include "diff/utf8lines.h"
 
 #include <algorithm>
@@ -20,19 +20,6 @@ void ComputeChangeRange(QStringView x, QStringView y, TDiffItem& item);
 void ComputeChangeRange(QByteArrayView x, QByteArrayView y, TDiffItem& item);
 
 namespace diffrows {
-
-// Lines of a list, read in ascending order as rows need them.
-class TListReader {
-public:
-  explicit TListReader(const QStringList& lines) : FLines(lines) {}
-  QStringView Line(qsizetype index) const { return FLines[index]; }
-
-private:
-  const QStringList& FLines;
-};
-
-inline TListReader ReaderOf(const QStringList& lines) { return TListReader(lines); }
-inline TUtf8Lines::TCursor ReaderOf(const TUtf8Lines& lines) { return TUtf8Lines::TCursor(lines); }
 
 template <class Reader>
 struct TRowContext {

@@ -5,7 +5,7 @@
 // drops the next right line. This is exactly the one Hirschberg's recursion finds when it splits at
 // the smallest best column and matches the first equal right line of a single left line.
 
-#include "diff/diffengine.h"
+#include "diff/diffrecords.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "diff/linekeys.h"
 
-#include "diff/diffrows.h"
+#include "diff/linereaders.h"
 
 #include "common/samestring.h"
 
@@ -405,11 +405,11 @@ TLineIds Intern(Sides& sides, const TDiffOptions& options, TKeyTable& table, std
   result.Left.resize(sides.Count(0));
   result.Right.resize(sides.Count(1));
   kept.reserve(kept.size() + sides.Count(0) + sides.Count(1));
-  using TGuide = TLeftGuide<decltype(diffrows::ReaderOf(sides.Lines(0)))>;
+  using TGuide = TLeftGuide<decltype(ReaderOf(sides.Lines(0)))>;
   NumberSide(sides, 0, options, static_cast<TGuide*>(nullptr), table, kept, result.Left);
   // Keys the options rewrite would be rewritten again for every comparison the guide makes.
   const bool guided = !options.IgnoreCase && !options.IgnoreAllWhiteSpace && !options.IgnoreWsAmount;
-  TGuide guide(diffrows::ReaderOf(sides.Lines(0)), result.Left);
+  TGuide guide(ReaderOf(sides.Lines(0)), result.Left);
   NumberSide(sides, 1, options, guided ? &guide : nullptr, table, kept, result.Right);
   result.DistinctCount = table.Count();
   return result;
@@ -527,7 +527,7 @@ std::vector<std::int32_t> TKeyNumbering::NumberChanged(int side, const QStringLi
   TUtf16Sides sides(left, right, F->Rewritten, &F->KeyLines);
   sides.Narrow(side, prefix, changedEnd);
   std::vector<std::int32_t> changed(changedEnd - prefix);
-  using TNoGuide = TLeftGuide<diffrows::TListReader>;
+  using TNoGuide = TLeftGuide<TListReader>;
   NumberSide(sides, side, options, static_cast<TNoGuide*>(nullptr), F->Table, F->Kept, changed);
   std::copy(changed.begin(), changed.end(), ids.begin() + prefix);
   return ids;

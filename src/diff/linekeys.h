@@ -2,7 +2,7 @@
 // Comparison keys as 32-bit ids: two lines get the same id exactly when their keys are equal, so
 // the alignment compares integers instead of strings.
 
-#include "diff/diffengine.h"
+#include "diff/diffrecords.h"
 #include "diff/utf8lines.h"
 
 #include <cstdint>
@@ -50,5 +50,3 @@ private:
 // when the key is not a stretch of the line itself.
 QByteArrayView KeyOf(QByteArrayView line, const TDiffOptions& options, QByteArray& scratch);
 
-// True when the line holds only bytes up to 0x20: the UTF-8 form of IsBlankLine.
-bool IsBlankLine(QByteArrayView line);

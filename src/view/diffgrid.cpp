@@ -253,7 +253,7 @@ void TDiffGrid::InvalidateRow(int row) {
 }
 
 void TDiffGrid::SetHorizontalLines(bool on) {
-  FHorizontalLines = on;
+  FDelegate->SetHorizontalLines(on);
   viewport()->update();
 }
 

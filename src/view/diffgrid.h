@@ -71,7 +71,7 @@ public:
   bool MouseToCell(const QPoint& point, int& col, int& row) const;
   void InvalidateRow(int row);
 
-  bool HorizontalLines() const { return FHorizontalLines; }
+  bool HorizontalLines() const { return FDelegate->HorizontalLines(); }
   void SetHorizontalLines(bool on);
 
 signals:
@@ -109,5 +109,4 @@ private:
   // The widths of the last measurement of every row; none before it, or once a height was set
   // that was not measured.
   std::optional<TTextWidths> FMeasuredWidths;
-  bool FHorizontalLines = true;
 };

@@ -2,11 +2,11 @@
 
 #include "diff/diffengine.h"
 #include "view/celltext.h"
-#include "view/diffgrid.h"
 #include "view/gridmodel.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QTableView>
 
 namespace {
 
@@ -35,12 +35,12 @@ bool HasNewBadge(int col, int newerSide) {
   return (col == 1 && newerSide == nsLeft) || (col == 2 && newerSide == nsRight);
 }
 
-TDiffGridDelegate::TDiffGridDelegate(TDiffGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+TDiffGridDelegate::TDiffGridDelegate(QTableView* view) : QStyledItemDelegate(view), FView(view) {}
 
 // System colours come from the application's palette: the grid's own palette paints the area
 // without cells in the button face.
 QColor TDiffGridDelegate::ColorOf(TColorValue value) const {
-  return ColorFromValue(value, QApplication::palette(FGrid));
+  return ColorFromValue(value, QApplication::palette(FView));
 }
 
 QColor TDiffGridDelegate::RowBackground(int kind) const {
@@ -58,7 +58,7 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   const QRect& rect = option.rect;
   painter->save();
   painter->setClipRect(rect, Qt::IntersectClip);
-  painter->setFont(FGrid->font());
+  painter->setFont(FView->font());
   painter->fillRect(rect, RowBackground(index.data(grRowKind).toInt()));
   painter->setPen(ColorOf(clWindowText));
   const bool badge = HasNewBadge(col, index.data(grNewerSide).toInt());
@@ -66,9 +66,9 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   if (badge) textCell.setRight(textCell.right() - NewBadgeRoom(painter->fontMetrics()));
   PaintCellText(*painter, textCell, index.data(Qt::DisplayRole).toString(),
                 index.data(grHighlight).value<THighlightRanges>(), ColorOf(FColors.DifferentText),
-                QRectF(FGrid->viewport()->rect()));
+                QRectF(FView->viewport()->rect()));
   if (badge) DrawNewBadge(*painter, rect, ColorOf(FColors.DifferentText));
-  DrawCurrentRowFrame(*painter, col, row, rect);
+  DrawCurrentRowFrame(*painter, index, rect);
   painter->restore();
   DrawGridLines(*painter, col, row, rect);
 }
@@ -78,8 +78,11 @@ void TDiffGridDelegate::PaintHeaderCell(QPainter& painter, const QRect& rect, in
   DrawGridLines(painter, col, 0, rect);
 }
 
-void TDiffGridDelegate::DrawCurrentRowFrame(QPainter& painter, int col, int row, const QRect& rect) const {
-  if (row <= 0 || row >= FGrid->RowCount() || row != FGrid->Row()) return;
+// Around the current row, or the first row while there is none.
+void TDiffGridDelegate::DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect) const {
+  const QModelIndex current = FView->currentIndex();
+  if (index.row() != (current.isValid() ? current.row() : 0)) return;
+  const int col = index.column();
   const QRect frame = rect.adjusted(1, 1, -1, -1);
   const int x1 = frame.left();
   const int y1 = frame.top();
@@ -91,7 +94,7 @@ void TDiffGridDelegate::DrawCurrentRowFrame(QPainter& painter, int col, int row,
   painter.drawLine(x1, y1, x2, y1);
   painter.drawLine(x1, y2, x2, y2);
   if (col == 0) painter.drawLine(x1, y1, x1, y2);
-  if (col == FGrid->ColCount() - 1) painter.drawLine(x2, y1, x2, y2);
+  if (col == index.model()->columnCount() - 1) painter.drawLine(x2, y1, x2, y2);
   painter.restore();
 }
 
@@ -99,8 +102,8 @@ void TDiffGridDelegate::DrawCurrentRowFrame(QPainter& painter, int col, int row,
 // rows only when switched on.
 void TDiffGridDelegate::DrawGridLines(QPainter& painter, int col, int row, const QRect& rect) const {
   painter.save();
-  painter.setPen(FGrid->palette().color(QPalette::Mid));
+  painter.setPen(FView->palette().color(QPalette::Mid));
   painter.drawLine(rect.topRight(), rect.bottomRight());
-  if (row == 0 || col == 0 || FGrid->HorizontalLines()) painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+  if (row == 0 || col == 0 || FHorizontalLines) painter.drawLine(rect.bottomLeft(), rect.bottomRight());
   painter.restore();
 }

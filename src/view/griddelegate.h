@@ -8,7 +8,7 @@
 #include <QFontMetrics>
 #include <QStyledItemDelegate>
 
-class TDiffGrid;
+class QTableView;
 
 // The colours of the rows by kind and of the differing text inside a changed line.
 struct TGridColors {
@@ -25,9 +25,13 @@ bool HasNewBadge(int col, int newerSide);
 
 class TDiffGridDelegate : public QStyledItemDelegate {
 public:
-  explicit TDiffGridDelegate(TDiffGrid* grid);
+  // Paints the cells of the view: its font, its current row and its visible area.
+  explicit TDiffGridDelegate(QTableView* view);
 
   void SetColors(const TGridColors& colors) { FColors = colors; }
+  // Lines between data rows; the lines of the header band and the number column always show.
+  bool HorizontalLines() const { return FHorizontalLines; }
+  void SetHorizontalLines(bool on) { FHorizontalLines = on; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // The header band over column `col`: the path boxes lie over it, so it carries no text.
   void PaintHeaderCell(QPainter& painter, const QRect& rect, int col) const;
@@ -35,9 +39,10 @@ public:
 private:
   QColor ColorOf(TColorValue value) const;
   QColor RowBackground(int kind) const;
-  void DrawCurrentRowFrame(QPainter& painter, int col, int row, const QRect& rect) const;
+  void DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect) const;
   void DrawGridLines(QPainter& painter, int col, int row, const QRect& rect) const;
 
-  TDiffGrid* FGrid;
+  QTableView* FView;
   TGridColors FColors;
+  bool FHorizontalLines = true;
 };

@@ -2,7 +2,7 @@
 // Copying a difference block from one side over the other.
 
 #include "diff/diffengine.h"
-#include "workspace/workspace.h"
+#include "workspace/side.h"
 
 #include <QStringList>
 

@@ -10,6 +10,7 @@
 #include "text/textfile.h"
 #include "workspace/filefollower.h"
 #include "workspace/recompute.h"
+#include "workspace/side.h"
 
 #include <QList>
 #include <QObject>
@@ -18,10 +19,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-
-enum TSide { sdLeft = 0, sdRight = 1 };
-
-inline TSide OtherSide(TSide side) { return side == sdLeft ? sdRight : sdLeft; }
 
 // Where the grid stood: kept with an undo snapshot and handed back by the undo.
 struct TGridPosition {
