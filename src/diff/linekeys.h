@@ -49,4 +49,3 @@ private:
 // The key of a UTF-8 line: the UTF-8 form of NormalizeLine's key of its UTF-16 form. Uses scratch
 // when the key is not a stretch of the line itself.
 QByteArrayView KeyOf(QByteArrayView line, const TDiffOptions& options, QByteArray& scratch);
-

@@ -6,7 +6,6 @@
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
 
-
 namespace {
 
 // The classification reads no more than this, whatever the file's size.
