@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <bit>
 #include <optional>
 
 namespace {
@@ -101,6 +102,7 @@ TLineBreakStyle ExpectedLineBreaks(const QString& text) {
   const qsizetype lf = text.indexOf(u'\n');
   const qsizetype cr = text.indexOf(u'\r');
   if (cr >= 0 && (lf < 0 || cr < lf)) style.Break = cr + 1 == lf ? lbCRLF : lbCR;
+  style.Mixed = std::popcount(unsigned(LineBreakKinds(text))) > 1;
   return style;
 }
 
