@@ -65,16 +65,12 @@ private:
 };
 
 // Patch tools read lines up to an LF byte: UTF-16 text and lines ended by a lone CR cannot be
-// told apart from the patch's own lines.
-bool FitsLineBasedPatch(const TPatchSide& side) {
-  const bool utf16 = side.Encoder == &TEncoding::Unicode() || side.Encoder == &TEncoding::BigEndianUnicode();
-  return !utf16 && side.LineBreaks.Break != lbCR;
-}
-
-// The patch writes each side's lines with the side's one kind of line break: a file that mixes
-// kinds would not be matched, or not be made, byte for byte.
+// told apart from the patch's own lines. And the patch writes each side's lines with the side's
+// one kind of line break: a file that mixes kinds would not be matched, or not be made, byte for
+// byte.
 void CheckPatchable(const TPatchSide& side) {
-  if (!FitsLineBasedPatch(side))
+  const bool utf16 = side.Encoder == &TEncoding::Unicode() || side.Encoder == &TEncoding::BigEndianUnicode();
+  if (utf16 || side.LineBreaks.Break == lbCR)
     throw EVarnoqueError(Translate(QStringLiteral("A patch cannot hold UTF-16 text or lines that end in a lone CR.")));
   if (side.LineBreaks.Mixed)
     throw EVarnoqueError(Translate(QStringLiteral("A patch cannot hold a file whose lines end in different kinds of line breaks.")));

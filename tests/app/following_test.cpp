@@ -190,6 +190,10 @@ struct TDiskCase {
 
 void PrintTo(const TDiskCase& c, std::ostream* out) { *out << c.Name; }
 
+// A file written over in place, and one replaced by renaming another over it (as editors save).
+const auto DiskChanges = ::testing::Values(TDiskCase{"Rewritten", Rewrite}, TDiskCase{"ReplacedByRename", ReplaceByRename});
+std::string DiskChangeName(const ::testing::TestParamInfo<TDiskCase>& info) { return info.param.Name; }
+
 class CleanSideTest : public DiskChangeTest, public ::testing::WithParamInterface<TDiskCase> {};
 
 TEST_P(CleanSideTest, IsReloadedKeepingTheSelectionAndTheScrollPosition) {
@@ -209,9 +213,7 @@ TEST_P(CleanSideTest, IsReloadedKeepingTheSelectionAndTheScrollPosition) {
   EXPECT_TRUE(Ui.Messages.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, CleanSideTest,
-                         ::testing::Values(TDiskCase{"Rewritten", Rewrite}, TDiskCase{"ReplacedByRename", ReplaceByRename}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Changes, CleanSideTest, DiskChanges, DiskChangeName);
 
 class ChangedSideTest : public DiskChangeTest, public ::testing::WithParamInterface<TDiskCase> {};
 
@@ -236,9 +238,7 @@ TEST_P(ChangedSideTest, IsReloadedOnlyWhenTheUserAgrees) {
   EXPECT_FALSE(Workspace().UnsavedChanges());
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, ChangedSideTest,
-                         ::testing::Values(TDiskCase{"Rewritten", Rewrite}, TDiskCase{"ReplacedByRename", ReplaceByRename}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedSideTest, DiskChanges, DiskChangeName);
 
 TEST_F(DiskChangeTest, AReloadEndsTheBusyPointerOfTheRecomputationItReplaces) {
   std::function<void()> neverRun;

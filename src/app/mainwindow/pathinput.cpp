@@ -37,13 +37,15 @@ void TfrmMain::ConnectPathInput() {
   }
 }
 
-bool TfrmMain::IsPathBoxEditor(QObject* watched) const {
-  return cmbLeft && cmbRight && (watched == cmbLeft->lineEdit() || watched == cmbRight->lineEdit());
+QComboBox* TfrmMain::PathBoxOf(QObject* watched) const {
+  if (cmbLeft && watched == cmbLeft->lineEdit()) return cmbLeft;
+  if (cmbRight && watched == cmbRight->lineEdit()) return cmbRight;
+  return nullptr;
 }
 
 // The text fields are watched for drops as well: a field would take two dropped paths as text.
 bool TfrmMain::IsTextField(QObject* watched) const {
-  return IsPathBoxEditor(watched) || (pnlFindBar && watched == pnlFindBar->Field()) ||
+  return PathBoxOf(watched) || (pnlFindBar && watched == pnlFindBar->Field()) ||
          (FCellEditor && watched == FCellEditor->viewport());
 }
 

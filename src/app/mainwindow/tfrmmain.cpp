@@ -437,8 +437,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     grdDiffMouseUp(static_cast<QMouseEvent*>(event));
   } else if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
              IsTextField(watched)) {
-    QComboBox* box = watched == cmbLeft->lineEdit() ? cmbLeft : watched == cmbRight->lineEdit() ? cmbRight : nullptr;
-    swallowed = PathDragEvent(box, static_cast<QDropEvent*>(event));
+    swallowed = PathDragEvent(PathBoxOf(watched), static_cast<QDropEvent*>(event));
   } else if (watched == SpeedButton1 && type == QEvent::MouseButtonRelease) {
     SpeedButton1MouseUp();
   } else if (watched == lbHomepageURL) {

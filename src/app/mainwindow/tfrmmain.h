@@ -231,7 +231,8 @@ private:
 
   // Getting paths into the path boxes: Enter, drops and the folder choosers (pathinput.cpp).
   void ConnectPathInput();
-  bool IsPathBoxEditor(QObject* watched) const;
+  // The path box whose text field is `watched`; none for another object.
+  QComboBox* PathBoxOf(QObject* watched) const;
   // A text field of the window that would take dropped paths as text.
   bool IsTextField(QObject* watched) const;
   bool PathDragEvent(QComboBox* box, QDropEvent* event);
