@@ -1,5 +1,6 @@
 #include "app/comparecommand.h"
 
+#include "common/keptbytes.h"
 #include "common/varnoqueerror.h"
 #include "diff/diffrows.h"
 #include "diff/utf8lines.h"
@@ -132,8 +133,8 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
   }
   if (parsed.Help) return parsed;
   if (paths.size() != 2) throw EUsageError{QStringLiteral("expected two paths, LEFT and RIGHT")};
-  parsed.Left = TrimPath(paths[0]);
-  parsed.Right = TrimPath(paths[1]);
+  parsed.Left = PathAsNamed(paths[0]);
+  parsed.Right = PathAsNamed(paths[1]);
   return parsed;
 }
 
@@ -275,8 +276,10 @@ TRowCounts WriteTsv(ForEachRowFn forEachRow) {
 
 constexpr qsizetype kColumnWidth = 60;
 
-// One side of a listing row: tabs shown as blanks, cut or padded to the column width.
+// One side of a listing row: tabs shown as blanks, a byte that did not decode as its mark
+// ("\xE9"), cut or padded to the column width.
 std::string ListingCell(QString text, bool pad) {
+  text = keptbytes::MarkKeptBytes(text);
   text.replace(u'\t', u' ');
   if (text.size() > kColumnWidth) text = text.left(kColumnWidth - 1) + QChar(0x2026);
   if (pad) text = text.leftJustified(kColumnWidth);

@@ -34,12 +34,20 @@ int main(int argc, char** argv) {
   window.SetSettingsDialog(&settings);
   TfrmNewVersion laterOffer(ui, &window);
   laterOffer.SetPicture(updatePicture);
-  OnTerminationSignals(&window, [&window] { window.CloseWithoutAsking(); });
+  OnTerminationSignals(&window, [&window, &ui] {
+    ui.EndQuestions();
+    window.EndWithoutAsking();
+  });
   window.show();
-  // Two paths on the command line are compared as soon as the window is shown.
-  if (arguments.size() == 2) {
+  // Unsaved changes kept from an earlier run are offered first; a comparison restored from them
+  // takes the place of the one the command line names.
+  QTimer::singleShot(0, &window, [&window, arguments] {
+    bool restored = false;
+    window.RunCommand([&] { restored = window.OfferRecovery(); });
+    // Two paths on the command line are compared as soon as the window is shown.
+    if (restored || arguments.size() != 2) return;
     window.SetPaths(arguments[0], arguments[1]);
-    QTimer::singleShot(0, &window, [&window] { window.RunCommand([&window] { window.btnCompareClick(); }); });
-  }
+    window.RunCommand([&window] { window.btnCompareClick(); });
+  });
   return app.exec();
 }

@@ -1,5 +1,5 @@
-// Nothing the user did is lost through the window: closing asks while changes are unsaved, and
-// the cell editor never writes into another line nor costs an undo step.
+// Nothing the user did is lost through the window: closing offers to save changes that are
+// unsaved, and the cell editor never writes into another line nor costs an undo step.
 
 #include "support/windowfixture.h"
 
@@ -29,14 +29,14 @@ protected:
     QTest::keyClicks(&Editor(), text);
   }
   void ExpectCloseQuestion() {
-    EXPECT_EQ(Ui.Confirmations, QStringList({"Exit without saving?\r\nCurrent changes will be lost."}));
+    EXPECT_EQ(Ui.SaveQuestions, QStringList({"Exit without saving?\r\nCurrent changes will be lost."}));
   }
 };
 
 TEST_F(DataSafetyTest, ClosingWithoutUnsavedChangesAsksNothing) {
   CompareTexts("a\n", "b\n");
   EXPECT_TRUE(Window->close());
-  EXPECT_TRUE(Ui.Confirmations.isEmpty());
+  EXPECT_TRUE(Ui.SaveQuestions.isEmpty());
   EXPECT_FALSE(Window->isVisible());
 }
 
@@ -45,7 +45,7 @@ TEST_F(DataSafetyTest, CancelKeepsTheWindowAndTheChanges) {
   Select(2, 1);
   Run(&TfrmMain::btnLeftToRightClick);
   WaitForRows();
-  Ui.ConfirmAnswers.enqueue(false);
+  Ui.SaveChoices.enqueue(scCancel);
   EXPECT_FALSE(Window->close());
   ExpectCloseQuestion();
   EXPECT_TRUE(Window->isVisible());
@@ -54,23 +54,53 @@ TEST_F(DataSafetyTest, CancelKeepsTheWindowAndTheChanges) {
   EXPECT_TRUE(Workspace().UnsavedChanges());
 }
 
-TEST_F(DataSafetyTest, YesClosesAndTheSettingsAreWritten) {
+TEST_F(DataSafetyTest, DiscardClosesAndTheSettingsAreWritten) {
   CompareTexts("a\n", "b\n");
   MakeUnsavedChange();
   const QString settings = Window->SettingsFileInUse();
   QFile::remove(settings);
-  Ui.ConfirmAnswers.enqueue(true);
+  Ui.SaveChoices.enqueue(scDiscard);
   Find<QAction>("mmExit")->trigger();
   ExpectCloseQuestion();
   EXPECT_FALSE(Window->isVisible());
   Window.reset();
   EXPECT_TRUE(QFile::exists(settings));
+  EXPECT_EQ(Read(Path(QStringLiteral("left.txt"))), QByteArray("a\n"));
+}
+
+// Save writes every side with unsaved changes, typing in the editor included, as Ctrl+S does.
+TEST_F(DataSafetyTest, SaveWritesEverySideAndCloses) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Select(2, 1);
+  Run(&TfrmMain::btnLeftToRightClick);
+  WaitForRows();
+  Type(1, 1, QStringLiteral("typed"));
+  Ui.SaveChoices.enqueue(scSave);
+  EXPECT_TRUE(Window->close());
+  ExpectCloseQuestion();
+  EXPECT_EQ(Read(Path(QStringLiteral("left.txt"))), QByteArray("typed\nb\n"));
+  EXPECT_EQ(Read(Path(QStringLiteral("right.txt"))), QByteArray("a\nb\n"));
+  EXPECT_TRUE(Ui.Messages.isEmpty()) << Ui.MessageTexts().join(" | ").toStdString();
+}
+
+// A save that fails leaves the window open, with its changes: nothing is lost.
+TEST_F(DataSafetyTest, SaveThatFailsKeepsTheWindowOpen) {
+  CompareTexts("a\n", "b\n");
+  MakeUnsavedChange();
+  const QString left = Path(QStringLiteral("left.txt"));
+  ASSERT_TRUE(QFile::remove(left) && QDir().mkdir(left));  // nothing can write it now
+  Ui.SaveChoices.enqueue(scSave);
+  EXPECT_FALSE(Window->close());
+  EXPECT_TRUE(Window->isVisible());
+  EXPECT_TRUE(Workspace().UnsavedChanges());
+  ASSERT_EQ(Ui.Messages.size(), 1);
+  EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QStringLiteral("Cannot write the file"))) << Ui.Messages[0].Text.toStdString();
 }
 
 TEST_F(DataSafetyTest, TypingStillOpenInTheEditorCountsAsUnsaved) {
   CompareTexts("a\n", "b\n");
   Type(1, 1, QStringLiteral("typed"));
-  Ui.ConfirmAnswers.enqueue(false);
+  Ui.SaveChoices.enqueue(scCancel);
   EXPECT_FALSE(Window->close());
   ExpectCloseQuestion();
   EXPECT_TRUE(Editor().isVisible()) << "Cancel leaves the typing where it was";
@@ -80,9 +110,11 @@ TEST_F(DataSafetyTest, TypingStillOpenInTheEditorCountsAsUnsaved) {
 TEST_F(DataSafetyTest, ATerminationSignalClosesWithoutAsking) {
   CompareTexts("a\n", "b\n");
   MakeUnsavedChange();
-  Window->CloseWithoutAsking();
-  EXPECT_TRUE(Ui.Confirmations.isEmpty());
+  Window->EndWithoutAsking();
+  EXPECT_TRUE(Ui.SaveQuestions.isEmpty());
   EXPECT_FALSE(Window->isVisible());
+  // The changes are kept for the next start.
+  EXPECT_TRUE(QFile::exists(Window->Recovery().FilePath()));
 }
 
 TEST_F(DataSafetyTest, SavingOneSideStillAsksForTheOther) {
@@ -96,7 +128,7 @@ TEST_F(DataSafetyTest, SavingOneSideStillAsksForTheOther) {
   Ui.SaveAnswers.enqueue(Path(QStringLiteral("saved-left.txt")));
   Run(&TfrmMain::btnSaveLeftClick);
   EXPECT_TRUE(Workspace().UnsavedChanges());
-  Ui.ConfirmAnswers.enqueue(false);
+  Ui.SaveChoices.enqueue(scCancel);
   EXPECT_FALSE(Window->close());
   ExpectCloseQuestion();
   Ui.Clear();
@@ -104,7 +136,7 @@ TEST_F(DataSafetyTest, SavingOneSideStillAsksForTheOther) {
   Run(&TfrmMain::btnSaveRightClick);
   EXPECT_FALSE(Workspace().UnsavedChanges());
   EXPECT_TRUE(Window->close());
-  EXPECT_TRUE(Ui.Confirmations.isEmpty());
+  EXPECT_TRUE(Ui.SaveQuestions.isEmpty());
 }
 
 TEST_F(DataSafetyTest, AnEditSavedKeepsTheFilesLineBreaks) {

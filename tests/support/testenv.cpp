@@ -12,9 +12,13 @@ static QTemporaryDir& Folder() {
 
 void IsolateUserFolders() {
   qputenv("XDG_CONFIG_HOME", Folder().path().toLocal8Bit());
+  // Recovery files and safe copies of saved files go to the per-user data folder.
+  qputenv("XDG_DATA_HOME", DataHome().toLocal8Bit());
   qunsetenv("APPDATA");
 }
 
 QString ConfigHome() { return Folder().path(); }
+
+QString DataHome() { return Folder().filePath(QStringLiteral("data")); }
 
 }  // namespace testenv

@@ -39,7 +39,9 @@ void TfrmMain::CopyBlockCommand(TSide from) {
   }
   const int row = grdDiff->Row();
   if (row <= 0 || row > FWorkspace.DiffItems().size()) return;
+  // A copy that would change nothing cannot act, like the other commands that cannot.
   if (FWorkspace.CopyBlock(from, row - 1, GridPosition())) ChangeStarted();
+  else FUi.Beep();
 }
 
 void TfrmMain::btnAllLeftDiffsToRightClick() { CopySideCommand(sdLeft); }
