@@ -29,13 +29,13 @@ bool TDesktopUserInterface::Confirm(const QString& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
-int TDesktopUserInterface::Ask(const QString& text, const QList<std::pair<const char*, int>>& buttons) {
+int TDesktopUserInterface::Ask(const QString& text, const QList<std::pair<QString, int>>& buttons) {
   if (FEnding) return -1;
   QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::NoButton, FParent);
   box.setTextFormat(Qt::PlainText);
   QList<QAbstractButton*> added;
   for (const auto& [caption, role] : buttons)
-    added.append(box.addButton(Translate(QString::fromLatin1(caption)), QMessageBox::ButtonRole(role)));
+    added.append(box.addButton(caption, QMessageBox::ButtonRole(role)));
   box.setDefaultButton(static_cast<QPushButton*>(added.constFirst()));
   box.setEscapeButton(added.constLast());
   box.exec();
@@ -43,8 +43,9 @@ int TDesktopUserInterface::Ask(const QString& text, const QList<std::pair<const 
 }
 
 TSaveChoice TDesktopUserInterface::AskSaveChanges(const QString& text) {
-  switch (Ask(text, {{"Save", QMessageBox::AcceptRole}, {"Discard", QMessageBox::DestructiveRole},
-                     {"Cancel", QMessageBox::RejectRole}})) {
+  switch (Ask(text, {{Translate(QStringLiteral("Save")), QMessageBox::AcceptRole},
+                     {Translate(QStringLiteral("Discard")), QMessageBox::DestructiveRole},
+                     {Translate(QStringLiteral("Cancel")), QMessageBox::RejectRole}})) {
     case 0: return scSave;
     case 1: return scDiscard;
     default: return scCancel;
@@ -52,8 +53,9 @@ TSaveChoice TDesktopUserInterface::AskSaveChanges(const QString& text) {
 }
 
 TRestoreChoice TDesktopUserInterface::AskRestore(const QString& text) {
-  switch (Ask(text, {{"Restore", QMessageBox::AcceptRole}, {"Discard", QMessageBox::DestructiveRole},
-                     {"Cancel", QMessageBox::RejectRole}})) {
+  switch (Ask(text, {{Translate(QStringLiteral("Restore")), QMessageBox::AcceptRole},
+                     {Translate(QStringLiteral("Discard")), QMessageBox::DestructiveRole},
+                     {Translate(QStringLiteral("Cancel")), QMessageBox::RejectRole}})) {
     case 0: return rcRestore;
     case 1: return rcDiscard;
     default: return rcCancel;

@@ -27,8 +27,8 @@ public:
   void EndQuestions();
 
 private:
-  // The buttons, by their translated captions; the one clicked, or -1 when none was.
-  int Ask(const QString& text, const QList<std::pair<const char*, int>>& buttons);
+  // A question with the buttons (captions and roles); the index of the one clicked, or -1.
+  int Ask(const QString& text, const QList<std::pair<QString, int>>& buttons);
 
   QWidget* FParent;
   bool FPointerOverridden = false;

@@ -1,5 +1,6 @@
 #include "text/sidetext.h"
 
+#include <algorithm>
 #include <array>
 
 TSideText::TSideText(QStringList lines, const TLineBreakStyle& style)
@@ -14,20 +15,19 @@ TSideText::TSideText(QStringList lines, QByteArray breaks) : FLines(std::move(li
 
 void TSideText::SetLine(qsizetype line, const QString& text) {
   FLines[line] = text;
-  if (line + 1 == FLines.size() && text.isEmpty() && EndsWithoutBreak()) {
-    KeepEnd(true);
-    Summarize();
-  }
+  if (!text.isEmpty()) return;
+  KeepEnd(EndsWithoutBreak());
+  KeepLinesApart(line - 1, line + 1);
+  Summarize();
 }
 
 void TSideText::Replace(qsizetype start, qsizetype count, const QStringList& lines) {
   const bool endedWithoutBreak = EndsWithoutBreak();
   if (lines.size() == count) {
     for (qsizetype j = 0; j < count; ++j) FLines[start + j] = lines[j];
-    if (start + count == FLines.size() && endedWithoutBreak && FLines.back().isEmpty()) {
-      KeepEnd(true);
-      Summarize();
-    }
+    KeepEnd(endedWithoutBreak);
+    KeepLinesApart(start - 1, start + count);
+    Summarize();
     return;
   }
   // Rebuilt in one pass: inserting line by line into a long side would be quadratic.
@@ -43,6 +43,7 @@ void TSideText::Replace(qsizetype start, qsizetype count, const QStringList& lin
   FLines = std::move(result);
   FBreaks = std::move(breaks);
   KeepEnd(endedWithoutBreak);
+  KeepLinesApart(start - 1, start + lines.size());
   Summarize();
 }
 
@@ -54,6 +55,7 @@ void TSideText::Assign(const QStringList& lines, const QList<qsizetype>& breakFr
   FLines = lines;
   FBreaks = std::move(breaks);
   KeepEnd(endedWithoutBreak);
+  KeepLinesApart(0, FLines.size());
   Summarize();
 }
 
@@ -68,19 +70,33 @@ void TSideText::KeepEnd(bool endedWithoutBreak) {
   else if (FBreaks.back() == char(lbNone)) FBreaks.back() = char(FCommon);
 }
 
+// A lone CR followed by an empty line's LF would read back as one CR LF, and the empty line would
+// be lost: such an empty line ends with a CR too. Looks at the lines first..last.
+void TSideText::KeepLinesApart(qsizetype first, qsizetype last) {
+  for (qsizetype i = std::max<qsizetype>(first, 0); i <= last && i + 1 < FLines.size(); ++i)
+    if (FBreaks[i] == char(lbCR) && FLines[i + 1].isEmpty() && FBreaks[i + 1] == char(lbLF)) FBreaks[i + 1] = char(lbCR);
+}
+
 void TSideText::Summarize() {
   std::array<qsizetype, 4> counts{};
-  for (const char lineBreak : std::as_const(FBreaks)) ++counts[uchar(lineBreak)];
+  std::array<qsizetype, 4> first{};
+  first.fill(FBreaks.size());
+  for (qsizetype i = 0; i < FBreaks.size(); ++i) {
+    const auto kind = uchar(FBreaks[i]);
+    if (counts[kind]++ == 0) first[kind] = i;
+  }
   FStyle = TLineBreakStyle();
   FStyle.FinalBreak = !EndsWithoutBreak();
   // Every line but the last ends with a break: the first line's is the text's first one.
   if (!FBreaks.isEmpty() && FBreaks.front() != char(lbNone)) FStyle.Break = TLineBreak(FBreaks.front());
-  FCommon = FStyle.Break;  // a tie goes to the first kind
+  // The most common kind; of kinds as common, the one that comes first.
+  FCommon = lbLF;
   int kinds = 0;
   for (TLineBreak kind : {lbCRLF, lbLF, lbCR}) {
     if (counts[kind] == 0) continue;
     ++kinds;
-    if (counts[kind] > counts[FCommon]) FCommon = kind;
+    if (counts[kind] > counts[FCommon] || (counts[kind] == counts[FCommon] && first[kind] < first[FCommon]))
+      FCommon = kind;
   }
   FStyle.Mixed = kinds > 1;
 }

@@ -26,7 +26,8 @@ public:
   TLineBreak BreakOf(qsizetype line) const { return TLineBreak(FBreaks[line]); }
   // The kind of the first break, whether the text ends with a break, whether kinds are mixed.
   const TLineBreakStyle& Style() const { return FStyle; }
-  // The kind most lines end with; LF for a side without any break.
+  // The kind most lines end with (of kinds as common, the one that comes first); LF for a side
+  // without any break.
   TLineBreak CommonBreak() const { return FCommon; }
 
   // Replaces the text of a line; its break stays.
@@ -44,6 +45,7 @@ public:
 private:
   bool EndsWithoutBreak() const { return !FBreaks.isEmpty() && FBreaks.back() == char(lbNone); }
   void KeepEnd(bool endedWithoutBreak);
+  void KeepLinesApart(qsizetype first, qsizetype last);
   void Summarize();
 
   QStringList FLines;

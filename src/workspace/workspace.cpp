@@ -274,10 +274,10 @@ bool TWorkspace::CopyBlock(TSide from, int itemIndex, const TGridPosition& posit
 bool TWorkspace::CopySide(TSide from, const TGridPosition& position) {
   EnsureContentLoaded();
   if (LinesIdentical(LeftLines(), RightLines())) return false;
-  // Each line takes the break of the line it replaces, found through the rows where they are
-  // current, or else by its place.
+  // Each line takes the break of the line it replaces, found through the rows where they
+  // describe the sides, or else by its place.
   const TSide to = OtherSide(from);
-  const bool rowsCurrent = WaitForCurrentRows();
+  const bool rowsCurrent = !FDiffRecomputeInProgress && !FRowsOutdated;
   const qsizetype count = Lines(from).size();
   const QList<qsizetype> breaks = rowsCurrent ? BreakSourcesOfSideCopy(FDiffItems, from, count, Lines(to).size())
                                               : BreakSourcesByPlace(count, Lines(to).size());

@@ -142,7 +142,8 @@ public:
   // common break.
   bool CopyBlock(TSide from, int itemIndex, const TGridPosition& position);
   // Gives the other side the lines of this one; false, changing nothing, when they are identical
-  // already. Line breaks are kept as in a copy of every block.
+  // already. Line breaks are kept as in a copy of every block where the rows describe the sides
+  // (no recomputation is running), and line by line otherwise.
   bool CopySide(TSide from, const TGridPosition& position);
   // Replaces one line of a side, keeping its line break; line breaks in the text are removed.
   void CommitLineEdit(TSide side, int lineIndex, const QString& text, const TGridPosition& position);

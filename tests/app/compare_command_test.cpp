@@ -56,6 +56,19 @@ TEST_F(CompareCommandTest, TsvListsEveryRowWithItsChangeRange) {
             "3\t2\t-1\tleft-only\t-1\t0\t-1\t0\n");
 }
 
+// Bytes of a UTF-8 file that do not decode are listed as marks that name them, and only the same
+// byte matches them.
+TEST_F(CompareCommandTest, BytesThatDoNotDecodeAreListedAsTheirMarks) {
+  const QString left = Write("l.txt", "caf\xC3\xA9\ncaf\xE9\n\xC3\xA9t\xC3\xA9 x\xFF\n");
+  const QString right = Write("r.txt", "caf\xC3\xA9\ncaf\xC3\xA9\n\xC3\xA9t\xC3\xA9 x\xFF\n");
+  const TRun run = Run({"--compare", left, right});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString();
+  const QStringList lines = run.Out.split(u'\n');
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[1].simplified(), u"2 caf\\xE9 | café"_qs);
+  EXPECT_EQ(lines[2].simplified(), u"3 été x\\xFF été x\\xFF"_qs);
+}
+
 TEST_F(CompareCommandTest, TheTextListingEndsWithTheStatisticsLine) {
   const QString left = Write("l.txt", "a\nb\n");
   const QString right = Write("r.txt", "a\nc\n");
@@ -102,7 +115,7 @@ TEST_F(CompareCommandTest, TheListingShowsTheDecodedCharacters) {
 
 TEST_F(CompareCommandTest, TroubleExitsWithTwoAndAClearMessage) {
   const QString good = Write("good.txt", "x\n");
-  const QString bad = Write("bad.txt", QByteArray("\xEF\xBB\xBF\xC0\xAF", 5));
+  const QString bad = Write("bad.txt", QByteArray("\xFF\xFE\x3D\xD8", 4));  // UTF-16 with half a character
   const QString utf16 = Write("utf16.txt", QByteArray("\xFF\xFE" "y\0\n\0", 6));
   const struct {
     QStringList Arguments;

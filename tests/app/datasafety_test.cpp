@@ -75,6 +75,7 @@ TEST_F(DataSafetyTest, SaveWritesEverySideAndCloses) {
   Run(&TfrmMain::btnLeftToRightClick);
   WaitForRows();
   Type(1, 1, QStringLiteral("typed"));
+  Ui.Clear();
   Ui.SaveChoices.enqueue(scSave);
   EXPECT_TRUE(Window->close());
   ExpectCloseQuestion();
@@ -89,6 +90,7 @@ TEST_F(DataSafetyTest, SaveThatFailsKeepsTheWindowOpen) {
   MakeUnsavedChange();
   const QString left = Path(QStringLiteral("left.txt"));
   ASSERT_TRUE(QFile::remove(left) && QDir().mkdir(left));  // nothing can write it now
+  Ui.Clear();
   Ui.SaveChoices.enqueue(scSave);
   EXPECT_FALSE(Window->close());
   EXPECT_TRUE(Window->isVisible());
@@ -223,13 +225,12 @@ TEST_F(DataSafetyTest, TheEditorFollowsItsCellWhenTheRowsScroll) {
 }
 
 TEST_F(DataSafetyTest, UndoWithTheEditorOpenDropsTheTypingAndUndoesTheLastChange) {
-  CompareTexts("a\nb\n", "a\nc\n");
-  Select(2, 1);
-  Run(&TfrmMain::btnLeftToRightClick);
-  WaitForRows();
-  Select(1, 1);
-  Run(&TfrmMain::btnLeftToRightClick);  // an equal row: one more snapshot, nothing changes
-  WaitForRows();
+  CompareTexts("a\nb\nx\nd\n", "a\nc\nx\ne\n");
+  for (int row : {2, 4}) {
+    Select(row, 1);
+    Run(&TfrmMain::btnLeftToRightClick);
+    WaitForRows();
+  }
   ASSERT_EQ(Workspace().UndoCount(), 2);
   for (auto undo : {&TfrmMain::btnUndoClick, &TfrmMain::ActionUndoExecute}) {
     Type(1, 2, QStringLiteral("typed"));
@@ -238,8 +239,8 @@ TEST_F(DataSafetyTest, UndoWithTheEditorOpenDropsTheTypingAndUndoesTheLastChange
     WaitForRows();
   }
   EXPECT_EQ(Workspace().UndoCount(), 0);
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"a", "b"}));
-  EXPECT_EQ(Workspace().RightLines(), QStringList({"a", "c"}));
+  EXPECT_EQ(Workspace().LeftLines(), QStringList({"a", "b", "x", "d"}));
+  EXPECT_EQ(Workspace().RightLines(), QStringList({"a", "c", "x", "e"}));
   EXPECT_EQ(Ui.Beeps, 0);
 }
 

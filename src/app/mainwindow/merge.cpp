@@ -50,6 +50,8 @@ void TfrmMain::btnAllRightDiffsToLeftClick() { CopySideCommand(sdRight); }
 
 void TfrmMain::CopySideCommand(TSide from) {
   if (!StartMerge()) return;
+  // The rows tell which line each copied line replaces, and so which line break it takes.
+  WaitForCurrentRows();
   if (!FWorkspace.CopySide(from, GridPosition())) {
     FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Files are already identical.")));
     return;
