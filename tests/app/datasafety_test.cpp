@@ -4,6 +4,7 @@
 #include "support/windowfixture.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 #include <functional>
@@ -115,8 +116,74 @@ TEST_F(DataSafetyTest, ATerminationSignalClosesWithoutAsking) {
   Window->EndWithoutAsking();
   EXPECT_TRUE(Ui.SaveQuestions.isEmpty());
   EXPECT_FALSE(Window->isVisible());
-  // The changes are kept for the next start.
-  EXPECT_TRUE(QFile::exists(Window->Recovery().FilePath()));
+}
+
+// While a side holds unsaved changes, its text is kept in a recovery file of the user's data
+// folder; the next start offers it.
+class RecoveryTest : public DataSafetyTest {
+protected:
+  void SetUp() override {
+    QDir(RecoveryFolder()).removeRecursively();
+    DataSafetyTest::SetUp();
+  }
+  static QString RecoveryFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery");
+  }
+  QStringList RecoveryFiles() const { return QDir(RecoveryFolder()).entryList({QStringLiteral("*.rec")}, QDir::Files); }
+  // A CR LF file whose second line is typed over, then the program ends without a question.
+  void EndWithAnEdit() {
+    FLeft = Write(QStringLiteral("left.txt"), "one\r\ntwo\r\n");
+    Compare(FLeft, Write(QStringLiteral("right.txt"), "one\r\n"));
+    Type(2, 1, QStringLiteral("zwei"));
+    QTest::keyClick(&Editor(), Qt::Key_Return);
+    WaitForRows();
+    Window->EndWithoutAsking();
+    MakeWindow();
+    Ui.Clear();
+  }
+  QString FLeft;
+};
+
+TEST_F(RecoveryTest, ChangesReachTheFileWithinSecondsAndGoWithTheSave) {
+  CompareTexts("a\n", "b\n");
+  MakeUnsavedChange();
+  EXPECT_TRUE(RecoveryFiles().isEmpty()) << "written in the background, a little later";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return RecoveryFiles().size() == 1; }, 2 * TRecoveryKeeper::DelayMs + 1000));
+  EXPECT_EQ(QFileInfo(QDir(RecoveryFolder()).absolutePath()).permissions() & 0x0077, QFileDevice::Permissions());
+  Window->RunCommand([this] { Window->mmSaveClick(); });
+  EXPECT_TRUE(QTest::qWaitFor([this] { return RecoveryFiles().isEmpty(); }, 5000)) << "removed once saved";
+}
+
+TEST_F(RecoveryTest, TheNextStartRestoresTheChangesAsUnsaved) {
+  EndWithAnEdit();
+  ASSERT_EQ(RecoveryFiles().size(), 1);
+  Ui.RestoreChoices.enqueue(rcRestore);
+  bool restored = false;
+  Window->RunCommand([&] { restored = Window->OfferRecovery(); });
+  EXPECT_TRUE(restored);
+  EXPECT_EQ(Ui.RestoreQuestions, QStringList({"Unsaved changes from an earlier run were kept:\r\n" +
+                                              QDir::toNativeSeparators(FLeft) + "\r\nRestore them?"}));
+  EXPECT_EQ(Workspace().LeftLines(), QStringList({"one", "zwei"}));
+  EXPECT_TRUE(Workspace().SideHasUnsavedChanges(sdLeft));
+  EXPECT_FALSE(Workspace().SideHasUnsavedChanges(sdRight));
+  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Varnoque 2.0 - *left.txt : right.txt"));
+  EXPECT_EQ(Read(FLeft), QByteArray("one\r\ntwo\r\n")) << "nothing is written before the user saves";
+  // This run keeps the changes now, in a file of its own.
+  EXPECT_EQ(RecoveryFiles(), QStringList({QFileInfo(Window->Recovery().FilePath()).fileName()}));
+  Window->RunCommand([this] { Window->mmSaveClick(); });
+  EXPECT_EQ(Read(FLeft), QByteArray("one\r\nzwei\r\n"));
+}
+
+TEST_F(RecoveryTest, DiscardRemovesTheChangesAndCancelKeepsThemForLater) {
+  EndWithAnEdit();
+  Ui.RestoreChoices.enqueue(rcCancel);
+  EXPECT_FALSE(Window->OfferRecovery());
+  EXPECT_EQ(RecoveryFiles().size(), 1);
+  Ui.RestoreChoices.enqueue(rcDiscard);
+  EXPECT_FALSE(Window->OfferRecovery());
+  EXPECT_TRUE(RecoveryFiles().isEmpty());
+  EXPECT_EQ(Ui.RestoreQuestions.size(), 2);
+  EXPECT_TRUE(Workspace().LeftLines().isEmpty());
 }
 
 TEST_F(DataSafetyTest, SavingOneSideStillAsksForTheOther) {
