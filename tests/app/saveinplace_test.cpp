@@ -151,6 +151,36 @@ TEST_F(SaveInPlaceTest, AFileThatCannotBeWrittenKeepsItsSideUnsaved) {
   EXPECT_TRUE(Caption().contains(QStringLiteral("*left.py")));
 }
 
+// The path typed is the file meant: " a.txt" beside "a.txt" is " a.txt".
+TEST_F(SaveInPlaceTest, APathWithBlanksThatExistsIsTheFileSaved) {
+  FLeftPath = Write(QStringLiteral(" a.txt"), "one\ntwo\n");
+  const QString trimmed = Write(QStringLiteral("a.txt"), "other\n");
+  FRightPath = Write(QStringLiteral("right.py"), kRight);
+  Compare(FLeftPath, FRightPath);
+  Edit(2, 1, QStringLiteral("zwei"));
+  PressCtrlS();
+  EXPECT_EQ(Read(FLeftPath), QByteArray("one\nzwei\n"));
+  EXPECT_EQ(Read(trimmed), QByteArray("other\n"));
+}
+
+// A line with a byte that did not decode, opened in the editor and closed unchanged, or edited
+// elsewhere, keeps the byte.
+TEST_F(SaveInPlaceTest, AByteThatDidNotDecodeSurvivesTheEditor) {
+  FLeftPath = Write(QStringLiteral("left.txt"), "caf\xC3\xA9 \xE9t\xC3\xA9\n");
+  FRightPath = Write(QStringLiteral("right.txt"), "x\n");
+  Compare(FLeftPath, FRightPath);
+  Grid().SetRow(1);
+  Grid().SetCol(1);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  ASSERT_TRUE(Editor().isVisible());
+  QTest::keyClick(&Editor(), Qt::Key_End);
+  QTest::keyClicks(&Editor(), QStringLiteral("!"));
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  WaitForRows();
+  PressCtrlS();
+  EXPECT_EQ(Read(FLeftPath), QByteArray("caf\xC3\xA9 \xE9t\xC3\xA9!\n"));
+}
+
 TEST_F(SaveInPlaceTest, CharactersTheAnsiSideCannotHoldAskFirst) {
   CompareFiles();
   Edit(2, 2, QStringLiteral("\u20AC\u4E2D"));  // the euro fits Windows-1252, the ideograph does not
