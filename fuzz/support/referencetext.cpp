@@ -52,7 +52,12 @@ QString DecodeUtf8Keeping(QByteArrayView bytes) {
       ++i;
       continue;
     }
-    text.append(QString::fromUcs4(&code, 1));
+    if (QChar::requiresSurrogates(code)) {
+      text.append(QChar(QChar::highSurrogate(code)));
+      text.append(QChar(QChar::lowSurrogate(code)));
+    } else {
+      text.append(QChar(char16_t(code)));
+    }
     i += length;
   }
   return text;

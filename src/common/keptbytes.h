@@ -65,23 +65,27 @@ inline QString DecodeUtf8(QByteArrayView bytes) {
                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
   QString text = decoder.decode(bytes);
   if (!decoder.hasError()) return text;
-  // Valid stretches are decoded whole; the bytes between them one by one.
+  // Valid stretches are decoded whole, each keeping a byte-order mark at its start; the bytes
+  // between them one by one.
   text.clear();
   text.reserve(bytes.size());
   const auto* const begin = reinterpret_cast<const uchar*>(bytes.data());
   const auto* const end = begin + bytes.size();
   const uchar* stretch = begin;
+  const auto decodeStretch = [&](const uchar* stop) {
+    text += decoder.decode(QByteArrayView(stretch, stop - stretch));
+  };
   for (const uchar* p = begin; p != end;) {
     const int length = SequenceLength(p, end);
     if (length > 0) {
       p += length;
       continue;
     }
-    text += QString::fromUtf8(reinterpret_cast<const char*>(stretch), p - stretch);
+    decodeStretch(p);
     text += QChar(UnitOf(*p));
     stretch = ++p;
   }
-  text += QString::fromUtf8(reinterpret_cast<const char*>(stretch), end - stretch);
+  decodeStretch(end);
   return text;
 }
 
