@@ -350,15 +350,14 @@ void WriteFolderTsv(const TFolderComparison& folders) {
   }
 }
 
-// The two cells of a folder row in the listing: the path on each side that has the file, the
-// newer one followed by " new".
+// The two cells of a folder row in the listing: the window's cell texts, the newer one followed
+// by " new".
 QStringList FolderRowTexts(const TFolderComparison& folders, qsizetype row) {
-  const TDiffItem& item = folders.Items[row];
-  const auto cell = [&](bool present, TNewerSide newer) {
-    if (!present) return QString();
-    return folders.Paths[row] + (folders.Newer[row] == newer ? QStringLiteral(" new") : QString());
+  const auto cell = [&](int side, TNewerSide newer) {
+    const QString text = FolderCellText(folders, row, side);
+    return text + (!text.isEmpty() && folders.Newer[row] == newer ? QStringLiteral(" new") : QString());
   };
-  return {cell(item.LeftIndex >= 0, nsLeft), cell(item.RightIndex >= 0, nsRight)};
+  return {cell(0, nsLeft), cell(1, nsRight)};
 }
 
 void WriteFolderListing(const TFolderComparison& folders) {
@@ -477,10 +476,7 @@ private:
       WriteFolderTsv(folders);
     } else {
       WriteFolderListing(folders);
-      TOutput() << FormatText(Translate(QStringLiteral("Compared %d files (left folder, including subfolders) vs %d "
-                                                       "files (right folder, including subfolders).")),
-                              {qlonglong(folders.LeftFileCount), qlonglong(folders.RightFileCount)})
-                << '\n';
+      TOutput() << FolderStatusText(folders) << '\n';
     }
     return ::HasDifferences(folders.Items) ? esDifferences : esNoDifferences;
   }

@@ -137,9 +137,10 @@ void TDiffGrid::FillTextRows(const TDiffItems& items, const QStringList& left, c
   Restore(position);
 }
 
-void TDiffGrid::FillFolderRows(const TDiffItems& items, const QStringList& paths, const QList<TNewerSide>& newer) {
+void TDiffGrid::FillFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
+                               const QList<TNewerSide>& newer) {
   const TPosition position = Position();
-  FModel.SetFolderRows(items, paths, newer);
+  FModel.SetFolderRows(items, leftTexts, rightTexts, newer);
   Restore(position);
 }
 

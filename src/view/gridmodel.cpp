@@ -112,10 +112,10 @@ void TDiffGridModel::RefillStretch(const TDiffItems& items, const QStringList& l
   if (lastChanged >= first) emit dataChanged(index(first, 0), index(lastChanged, 2));
 }
 
-void TDiffGridModel::SetFolderRows(const TDiffItems& items, const QStringList& paths,
-                                   const QList<TNewerSide>& newer) {
+void TDiffGridModel::SetFolderRows(const TDiffItems& items, const QStringList& leftTexts,
+                                   const QStringList& rightTexts, const QList<TNewerSide>& newer) {
   beginResetModel();
-  Fill(items, paths, paths);
+  Fill(items, leftTexts, rightTexts);
   FNewer = newer;
   FFolderRows = true;
   endResetModel();
@@ -132,8 +132,8 @@ const QString& TDiffGridModel::SideText(int col, int itemIndex) const {
   static const QString none;
   const TDiffItem& item = FItems[itemIndex];
   const int line = col == 1 ? item.LeftIndex : item.RightIndex;
-  if (FFolderRows) return line >= 0 && itemIndex < FLeft.size() ? FLeft[itemIndex] : none;
   const QStringList& lines = col == 1 ? FLeft : FRight;
+  if (FFolderRows) return line >= 0 && itemIndex < lines.size() ? lines[itemIndex] : none;
   return line >= 0 && line < lines.size() ? lines[line] : none;
 }
 

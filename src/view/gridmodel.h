@@ -44,9 +44,10 @@ public:
   // them is removed, inserted and changed, so a view keeps the other rows' sizes.
   TRefilledRows SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
                             bool ignoreCase);
-  // Folder rows: the relative path of every row, shown on each side that has the file, and the
+  // Folder rows: each row's text on each side (empty where the side lacks the entry), and the
   // side whose file is newer.
-  void SetFolderRows(const TDiffItems& items, const QStringList& paths, const QList<TNewerSide>& newer);
+  void SetFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
+                     const QList<TNewerSide>& newer);
   // Replaces the text of one cell (an edited line) until the grid is filled again.
   void SetCellText(int col, int gridRow, const QString& text);
   QString CellText(int col, int gridRow) const;
@@ -78,7 +79,7 @@ private:
   QVariant Highlight(int col, int gridRow) const;
 
   TDiffItems FItems;
-  // Text rows: the lines of each side. Folder rows: the paths, on both.
+  // Text rows: the lines of each side. Folder rows: each side's text of every row.
   QStringList FLeft;
   QStringList FRight;
   QList<TNewerSide> FNewer;

@@ -397,6 +397,9 @@ std::optional<TFolderPair> TWorkspace::FolderPair(int itemIndex) const {
 }
 
 int TWorkspace::FolderRowOf(const QString& relativePath) const {
+  // Case twins are rows of their own: the exact spelling first.
+  const qsizetype exact = FFolders.Paths.indexOf(relativePath);
+  if (exact >= 0) return int(exact);
   for (int row = 0; row < FFolders.Paths.size(); ++row)
     if (FFolders.Paths[row].compare(relativePath, Qt::CaseInsensitive) == 0) return row;
   return -1;

@@ -97,7 +97,8 @@ public:
   // The file pair of a row of the folder comparison; none for a one-sided row or outside folder
   // mode.
   std::optional<TFolderPair> FolderPair(int itemIndex) const;
-  // The row of the folder comparison that shows the relative path (ignoring case); -1 when none.
+  // The row of the folder comparison that shows the relative path (in that spelling, else
+  // ignoring case); -1 when none.
   int FolderRowOf(const QString& relativePath) const;
   // The pair the comparison shown was opened from; none when it was not opened from a folder
   // comparison. Every comparison forgets it.

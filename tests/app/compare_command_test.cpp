@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
 
 namespace {
 
@@ -39,6 +42,23 @@ protected:
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+  }
+
+  // Runs the program as a user without privileges, for whom permission bits count: root runs it
+  // through setpriv as nobody, from a copy that nobody may start, on files nobody may read.
+  TRun RunUnprivileged(const QStringList& arguments) {
+    if (::geteuid() != 0) return Run(arguments);
+    const QString copy = FDir.filePath(QStringLiteral("unprivileged/varnoque"));
+    if (!QFile::exists(copy)) {
+      QDir().mkpath(QFileInfo(copy).path());
+      EXPECT_TRUE(QFile::copy(QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"), copy));
+    }
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::ExeOther;
+    EXPECT_TRUE(QFile::setPermissions(FDir.path(), open));
+    EXPECT_TRUE(QFile::setPermissions(QFileInfo(copy).path(), open));
+    return Run(QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", copy} + arguments,
+               QStringLiteral("setpriv"));
   }
 
   QTemporaryDir FDir;
@@ -170,6 +190,50 @@ TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {
   // The newer column depends on the times the files were written.
   EXPECT_TRUE(contents.Out.startsWith("row\tleft\tright\tkind\tnewer\n1\tsame.txt\tsame.txt\tdifferent\t"))
       << contents.Out.toStdString();
+}
+
+// Folder differences that a listing can hide: each pair of trees differs (exit 1, the row named in
+// the listing), or is the same (exit 0). The trees are named relative to the temporary folder.
+TEST_F(CompareCommandTest, EveryFolderDifferenceIsARowAndExitsOne) {
+  const auto write = [this](const QString& name, const QByteArray& content) { Write(qPrintable(name), content); };
+  const struct {
+    const char* Name;
+    std::function<void(const QString& left, const QString& right)> Make;
+    int ExitCode;
+    const char* Row;
+  } cases[] = {
+      {"case-twins",
+       [&](const QString& l, const QString& r) {
+         for (const QString& root : {l, r}) write(root + "/README", "same");
+         write(l + "/readme", "changed");
+         write(r + "/readme", "old");
+       },
+       1, "readme  "},
+      {"same-links",
+       [this](const QString& l, const QString& r) {
+         for (const QString& root : {FDir.filePath(l), FDir.filePath(r)}) {
+           QDir().mkpath(root);
+           QFile::link(QStringLiteral("nowhere"), root + "/dangling");
+           QFile::link(QStringLiteral("."), root + "/here");
+         }
+       },
+       0, "dangling -> nowhere"},
+      {"unreadable-subfolder",
+       [&](const QString& l, const QString& r) {
+         for (const QString& root : {l, r}) write(root + "/sub/x.txt", "x");
+         QFile::setPermissions(FDir.filePath(l + "/sub"), QFileDevice::Permissions());
+       },
+       1, "sub (cannot be read: Permission denied)"},
+  };
+  for (const auto& c : cases) {
+    const QString name = QString::fromLatin1(c.Name);
+    c.Make(name + "/left", name + "/right");
+    const QString left = FDir.filePath(name + "/left");
+    const TRun run = RunUnprivileged({"--compare", left, FDir.filePath(name + "/right")});
+    QFile::setPermissions(left + "/sub", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << ": " << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QString::fromLatin1(c.Row))) << c.Name << ":\n" << run.Out.toStdString();
+  }
 }
 
 TEST_F(CompareCommandTest, DocumentsWithoutATikaServerFailWithTheHint) {

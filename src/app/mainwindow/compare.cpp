@@ -124,7 +124,10 @@ void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPat
 void TfrmMain::FillGridRows() {
   if (FWorkspace.FolderMode()) {
     const TFolderComparison& folders = FWorkspace.Folders();
-    grdDiff->FillFolderRows(folders.Items, folders.Paths, folders.Newer);
+    QStringList texts[2];
+    for (int side : {0, 1})
+      for (qsizetype row = 0; row < folders.Items.size(); ++row) texts[side].append(FolderCellText(folders, row, side));
+    grdDiff->FillFolderRows(folders.Items, texts[0], texts[1], folders.Newer);
     UpdateAllRowHeights();
   } else {
     grdDiff->FillTextRows(FWorkspace.DiffItems(), FWorkspace.LeftLines(), FWorkspace.RightLines(),
