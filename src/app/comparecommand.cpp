@@ -9,6 +9,7 @@
 #include "i18n/translations.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
+#include "workspace/binaryfiles.h"
 #include "workspace/comparechoice.h"
 #include "workspace/unifiedpatch.h"
 #include "workspace/workspace.h"
@@ -218,11 +219,7 @@ struct TRowCounts {
 QString StatisticsLine(qsizetype leftLines, qsizetype rightLines, const TRowCounts& counts) {
   const QString prefix = FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
                                     {qlonglong(leftLines), qlonglong(rightLines)});
-  if (counts.Total == 0) return prefix + QLatin1Char(' ') + Translate(QStringLiteral("No comparable lines."));
-  const double percent = double(counts.Equal) * 100.0 / double(counts.Total);
-  const QString format =
-      QLatin1Char(' ') + Translate(QStringLiteral("Equal lines: %d of %d (%.1f%%). Different lines: %d."));
-  return prefix + FormatText(format, {counts.Equal, counts.Total, percent, counts.Total - counts.Equal});
+  return StatisticsText(prefix, counts.Equal, counts.Total);
 }
 
 // Writes the number and a separator after it, two digits at a time.
@@ -392,6 +389,7 @@ public:
     switch (Choice()) {
       case acFolders: return CompareFolders();
       case acDocuments: return CompareDocuments();
+      case acBinary: return CompareBinary();
       default: return CompareTexts();
     }
   }
@@ -438,6 +436,14 @@ private:
     const auto [left, right] = LoadUtf8Sides(FArguments.Left, FArguments.Right);
     const std::vector<TMatch> matches = ComputeMatches(left, right, FArguments.Options);
     return WriteRows(left, right, [&](auto rowFound) { ForEachRow(matches, left, right, FArguments.Options, rowFound); });
+  }
+
+  // As GNU diff does for binary files: one line, whatever the format.
+  int CompareBinary() {
+    CheckFilesExist();
+    const TBinaryComparison comparison = CompareBinaryFiles(FArguments.Left, FArguments.Right);
+    TOutput() << BinaryComparisonText(comparison) << '\n';
+    return comparison.Differ() ? esDifferences : esNoDifferences;
   }
 
   int CompareDocuments() {

@@ -16,7 +16,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 struct TRowCounts {
   qlonglong Total = 0;
   qlonglong Equal = 0;
-  double Percent() const { return Total == 0 ? 0.0 : double(Equal) * 100.0 / double(Total); }
+  double Percent() const { return ShownEqualPercent(Equal, Total); }
 };
 
 TRowCounts CountRows(const TDiffItems& items) {
@@ -143,6 +143,7 @@ void TWorkspace::LeaveComparison() {
   ClearUndoStack();
   StopFollowing();
   FOpenedPair.reset();
+  FBinary.reset();
 }
 
 // The sides are about to be replaced: the flags go with them too.
@@ -200,6 +201,13 @@ void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::option
   }
   if (leftText && rightText) ComputeRows();
   else SetRows({});
+}
+
+void TWorkspace::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
+  StartComparison();
+  FSources = {TSideSource{leftPath, false}, TSideSource{rightPath, false}};
+  SetRows({});
+  FBinary = ::CompareBinaryFiles(leftPath, rightPath);
 }
 
 void TWorkspace::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
@@ -463,12 +471,25 @@ bool HasDifferences(const TDiffItems& items) {
   return false;
 }
 
-QString StatisticsText(const QString& prefix, const TDiffItems& items) {
-  const TRowCounts counts = CountRows(items);
-  if (counts.Total == 0) return prefix + QLatin1Char(' ') + Translate(QStringLiteral("No comparable lines."));
+double ShownEqualPercent(qlonglong equal, qlonglong total) {
+  if (total <= 0) return 0.0;
+  double percent = double(equal) * 100.0 / double(total);
+  // One decimal rounds 99.95 up to 100.0 and 0.04 down to 0.0.
+  if (equal < total) percent = std::min(percent, 99.9);
+  if (equal > 0) percent = std::max(percent, 0.1);
+  return percent;
+}
+
+QString StatisticsText(const QString& prefix, qlonglong equal, qlonglong total) {
+  if (total == 0) return prefix + QLatin1Char(' ') + Translate(QStringLiteral("No comparable lines."));
   const QString format =
       QLatin1Char(' ') + Translate(QStringLiteral("Equal lines: %d of %d (%.1f%%). Different lines: %d."));
-  return prefix + FormatText(format, {counts.Equal, counts.Total, counts.Percent(), counts.Total - counts.Equal});
+  return prefix + FormatText(format, {equal, total, ShownEqualPercent(equal, total), total - equal});
+}
+
+QString StatisticsText(const QString& prefix, const TDiffItems& items) {
+  const TRowCounts counts = CountRows(items);
+  return StatisticsText(prefix, counts.Equal, counts.Total);
 }
 
 QString SummaryText(const QString& prefix, const TDiffItems& items) {

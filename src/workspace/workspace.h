@@ -5,6 +5,7 @@
 // calls its commands; the headless compare command uses it on its own. Qt Core only.
 
 #include "diff/diffengine.h"
+#include "workspace/binaryfiles.h"
 #include "folders/folderlisting.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
@@ -85,6 +86,10 @@ public:
   // A side whose extraction failed (no text) is left empty, and so are the rows.
   void CompareDocumentTexts(const QString& leftPath, const std::optional<QString>& leftText, const QString& rightPath,
                             const std::optional<QString>& rightText);
+  // Compares two files that are neither text nor documents byte by byte; the sides are emptied.
+  void CompareBinaryFiles(const QString& leftPath, const QString& rightPath);
+  // The outcome of the byte comparison shown; none for any other comparison.
+  const std::optional<TBinaryComparison>& Binary() const { return FBinary; }
   // Lists both trees and shows their files; the sides are left as they are.
   void CompareFolders(const QString& leftRoot, const QString& rightRoot);
   // Forgets the unsaved changes of both sides (the user chose to discard them).
@@ -218,6 +223,7 @@ private:
   TFolderComparison FFolders;
   bool FCompareFolderContents = false;
   std::optional<TFolderPair> FOpenedPair;
+  std::optional<TBinaryComparison> FBinary;
   TFileFollower* FFollower = nullptr;  // a child; none until FollowFilesOnDisk
   // Set exactly when either side's flag is.
   bool FUnsavedChanges = false;
@@ -255,7 +261,11 @@ private:
 bool LinesIdentical(const QStringList& a, const QStringList& b);
 bool HasDifferences(const TDiffItems& items);
 
+// The share of equal rows in percent, as shown with one decimal: never 100.0 while a row differs,
+// never 0.0 while one is equal.
+double ShownEqualPercent(qlonglong equal, qlonglong total);
 // The status line: the prefix, then the equal and different row counts (or "No comparable lines.").
 QString StatisticsText(const QString& prefix, const TDiffItems& items);
+QString StatisticsText(const QString& prefix, qlonglong equal, qlonglong total);
 // The four lines of the summary box.
 QString SummaryText(const QString& prefix, const TDiffItems& items);

@@ -243,7 +243,7 @@ TEST_F(CompareCommandTest, DocumentsWithoutATikaServerFailWithTheHint) {
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(run.Err.contains(QLatin1String("Comparison failed.")));
   EXPECT_TRUE(run.Err.contains(QLatin1String("Left: Error: ")));
-  EXPECT_TRUE(run.Err.contains(QLatin1String("reinstall Varnoque")));
+  EXPECT_TRUE(run.Err.contains(QLatin1String("Varnoque README tells how to install and start one.")));
 }
 
 }  // namespace

@@ -58,8 +58,11 @@ void TfrmMain::btnCompareClick() {
       break;
     default:
       FUi.SetPointer(crHourGlass);
-      if (ChooseByContent(left, right) == acDocuments) CompareDocuments(left, right);
-      else CompareTextFiles(left, right);
+      switch (ChooseByContent(left, right)) {
+        case acDocuments: CompareDocuments(left, right); break;
+        case acBinary: CompareBinaryFiles(left, right); break;
+        default: CompareTextFiles(left, right); break;
+      }
       // A comparison that stopped at a message leaves no hourglass behind.
       FUi.SetPointer(crDefault);
       break;
@@ -120,6 +123,19 @@ void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPat
   ShowStatistics(FWorkspace.LineCountPrefix(), true);
 }
 
+// Two files that are neither text nor documents: the status line and a box say whether their
+// bytes differ. There are no lines to merge, edit or save.
+void TfrmMain::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
+  if (!CheckComparedFiles(leftPath, rightPath)) return;
+  ShowGrid();
+  EndCellEdit(false);
+  SetComparisonCommandsEnabled(false);
+  FWorkspace.CompareBinaryFiles(leftPath, rightPath);
+  FUi.SetPointer(crDefault);
+  ShowStatistics(QString(), false);
+  FUi.ShowMessage(mkInformation, StatusText());
+}
+
 // The grid shows the workspace's rows, sized: text rows, or the files of a folder comparison.
 void TfrmMain::FillGridRows() {
   if (FWorkspace.FolderMode()) {
@@ -136,6 +152,10 @@ void TfrmMain::FillGridRows() {
 }
 
 void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
+  if (const std::optional<TBinaryComparison>& binary = FWorkspace.Binary()) {
+    lblStatus->setText(BinaryComparisonText(*binary));
+    return;
+  }
   const TDiffItems& rows = FWorkspace.DiffItems();
   lblStatus->setText(StatisticsText(prefix, rows));
   if (showSummary && !rows.isEmpty()) FUi.ShowMessage(mkInformation, SummaryText(prefix, rows));

@@ -109,6 +109,7 @@ public:
   void CompareTextFiles(const QString& leftPath, const QString& rightPath);
   void CompareFolders(const QString& leftRoot, const QString& rightRoot);
   void CompareDocuments(const QString& leftPath, const QString& rightPath);
+  void CompareBinaryFiles(const QString& leftPath, const QString& rightPath);
   void FillGridRows();
   void ShowStatistics(const QString& prefix, bool showSummary);
 
