@@ -3,6 +3,7 @@
 #include "common/varnoqueerror.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "text/filebytes.h"
 #include "workspace/merging.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,11 @@ void TWorkspace::SetSideEncoding(TSide side, const TDetectedEncoding& encoding) 
   (side == sdLeft ? FLeftEncName : FRightEncName) = encoding.Name;
 }
 
+TTextFormat TWorkspace::Format(TSide side) const {
+  return {TDetectedEncoding{side == sdLeft ? FLeftEncoding : FRightEncoding, HasBOM(side), EncName(side)},
+          LineBreaks(side)};
+}
+
 void TWorkspace::SetSideFormat(TSide side, const TTextFormat& format) {
   SetSideEncoding(side, format.Encoding);
   (side == sdLeft ? FLeftLineBreaks : FRightLineBreaks) = format.LineBreaks;
@@ -144,6 +150,7 @@ void TWorkspace::LeaveComparison() {
   StopFollowing();
   FOpenedPair.reset();
   FBinary.reset();
+  FFileBytesDiffer = false;
 }
 
 // The sides are about to be replaced: the flags go with them too.
@@ -184,6 +191,27 @@ void TWorkspace::CompareTextFiles(const QString& leftPath, const QString& rightP
     throw;
   }
   ComputeRows();
+  CheckFileBytes();
+}
+
+// Texts the same in lines and formats may still come from files that differ in their bytes: in
+// the breaks of single lines of a text with mixed breaks, for one. Files of other sizes are not read.
+void TWorkspace::CheckFileBytes() {
+  FFileBytesDiffer = false;
+  if (HasDifferences() || !LinesIdentical(FLeftLines, FRightLines) ||
+      !FormatDifferences(Format(sdLeft), Format(sdRight)).isEmpty())
+    return;
+  FFileBytesDiffer = FileBytesDiffer(FSources[sdLeft].Path, FSources[sdRight].Path);
+}
+
+TEqualRowsNote TWorkspace::EqualRowsNote() const {
+  if (FFolderMode || FBinary || HasDifferences()) return {};
+  if (FSources[sdLeft].IsDocument || FSources[sdRight].IsDocument) return {};
+  const bool identical = LinesIdentical(FLeftLines, FRightLines);
+  // Bytes read from the files say nothing of sides changed since.
+  const bool bytesDiffer = FFileBytesDiffer && !FUnsavedChanges;
+  return ::EqualRowsNote(identical, FormatDifferences(Format(sdLeft), Format(sdRight)), bytesDiffer,
+                         CurrentDiffOptions());
 }
 
 void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::optional<QString>& leftText,
@@ -450,6 +478,7 @@ void TWorkspace::ReloadSide(TSide side) {
   ReplaceSideInUndoHistory(side);
   SetSideUnsaved(side, false);
   ComputeRows();
+  CheckFileBytes();
 }
 
 // Undo never brings back a side's text that its file replaced: every snapshot takes the new text,

@@ -10,6 +10,7 @@
 #include "text/encoding.h"
 #include "text/textfile.h"
 #include "workspace/filefollower.h"
+#include "workspace/formatnotes.h"
 #include "workspace/recompute.h"
 #include "workspace/side.h"
 
@@ -61,6 +62,8 @@ public:
   const QString& EncName(TSide side) const { return side == sdLeft ? FLeftEncName : FRightEncName; }
   bool HasBOM(TSide side) const { return side == sdLeft ? FLeftHasBOM : FRightHasBOM; }
   const TLineBreakStyle& LineBreaks(TSide side) const { return side == sdLeft ? FLeftLineBreaks : FRightLineBreaks; }
+  // The encoding, byte-order mark and line breaks the side is written with.
+  TTextFormat Format(TSide side) const;
   const TSideSource& Source(TSide side) const { return FSources[side]; }
   bool FolderMode() const { return FFolderMode; }
   // The folder comparison shown while FolderMode() holds.
@@ -70,6 +73,10 @@ public:
   bool SideHasUnsavedChanges(TSide side) const { return FSideUnsaved[side]; }
   int UndoCount() const { return int(FUndoStack.size()); }
   bool HasDifferences() const;
+  // How the two files of a text comparison differ although its rows are all equal (in format,
+  // in bytes, or only in what the options ignore); empty when the rows differ or the files do
+  // not. A document's extracted text has no format of its own.
+  TEqualRowsNote EqualRowsNote() const;
   // "%d lines (left file) vs %d lines (right file)." filled with the two line counts.
   QString LineCountPrefix() const;
 
@@ -198,6 +205,7 @@ private:
   void CompleteRecomputation(qint32 jobId, TRecomputeResult& result);
   void ReplaceSideInUndoHistory(TSide side);
   void StopFollowing();
+  void CheckFileBytes();
 
   QStringList FLeftLines;
   QStringList FRightLines;
@@ -224,6 +232,9 @@ private:
   bool FCompareFolderContents = false;
   std::optional<TFolderPair> FOpenedPair;
   std::optional<TBinaryComparison> FBinary;
+  // The two files of the text comparison hold other bytes; asked only of texts that are the same
+  // in lines and formats.
+  bool FFileBytesDiffer = false;
   TFileFollower* FFollower = nullptr;  // a child; none until FollowFilesOnDisk
   // Set exactly when either side's flag is.
   bool FUnsavedChanges = false;

@@ -119,7 +119,7 @@ void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPat
   StartTextComparison();
   FWorkspace.CompareTextFiles(leftPath, rightPath);
   FUi.SetPointer(crDefault);
-  if (!FWorkspace.HasDifferences()) FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The files are identical.")));
+  ShowIdenticalOrNote();
   ShowStatistics(FWorkspace.LineCountPrefix(), true);
 }
 
@@ -157,8 +157,21 @@ void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
     return;
   }
   const TDiffItems& rows = FWorkspace.DiffItems();
-  lblStatus->setText(StatisticsText(prefix, rows));
-  if (showSummary && !rows.isEmpty()) FUi.ShowMessage(mkInformation, SummaryText(prefix, rows));
+  const QString note = FWorkspace.EqualRowsNote().Text;
+  QString status = StatisticsText(prefix, rows);
+  for (const QString& more : {note, IgnoringText(FWorkspace.CurrentDiffOptions())})
+    if (!more.isEmpty()) status += QLatin1Char(' ') + more;
+  lblStatus->setText(status);
+  UpdateFormatStrip();
+  if (showSummary && !rows.isEmpty())
+    FUi.ShowMessage(mkInformation, SummaryText(prefix, rows) + (note.isEmpty() ? QString() : kCrLf + note));
+}
+
+// Rows that are all equal: the files are identical, or the box says how they differ all the same.
+void TfrmMain::ShowIdenticalOrNote() {
+  if (FWorkspace.HasDifferences()) return;
+  const QString note = FWorkspace.EqualRowsNote().Text;
+  FUi.ShowMessage(mkInformation, note.isEmpty() ? Translate(QStringLiteral("The files are identical.")) : note);
 }
 
 void TfrmMain::btnSaveLeftClick() { SaveSide(sdLeft); }

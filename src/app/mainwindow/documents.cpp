@@ -18,8 +18,7 @@ void TfrmMain::CompareDocuments(const QString& leftPath, const QString& rightPat
   FWorkspace.CompareDocumentTexts(leftPath, text(left), rightPath, text(right));
   FUi.SetPointer(crDefault);
   if (left.Success && right.Success) {
-    if (!FWorkspace.HasDifferences())
-      FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The files are identical.")));
+    ShowIdenticalOrNote();
     ShowStatistics(FWorkspace.LineCountPrefix(), true);
     return;
   }

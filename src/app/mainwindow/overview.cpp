@@ -52,11 +52,17 @@ void TfrmMain::LayoutGridArea(const QRect& area) {
     pnlFindBar->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
     grid.setBottom(area.bottom() - height);
   }
+  if (pnlFormats && !pnlFormats->isHidden()) {
+    const int height = FormatStripHeight();
+    pnlFormats->setGeometry(area.left(), grid.bottom() + 1 - height, area.width(), height);
+    grid.setBottom(grid.bottom() - height);
+  }
   if (!pnlOverview->isHidden()) grid.setRight(area.right() - TDiffOverview::StripWidth);
   // The right column takes the grid's new width at the next layout tick.
   if (grid.width() != grdDiff->width()) iColWidth2 = 0;
   grdDiff->setGeometry(grid);
   PlaceOverview();
+  PlaceFormatLabels();
 }
 
 void TfrmMain::PlaceOverview() {
