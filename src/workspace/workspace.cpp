@@ -234,8 +234,13 @@ void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::option
 void TWorkspace::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
   StartComparison();
   FSources = {TSideSource{leftPath, false}, TSideSource{rightPath, false}};
+  try {
+    FBinary = ::CompareBinaryFiles(leftPath, rightPath);
+  } catch (...) {
+    SetRows({});
+    throw;
+  }
   SetRows({});
-  FBinary = ::CompareBinaryFiles(leftPath, rightPath);
 }
 
 void TWorkspace::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
