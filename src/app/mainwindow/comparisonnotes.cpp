@@ -88,7 +88,7 @@ void TfrmMain::CreateIgnoreEntries() {
 // The settings dialog's texts, as plain menu captions.
 void TfrmMain::ApplyIgnoreEntryTexts() {
   const auto text = [this](int index, const char* english) {
-    mmIgnore[index]->setText(Translate(QString::fromUtf8(english)).trimmed().replace(QLatin1Char('&'), QLatin1String("&&")));
+    mmIgnore[index]->setText(Translate(QString::fromUtf8(english)).replace(QLatin1Char('&'), QLatin1String("&&")));
   };
   text(0, "Ignore case");
   text(1, "Ignore all whitespaces ");
