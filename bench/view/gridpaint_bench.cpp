@@ -50,14 +50,19 @@ TSides ChangedRows(int wordsPerLine) {
 
 double Milliseconds(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
 
-void PaintScreens(const char* name, int wordsPerLine, int repeats) {
-  const TSides sides = ChangedRows(wordsPerLine);
-  TDiffGrid grid;
+// The grid as the window first shows it.
+void ShowAtFirstStartSize(TDiffGrid& grid) {
   grid.resize(1138, 540);
   grid.SetColWidth(0, 120);
   grid.SetColWidth(1, 500);
   grid.SetColWidth(2, 500);
   grid.show();
+}
+
+void PaintScreens(const char* name, int wordsPerLine, int repeats) {
+  const TSides sides = ChangedRows(wordsPerLine);
+  TDiffGrid grid;
+  ShowAtFirstStartSize(grid);
   QImage screen(grid.size(), QImage::Format_RGB32);
 
   grid.FillTextRows(sides.Items, sides.Left, sides.Right, false);
@@ -108,11 +113,7 @@ void PaintMegabyteLine(int repeats) {
     sides.Items << item;
   }
   TDiffGrid grid;
-  grid.resize(1138, 540);
-  grid.SetColWidth(0, 120);
-  grid.SetColWidth(1, 500);
-  grid.SetColWidth(2, 500);
-  grid.show();
+  ShowAtFirstStartSize(grid);
   QImage screen(grid.size(), QImage::Format_RGB32);
   QElapsedTimer clock;
   clock.start();
