@@ -76,7 +76,7 @@ TEqualRowsNote EqualRowsNote(bool linesIdentical, const QStringList& formatDiffe
                               {IgnoredNames(options).join(QStringLiteral(", "))});
     if (!formats.isEmpty())
       text += QLatin1Char(' ') + FormatText(Translate(QStringLiteral("The files also differ in %s.")), {formats});
-    return {text, !formats.isEmpty()};
+    return {text, !formats.isEmpty(), true};
   }
   if (!formats.isEmpty())
     return {FormatText(Translate(QStringLiteral("The texts are identical; the files differ in %s.")), {formats}), true};

@@ -23,6 +23,7 @@ QString IgnoringText(const TDiffOptions& options);
 struct TEqualRowsNote {
   QString Text;              // empty when the files are the same
   bool FilesDiffer = false;  // a difference that no option ignores: formats, or bytes of equal texts
+  bool NamesIgnored = false;  // the text names the options that are on
 };
 
 // linesIdentical: the lines are the same, not only equal under the options. bytesDiffer: the

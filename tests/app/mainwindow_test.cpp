@@ -88,19 +88,23 @@ TEST_F(MainWindowTest, FilesThatDifferOnlyInTheirFormatSayHow) {
 // The options that leave differences out are checked in the Compare menu and named in the status
 // line; switching one there compares again.
 TEST_F(MainWindowTest, IgnoreOptionsAreShownAndSwitchedInTheCompareMenu) {
-  CompareTexts("a  b\n", "a b\n");
+  CompareTexts("a  b\nx\n", "a b\ny\n");
   QAction* amount = Window->findChild<QAction*>(QStringLiteral("mmIgnore2"));
   ASSERT_NE(amount, nullptr);
   EXPECT_EQ(amount->text(), QStringLiteral("Ignore changes in amount of white space in line"));
   EXPECT_FALSE(amount->isChecked());
-  EXPECT_TRUE(Workspace().HasDifferences());
+  EXPECT_TRUE(Window->StatusText().endsWith(QStringLiteral("Different lines: 2.")));
   amount->trigger();
   WaitForRows();
   EXPECT_TRUE(amount->isChecked());
   EXPECT_TRUE(Workspace().CurrentDiffOptions().IgnoreWsAmount);
-  EXPECT_FALSE(Workspace().HasDifferences());
+  EXPECT_EQ(Workspace().DiffItems()[0].Kind, dkEqual);
+  EXPECT_TRUE(Window->StatusText().endsWith(QStringLiteral("Different lines: 1. Ignoring: amount of whitespace.")))
+      << Window->StatusText().toStdString();
+  // Where only what is ignored differs, the status line says so once.
+  CompareTexts("a  b\n", "a b\n");
   EXPECT_TRUE(Window->StatusText().endsWith(
-      QStringLiteral("The texts differ only in what is ignored: amount of whitespace. Ignoring: amount of whitespace.")))
+      QStringLiteral("Different lines: 0. The texts differ only in what is ignored: amount of whitespace.")))
       << Window->StatusText().toStdString();
   // Kept for the next start.
   MakeWindow();

@@ -157,11 +157,14 @@ void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
     return;
   }
   const TDiffItems& rows = FWorkspace.DiffItems();
-  const QString note = FWorkspace.EqualRowsNote().Text;
+  const TEqualRowsNote equalRows = FWorkspace.EqualRowsNote();
+  const QString& note = equalRows.Text;
   QString status = StatisticsText(prefix, rows);
-  for (const QString& more : {note, IgnoringText(FWorkspace.CurrentDiffOptions())})
+  for (const QString& more : {note, equalRows.NamesIgnored ? QString() : IgnoringText(FWorkspace.CurrentDiffOptions())})
     if (!more.isEmpty()) status += QLatin1Char(' ') + more;
   lblStatus->setText(status);
+  // The whole line, also where the window is too narrow for it.
+  lblStatus->setToolTip(status);
   UpdateFormatStrip();
   if (showSummary && !rows.isEmpty())
     FUi.ShowMessage(mkInformation, SummaryText(prefix, rows) + (note.isEmpty() ? QString() : kCrLf + note));
