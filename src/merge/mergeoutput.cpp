@@ -1,0 +1,157 @@
+#include "merge/mergeoutput.h"
+
+#include "common/varnoqueerror.h"
+#include "i18n/format.h"
+#include "i18n/translations.h"
+#include "text/asciiscan.h"
+#include "text/filebytes.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+// Flushed to the sink whenever this much has gathered; a longer run of lines goes straight to it.
+constexpr qsizetype kBufferBytes = 1 << 20;
+
+const TEncoding& EncoderOf(TCodec codec) {
+  switch (codec) {
+    case cdUtf8: return TEncoding::UTF8();
+    case cdUtf16LE: return TEncoding::Unicode();
+    case cdUtf16BE: return TEncoding::BigEndianUnicode();
+    default: return TEncoding::ANSI();
+  }
+}
+
+bool IsByteCodec(TCodec codec) { return codec == cdAnsi || codec == cdUtf8; }
+
+bool IsSevenBit(QByteArrayView bytes) {
+  return AsciiRunLength(reinterpret_cast<const uchar*>(bytes.data()), bytes.size()) == bytes.size();
+}
+
+// Whether the characters of a line decode in their text's encoding.
+bool Decodes(const TMergeText& text, QByteArrayView characters, const QString& decoded) {
+  switch (text.Codec()) {
+    case cdAnsi: return true;
+    case cdUtf8: {
+      QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+      (void)decoder.decode(characters);
+      return !decoder.hasError();
+    }
+    default: return characters.size() % 2 == 0 && TEncoding::Unicode().CanEncode(decoded);
+  }
+}
+
+QByteArray Swapped(QByteArrayView units) {
+  QByteArray bytes = units.toByteArray();
+  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+  return bytes;
+}
+
+}  // namespace
+
+TMergeEncoding MergedEncoding(const TMergeTexts& texts) {
+  const TMergeText& local = *texts[msLocal];
+  TMergeEncoding encoding{local.Codec(), local.Encoding().HasBOM, lbLF};
+  if (local.IsSevenBit()) {
+    for (const TMergeSide side : {msRemote, msBase}) {
+      if (texts[side]->IsSevenBit()) continue;
+      if (texts[side]->Codec() == cdUtf8) encoding.Codec = cdUtf8;
+      break;
+    }
+  }
+  for (const TMergeSide side : {msLocal, msRemote, msBase}) {
+    if (texts[side]->FirstBreak() < 0) continue;
+    encoding.Break = TLineBreak(texts[side]->FirstBreak());
+    break;
+  }
+  return encoding;
+}
+
+TMergedWriter::TMergedWriter(const TMergeTexts& texts, const TMergeEncoding& encoding, TByteSink sink)
+    : FTexts(texts), FEncoding(encoding), FEncoder(EncoderOf(encoding.Codec)), FSink(std::move(sink)) {
+  for (const TLineBreak lineBreak : {lbCRLF, lbLF, lbCR}) FBreaks[lineBreak] = FEncoder.Encode(LineBreakText(lineBreak));
+  if (encoding.HasBOM) Append(FEncoder.GetPreamble());
+}
+
+TMergedWriter::~TMergedWriter() = default;
+
+void TMergedWriter::Lines(TMergeSide side, qint32 start, qint32 count) {
+  if (count <= 0) return;
+  PendingBreak();
+  const TMergeText& text = *FTexts[side];
+  const TLineSpan first = text.Line(start);
+  if (text.Codec() == FEncoding.Codec || (text.IsSevenBit() && IsByteCodec(FEncoding.Codec))) {
+    const TLineSpan last = count == 1 ? first : text.Line(start + count - 1);
+    Append(text.Text().sliced(first.Begin, last.BreakEnd - first.Begin));
+    FPending = !last.HasBreak();
+    return;
+  }
+  TMergeText::TCursor cursor(text, first.Begin);
+  for (qint32 line = start; line < start + count; ++line) ConvertedLine(text, cursor.Next(), line);
+}
+
+void TMergedWriter::ConvertedLine(const TMergeText& text, const TLineSpan& span, qint32 line) {
+  PendingBreak();
+  const QByteArrayView characters = text.Text().sliced(span.Begin, span.End - span.Begin);
+  const bool bytes = IsByteCodec(text.Codec()) && IsByteCodec(FEncoding.Codec);
+  if (bytes && IsSevenBit(characters)) {
+    Append(characters);
+  } else if (!IsByteCodec(text.Codec()) && !IsByteCodec(FEncoding.Codec)) {
+    Append(Swapped(characters));  // UTF-16 of the other byte order, whatever it holds
+  } else {
+    const QString decoded = text.TextOf(span);
+    if (Decodes(text, characters, decoded) && FEncoder.CanEncode(decoded)) {
+      Append(FEncoder.Encode(decoded));
+    } else if (bytes && !Decodes(text, characters, decoded)) {
+      Append(characters);  // bytes that do not decode are kept as they are
+    } else {
+      throw EVarnoqueError(
+          FormatText(Translate(QStringLiteral("Line %d of \"%s\" cannot be written in the encoding of \"%s\".")),
+                     {qlonglong(line) + 1, DisplayPath(text.Name()), DisplayPath(FTexts[msLocal]->Name())}));
+    }
+  }
+  if (span.HasBreak()) Append(FBreaks[text.BreakKind(span)]);
+  else FPending = true;
+}
+
+void TMergedWriter::EditedLine(const QString& text, int lineBreak, qsizetype mergedLine) {
+  PendingBreak();
+  if (!FEncoder.CanEncode(text))
+    throw EVarnoqueError(
+        FormatText(Translate(QStringLiteral("The merged line %d cannot be written in the encoding of \"%s\".")),
+                   {qlonglong(mergedLine) + 1, DisplayPath(FTexts[msLocal]->Name())}));
+  Append(FEncoder.Encode(text));
+  if (lineBreak >= 0) Append(FBreaks[lineBreak]);
+  else FPending = true;
+}
+
+void TMergedWriter::Marker(const char* marker, const QString* label) {
+  PendingBreak();
+  QString line = QString::fromLatin1(marker);
+  if (label) line += QLatin1Char(' ') + *label;
+  Append(FEncoder.Encode(line));
+  Append(FBreaks[FEncoding.Break]);
+}
+
+void TMergedWriter::Finish() {
+  if (!FBuffer.isEmpty()) FSink(FBuffer);
+  FBuffer.clear();
+}
+
+void TMergedWriter::Append(QByteArrayView bytes) {
+  if (FBuffer.size() + bytes.size() > kBufferBytes) {
+    if (!FBuffer.isEmpty()) FSink(FBuffer);
+    FBuffer.resize(0);
+    if (bytes.size() >= kBufferBytes) {
+      FSink(bytes);
+      return;
+    }
+  }
+  FBuffer.append(bytes);
+}
+
+void TMergedWriter::PendingBreak() {
+  if (!FPending) return;
+  FPending = false;
+  Append(FBreaks[FEncoding.Break]);
+}
