@@ -105,7 +105,9 @@ TMergeDocument::TChunkState TMergeDocument::StateFor(qsizetype chunk, TChunkChoi
 bool TMergeDocument::Choose(qsizetype chunk, TChunkChoice choice) {
   if (chunk < 0 || chunk >= ChunkCount() || FChunks[chunk].Kind == mkUnchanged) return false;
   TChunkState state = StateFor(chunk, choice);
-  if (state == FStates[chunk]) return false;
+  // Only a conflict's choice shows beside its lines: it is resolved or not.
+  const bool sameResolution = FChunks[chunk].Kind != mkConflict || (state.Choice == ccMerge) == (Choice(chunk) == ccMerge);
+  if (state.Pieces == FStates[chunk].Pieces && sameResolution) return false;
   Do(chunk, std::move(state));
   return true;
 }

@@ -17,7 +17,7 @@ bool IsSevenBit(QByteArrayView bytes) {
 
 bool IsValidUtf8(QByteArrayView bytes) {
   QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  (void)decoder.decode(bytes);
+  const QString decoded = decoder.decode(bytes);  // decodes only once converted
   return !decoder.hasError();
 }
 

@@ -34,7 +34,7 @@ bool Decodes(const TMergeText& text, QByteArrayView characters, const QString& d
     case cdAnsi: return true;
     case cdUtf8: {
       QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-      (void)decoder.decode(characters);
+      const QString text = decoder.decode(characters);  // decodes only once converted
       return !decoder.hasError();
     }
     default: return characters.size() % 2 == 0 && TEncoding::Unicode().CanEncode(decoded);
