@@ -75,15 +75,20 @@ TMergedWriter::TMergedWriter(const TMergeTexts& texts, const TMergeEncoding& enc
 
 TMergedWriter::~TMergedWriter() = default;
 
+// Whether a line is empty and ends in LF: written after a lone CR, the two would read as one break.
+bool IsEmptyLfLine(const TMergeText& text, const TLineSpan& span) {
+  return span.Begin == span.End && span.HasBreak() && text.BreakKind(span) == lbLF;
+}
+
 void TMergedWriter::Lines(TMergeSide side, qint32 start, qint32 count) {
   if (count <= 0) return;
-  PendingBreak();
   const TMergeText& text = *FTexts[side];
   const TLineSpan first = text.Line(start);
   if (text.Codec() == FEncoding.Codec || (text.IsSevenBit() && IsByteCodec(FEncoding.Codec))) {
     const TLineSpan last = count == 1 ? first : text.Line(start + count - 1);
+    BeginLine(IsEmptyLfLine(text, first));
     Append(text.Text().sliced(first.Begin, last.BreakEnd - first.Begin));
-    FPending = !last.HasBreak();
+    EndLine(last.HasBreak() ? text.BreakKind(last) : -1, false);
     return;
   }
   TMergeText::TCursor cursor(text, first.Begin);
@@ -91,7 +96,7 @@ void TMergedWriter::Lines(TMergeSide side, qint32 start, qint32 count) {
 }
 
 void TMergedWriter::ConvertedLine(const TMergeText& text, const TLineSpan& span, qint32 line) {
-  PendingBreak();
+  BeginLine(IsEmptyLfLine(text, span));
   const QByteArrayView characters = text.Text().sliced(span.Begin, span.End - span.Begin);
   const bool bytes = IsByteCodec(text.Codec()) && IsByteCodec(FEncoding.Codec);
   if (bytes && IsSevenBit(characters)) {
@@ -110,27 +115,25 @@ void TMergedWriter::ConvertedLine(const TMergeText& text, const TLineSpan& span,
                      {qlonglong(line) + 1, DisplayPath(text.Name()), DisplayPath(FTexts[msLocal]->Name())}));
     }
   }
-  if (span.HasBreak()) Append(FBreaks[text.BreakKind(span)]);
-  else FPending = true;
+  EndLine(span.HasBreak() ? text.BreakKind(span) : -1);
 }
 
 void TMergedWriter::EditedLine(const QString& text, int lineBreak, qsizetype mergedLine) {
-  PendingBreak();
+  BeginLine(text.isEmpty() && lineBreak == lbLF);
   if (!FEncoder.CanEncode(text))
     throw EVarnoqueError(
         FormatText(Translate(QStringLiteral("The merged line %d cannot be written in the encoding of \"%s\".")),
                    {qlonglong(mergedLine) + 1, DisplayPath(FTexts[msLocal]->Name())}));
   Append(FEncoder.Encode(text));
-  if (lineBreak >= 0) Append(FBreaks[lineBreak]);
-  else FPending = true;
+  EndLine(lineBreak);
 }
 
 void TMergedWriter::Marker(const char* marker, const QString* label) {
-  PendingBreak();
+  BeginLine(false);
   QString line = QString::fromLatin1(marker);
   if (label) line += QLatin1Char(' ') + *label;
   Append(FEncoder.Encode(line));
-  Append(FBreaks[FEncoding.Break]);
+  EndLine(FEncoding.Break);
 }
 
 void TMergedWriter::Finish() {
@@ -150,8 +153,14 @@ void TMergedWriter::Append(QByteArrayView bytes) {
   FBuffer.append(bytes);
 }
 
-void TMergedWriter::PendingBreak() {
-  if (!FPending) return;
-  FPending = false;
-  Append(FBreaks[FEncoding.Break]);
+void TMergedWriter::BeginLine(bool emptyLfLine) {
+  if (FPending) EndLine(FEncoding.Break);
+  // The empty line's break becomes CR LF instead.
+  if (FEndsWithCR && emptyLfLine) Append(FBreaks[lbCR]);
+}
+
+void TMergedWriter::EndLine(int lineBreak, bool write) {
+  FPending = lineBreak < 0;
+  FEndsWithCR = lineBreak == lbCR;
+  if (write && lineBreak >= 0) Append(FBreaks[lineBreak]);
 }

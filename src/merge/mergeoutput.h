@@ -59,7 +59,12 @@ public:
 
 private:
   void Append(QByteArrayView bytes);
-  void PendingBreak();
+  // Before a line: the break of a line before it that has none. An empty line that ends in LF
+  // right after a lone CR gets a CR too, or the two breaks would read as one CR LF and the line
+  // would be lost.
+  void BeginLine(bool emptyLfLine);
+  // After a line, with its break (a TLineBreak, or -1 for none), written unless it is there.
+  void EndLine(int lineBreak, bool write = true);
   void ConvertedLine(const TMergeText& text, const TLineSpan& span, qint32 line);
 
   const TMergeTexts& FTexts;
@@ -68,5 +73,6 @@ private:
   TByteSink FSink;
   QByteArray FBuffer;
   QByteArray FBreaks[3];  // by TLineBreak, in the merged file's encoding
-  bool FPending = false;  // the last line written has no break yet
+  bool FPending = false;     // the last line written has no break yet
+  bool FEndsWithCR = false;  // the last line written ends in a lone CR
 };

@@ -1,6 +1,7 @@
 #include "merge/mergetext.h"
 
 #include "common/textlines.h"
+#include "diff/utf8lines.h"
 #include "text/filebytes.h"
 #include "text/linebreaks.h"
 
@@ -83,7 +84,7 @@ QString TMergeText::TextOf(const TLineSpan& span) const {
   const QByteArrayView bytes = Text().sliced(span.Begin, span.End - span.Begin);
   switch (FCodec) {
     case cdAnsi: return TEncoding::ANSI().Decode(bytes, FName);
-    case cdUtf8: return QString::fromUtf8(bytes);
+    case cdUtf8: return Utf16Of(bytes);  // a byte-order mark inside a text is a character
     default: {
       QString text(bytes.size() / 2, Qt::Uninitialized);
       for (qsizetype i = 0; i < text.size(); ++i) text[i] = QChar(UnitAt(bytes.data() + 2 * i, FCodec));

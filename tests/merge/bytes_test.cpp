@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBytesCase{"RemotesByteOrderMarkIsNotTaken", "a\nb\n", "a\nb\n", "\xEF\xBB\xBF" "a\nB\n", "a\nB\n"},
         TBytesCase{"LinesOfUtf8AreWrittenInLocalsUtf16", "a\r\nb\r\n", Utf16(u"a\r\nb\r\n"), "a\r\n\xC3\xA9\n",
                    Utf16(u"a\r\n\u00E9\n")},
+        TBytesCase{"AByteOrderMarkInsideATextIsACharacterOfIt", "a\n", Utf16(u"a\n"), "a\n\xEF\xBB\xBF" "b\n",
+                   Utf16(u"a\n\uFEFFb\n")},
         TBytesCase{"Utf16OfTheOtherByteOrderIsTurnedAround", Utf16(u"a\nb\n", true), Utf16(u"a\nb\n"),
                    Utf16(u"a\n\u20AC\n", true), Utf16(u"a\n\u20AC\n")},
         TBytesCase{"ARemoteLineKeepsItsLfInACrLfFile", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n", "a\r\nB\nc\r\n",

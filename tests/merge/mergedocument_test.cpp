@@ -144,6 +144,15 @@ TEST_F(MergeDocumentTest, TheWalkFindsChangesAndUnresolvedConflictsApart) {
   EXPECT_EQ(FDocument.NextChange(kChange), kConflict);  // a resolved conflict is still a change
 }
 
+TEST(MergedLineTest, AnEmptyLfLineAfterALoneCrKeepsItsLine) {
+  // LOCAL's x ends in CR, REMOTE's empty line in LF: written side by side, CR and LF would read
+  // as one break, so the empty line gets a CR of its own.
+  TMergeDocument document(Texts("a\nx\r", "a\n", "a\n\ny\n"), TDiffOptions{});
+  ASSERT_EQ(document.ConflictsLeft(), 1);
+  document.Choose(document.NextConflict(-1), ccLocalRemote);
+  EXPECT_EQ(document.MergedBytes(Markers()), "a\nx\r\r\ny\n");
+}
+
 TEST(MergedLineTest, ChunksWithoutMergedLinesAreSkipped) {
   // Both sides delete b: a chunk without merged lines between a and c.
   const TMergeDocument document(Texts(Lines("a c"), Lines("a b c"), Lines("a c")), TDiffOptions{});
