@@ -2,26 +2,9 @@
 
 #include "diff/keytable.h"
 #include "diff/linekeys.h"
-#include "text/asciiscan.h"
-
-#include <QStringDecoder>
 
 #include <array>
 #include <cstring>
-
-namespace {
-
-bool IsSevenBit(QByteArrayView bytes) {
-  return AsciiRunLength(reinterpret_cast<const uchar*>(bytes.data()), bytes.size()) == bytes.size();
-}
-
-bool IsValidUtf8(QByteArrayView bytes) {
-  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  const QString decoded = decoder.decode(bytes);  // decodes only once converted
-  return !decoder.hasError();
-}
-
-}  // namespace
 
 // Makes the keys of one text's lines, one at a time; a key is a view into the text where it can be.
 class TMergeKeys::TKeyMaker {
@@ -57,15 +40,12 @@ private:
     switch (FText.Codec()) {
       case cdUtf8: return characters;
       case cdAnsi:
-        if (FText.IsSevenBit() || IsSevenBit(characters)) return characters;
+        if (FText.IsSevenBit() || IsSevenBitBytes(characters)) return characters;
         FUtf8 = TEncoding::ANSI().Decode(characters, FText.Name()).toUtf8();
         return FUtf8;
-      default: {
-        const QString units = FText.TextOf(span);
-        const bool decodes = characters.size() % 2 == 0 && TEncoding::Unicode().CanEncode(units);
-        FUtf8 = decodes ? units.toUtf8() : QByteArray("\xFF") + characters.toByteArray();
+      default:
+        FUtf8 = FText.Decodes(span) ? FText.TextOf(span).toUtf8() : QByteArray("\xFF") + characters.toByteArray();
         return FUtf8;
-      }
     }
   }
 
@@ -73,7 +53,7 @@ private:
   // UTF-8 has only its ASCII letters lowered, and its other bytes kept apart.
   QByteArrayView Normalized(QByteArrayView utf8) {
     if (FOptions == TDiffOptions{}) return utf8;
-    if (!FOptions.IgnoreCase || IsSevenBit(utf8) || IsValidUtf8(utf8)) return KeyOf(utf8, FOptions, FScratch);
+    if (!FOptions.IgnoreCase || IsSevenBitBytes(utf8) || IsWellFormedUtf8(utf8)) return KeyOf(utf8, FOptions, FScratch);
     TDiffOptions caseKept = FOptions;
     caseKept.IgnoreCase = false;
     FLowered = KeyOf(utf8, caseKept, FScratch).toByteArray();

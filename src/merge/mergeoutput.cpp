@@ -3,10 +3,8 @@
 #include "common/varnoqueerror.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
-#include "text/asciiscan.h"
 #include "text/filebytes.h"
 
-#include <QStringDecoder>
 
 namespace {
 
@@ -23,23 +21,6 @@ const TEncoding& EncoderOf(TCodec codec) {
 }
 
 bool IsByteCodec(TCodec codec) { return codec == cdAnsi || codec == cdUtf8; }
-
-bool IsSevenBit(QByteArrayView bytes) {
-  return AsciiRunLength(reinterpret_cast<const uchar*>(bytes.data()), bytes.size()) == bytes.size();
-}
-
-// Whether the characters of a line decode in their text's encoding.
-bool Decodes(const TMergeText& text, QByteArrayView characters, const QString& decoded) {
-  switch (text.Codec()) {
-    case cdAnsi: return true;
-    case cdUtf8: {
-      QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-      const QString text = decoder.decode(characters);  // decodes only once converted
-      return !decoder.hasError();
-    }
-    default: return characters.size() % 2 == 0 && TEncoding::Unicode().CanEncode(decoded);
-  }
-}
 
 QByteArray Swapped(QByteArrayView units) {
   QByteArray bytes = units.toByteArray();
@@ -99,15 +80,16 @@ void TMergedWriter::ConvertedLine(const TMergeText& text, const TLineSpan& span,
   BeginLine(IsEmptyLfLine(text, span));
   const QByteArrayView characters = text.Text().sliced(span.Begin, span.End - span.Begin);
   const bool bytes = IsByteCodec(text.Codec()) && IsByteCodec(FEncoding.Codec);
-  if (bytes && IsSevenBit(characters)) {
+  if (bytes && IsSevenBitBytes(characters)) {
     Append(characters);
   } else if (!IsByteCodec(text.Codec()) && !IsByteCodec(FEncoding.Codec)) {
     Append(Swapped(characters));  // UTF-16 of the other byte order, whatever it holds
   } else {
     const QString decoded = text.TextOf(span);
-    if (Decodes(text, characters, decoded) && FEncoder.CanEncode(decoded)) {
+    const bool decodes = text.Decodes(span);
+    if (decodes && FEncoder.CanEncode(decoded)) {
       Append(FEncoder.Encode(decoded));
-    } else if (bytes && !Decodes(text, characters, decoded)) {
+    } else if (bytes && !decodes) {
       Append(characters);  // bytes that do not decode are kept as they are
     } else {
       throw EVarnoqueError(

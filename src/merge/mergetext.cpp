@@ -2,9 +2,11 @@
 
 #include "common/textlines.h"
 #include "diff/utf8lines.h"
+#include "text/asciiscan.h"
 #include "text/filebytes.h"
 #include "text/linebreaks.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace {
@@ -23,6 +25,16 @@ char16_t UnitAt(const char* p, TCodec codec) {
 }
 
 }  // namespace
+
+bool IsSevenBitBytes(QByteArrayView bytes) {
+  return AsciiRunLength(reinterpret_cast<const uchar*>(bytes.data()), bytes.size()) == bytes.size();
+}
+
+bool IsWellFormedUtf8(QByteArrayView bytes) {
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  const QString text = decoder.decode(bytes);  // decodes only once converted
+  return !decoder.hasError();
+}
 
 TMergeText::TMergeText(QByteArray bytes, QString name)
     : FBytes(std::move(bytes)), FName(std::move(name)), FEncoding(DetectEncodingOfBytes(FBytes)) {
@@ -97,6 +109,15 @@ QString TMergeText::TextOf(const TLineSpan& span) const {
 TMergeText::TCursor::TCursor(const TMergeText& text, qsizetype offset) : FText(text), FOffset(offset) {
   const QByteArrayView bytes = text.Text();
   if (text.FCodec == cdAnsi || text.FCodec == cdUtf8) FScanner.emplace(bytes.data() + offset, bytes.data() + bytes.size());
+}
+
+bool TMergeText::Decodes(const TLineSpan& span) const {
+  const QByteArrayView characters = Text().sliced(span.Begin, span.End - span.Begin);
+  switch (FCodec) {
+    case cdAnsi: return true;
+    case cdUtf8: return IsSevenBitBytes(characters) || IsWellFormedUtf8(characters);
+    default: return characters.size() % 2 == 0 && TEncoding::Unicode().CanEncode(TextOf(span));
+  }
 }
 
 TLineSpan TMergeText::TCursor::Next() {

@@ -31,6 +31,11 @@ struct TLineSpan {
   bool HasBreak() const { return BreakEnd != End; }
 };
 
+// Only bytes below 80 (hexadecimal).
+bool IsSevenBitBytes(QByteArrayView bytes);
+// Well-formed UTF-8, as a strict decoder takes it (no overlong forms, no surrogates).
+bool IsWellFormedUtf8(QByteArrayView bytes);
+
 class TMergeText {
 public:
   TMergeText() = default;
@@ -56,6 +61,8 @@ public:
   // surrogate without its partner).
   QString LineText(qsizetype index) const { return TextOf(Line(index)); }
   QString TextOf(const TLineSpan& span) const;
+  // The line's characters are valid in the text's encoding: TextOf gives them exactly.
+  bool Decodes(const TLineSpan& span) const;
   // The kind of a line's break; the line must have one.
   TLineBreak BreakKind(const TLineSpan& span) const;
   // The break of the first line that has one, or -1 when none has.
