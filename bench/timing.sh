@@ -1,4 +1,16 @@
-# Shell functions the benchmark scripts share; source it after setting $work, a scratch folder.
+# Shell functions the benchmark scripts share. The timing ones write into $work, a scratch folder.
+
+# require_executables HINT FILE...: stops unless every file is a program; HINT says how to get them.
+require_executables() {
+  local hint=$1 tool
+  shift
+  for tool in "$@"; do
+    if [ ! -x "$tool" ]; then
+      echo "missing $tool ($hint)" >&2
+      exit 2
+    fi
+  done
+}
 
 # An exit status up to $max_status (default 1, "differences" or "conflicts") is no failure; git
 # merge-file exits with the number of conflicts, up to 127.

@@ -13,19 +13,14 @@ varnoque=${1:-build/bin/varnoque}
 runs=${2:-5}
 format=${3:-tsv}
 generator=$(dirname "$varnoque")/diff_workloads
-for tool in "$varnoque" "$generator" /usr/bin/time; do
-  if [ ! -x "$tool" ]; then
-    echo "missing $tool (build the targets varnoque and diff_workloads; GNU time is in the package time)" >&2
-    exit 2
-  fi
-done
+. "$(dirname "$0")/../timing.sh"
+require_executables "build the targets varnoque and diff_workloads; GNU time is in the package time" \
+  "$varnoque" "$generator" /usr/bin/time
 command -v diff >/dev/null || { echo "GNU diff is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$generator" "$work" >/dev/null
-
-. "$(dirname "$0")/../timing.sh"
 
 printf '%-20s %9s %9s %9s %8s %8s %9s %9s %9s\n' workload varnoque diff minimal "/diff" "/minimal" "MB ours" "MB diff" "MB min"
 for left in "$work"/${WORKLOADS:-*}-left.txt; do

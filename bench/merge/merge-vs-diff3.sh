@@ -12,12 +12,9 @@ set -eu
 varnoque=${1:-build/bin/varnoque}
 runs=${2:-5}
 generator=$(dirname "$varnoque")/merge_workload
-for tool in "$varnoque" "$generator" /usr/bin/time; do
-  if [ ! -x "$tool" ]; then
-    echo "missing $tool (build the targets varnoque and merge_workload; GNU time is in the package time)" >&2
-    exit 2
-  fi
-done
+. "$(dirname "$0")/../timing.sh"
+require_executables "build the targets varnoque and merge_workload; GNU time is in the package time" \
+  "$varnoque" "$generator" /usr/bin/time
 for tool in diff3 git; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
 done
@@ -25,7 +22,6 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$generator" "$work"
-. "$(dirname "$0")/../timing.sh"
 
 stem="$work/m-million-lines"
 local_file="$stem-local.txt" base_file="$stem-base.txt" remote_file="$stem-remote.txt"
@@ -34,9 +30,8 @@ declare -A commands=(
   [diff3]="diff3 -m $local_file $base_file $remote_file"
   [git]="git merge-file -p $local_file $base_file $remote_file"
 )
-names=(varnoque diff3 git)
 declare -A time mb
-for name in "${names[@]}"; do
+for name in varnoque diff3 git; do
   max_status=$([ "$name" = git ] && echo 127 || echo 1)
   : >"$work/$name.times"
   for ((i = 0; i < runs; i++)); do
@@ -50,12 +45,13 @@ for name in "${names[@]}"; do
   ${commands[$name]} >"$work/$name.out" 2>/dev/null || true
 done
 
-printf '%-10s %9s %9s %12s %10s\n' program seconds MB "time/ours" "MB/ours"
-for name in "${names[@]}"; do
-  awk -v n="$name" -v t="${time[$name]}" -v m="${mb[$name]}" -v t0="${time[varnoque]}" -v m0="${mb[varnoque]}" \
-    'BEGIN { printf "%-10s %8.3fs %9.1f %11.2fx %9.2fx\n", n, t, m, t / t0, m / m0 }'
-done
-echo "(medians of $runs runs; the ratios divide each program's figure by varnoque's: above 1 means"
+printf '%9s %9s %9s %8s %8s %9s %9s %9s %8s %8s\n' varnoque diff3 git "/diff3" "/git" "MB ours" "MB diff3" "MB git" \
+  "MB/diff3" "MB/git"
+awk -v t="${time[varnoque]} ${time[diff3]} ${time[git]}" -v m="${mb[varnoque]} ${mb[diff3]} ${mb[git]}" 'BEGIN {
+  split(t, s); split(m, b)
+  printf "%8.3fs %8.3fs %8.3fs %7.2fx %7.2fx %9.1f %9.1f %9.1f %7.2fx %7.2fx\n",
+         s[1], s[2], s[3], s[1] / s[2], s[1] / s[3], b[1], b[2], b[3], b[1] / b[2], b[1] / b[3] }'
+echo "(medians of $runs runs; ratios: varnoque's figure divided by the other program's, below 1 means"
 echo " varnoque is faster or needs less memory; MB: peak resident memory of the whole process)"
 for name in diff3 git; do
   if cmp -s "$work/varnoque.out" "$work/$name.out"; then echo "varnoque and $name merged to the same bytes"
