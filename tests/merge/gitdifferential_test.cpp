@@ -3,10 +3,11 @@
 // difference is a fault; otherwise the two alignments are alternatives of the same cost, and the
 // combination of git's alignments by Varnoque must give git's bytes exactly.
 //
-// git runs as a process per trio, in the diff3 style, whose conflicts it leaves as the
+// git merge-file runs as a process per trio, in the diff3 style, whose conflicts it leaves as the
 // combination makes them. Its merge style narrows a conflict to the lines that differ and
 // resolves one whose two sides are the same: it is asked only where the diff3 style shows no
-// conflict with sides that differ, since any such conflict stays one.
+// conflict with sides that differ, since any such conflict stays one. git diff runs once per
+// thread, on the trios that merged differently.
 
 #include "generatedtrios.h"
 #include "gitpeer.h"
@@ -39,55 +40,84 @@ struct TCounts {
   std::vector<std::string> Faults;
 };
 
-class TTrioCheck {
+// The trios of one thread, merged by git and by Varnoque. Those that merge differently are set
+// aside, and their alignments asked of git at the end, all in one git diff.
+class TTrioChecks {
 public:
-  TTrioCheck(const QString& folder, unsigned seed) : FFolder(folder), FSeed(seed) {}
-
-  void Run(TCounts& counts) {
-    const TTrio trio = GenerateTrio(FSeed);
-    // BASE stands beside each side under the side's name, so that one git diff of two folders
-    // aligns both sides with it.
-    FTexts[msBase] = Write("bases/local", trio.Base);
-    Write("bases/remote", trio.Base);
-    FTexts[msLocal] = Write("sides/local", trio.Local);
-    FTexts[msRemote] = Write("sides/remote", trio.Remote);
-    const TGitResult diff3 = Git({"--diff3"});
-    TGitResult merge = diff3;
-    if (diff3.Status != 0) merge = AllSidesAlike(diff3.Out) ? Git({}) : TGitResult{1, {}};
-    if (diff3.Status < 0 || merge.Status < 0) return Fault("git merge-file failed");
-    ++counts.Trios;
-    counts.GitClean += merge.Status == 0;
-
-    const std::vector<TSideChange> local = ChangesAgainstBase(FTexts, msLocal, {});
-    const std::vector<TSideChange> remote = ChangesAgainstBase(FTexts, msRemote, {});
-    if (Agrees(local, remote, diff3, merge)) return;
-    auto git = GitChanges(Path("bases"), Path("sides"), Path("diff"));
-    const std::vector<TSideChange>& gitLocal = git[QStringLiteral("local")];
-    const std::vector<TSideChange>& gitRemote = git[QStringLiteral("remote")];
-    if (gitLocal == local && gitRemote == remote) return Fault("the same alignments merge differently");
-    const qint32 baseCount = qint32(FTexts[msBase]->LineCount());
-    const qint32 ours = KeptBaseLines(local, baseCount) + KeptBaseLines(remote, baseCount);
-    const qint32 theirs = KeptBaseLines(gitLocal, baseCount) + KeptBaseLines(gitRemote, baseCount);
-    if (ours < theirs) return Fault("git's alignments keep more lines than the engine's");
-    ++(ours == theirs ? counts.OtherAlignments : counts.GitAlignsWorse);
-    if (!Agrees(gitLocal, gitRemote, diff3, merge)) Fault("git's alignments combined do not give git's merge");
+  explicit TTrioChecks(const QString& folder) : FFolder(folder) {
+    for (const char* sub : {"trio", "bases", "sides"}) QDir().mkpath(Path(sub));
   }
 
-  std::vector<std::string> Faults() const { return FOwnFaults; }
+  void Merge(unsigned seed) {
+    const TTrio trio = GenerateTrio(seed);
+    TPending p{seed, {}, {}, {}, {}, {}};
+    p.Texts[msBase] = Write("trio/base", trio.Base);
+    p.Texts[msLocal] = Write("trio/local", trio.Local);
+    p.Texts[msRemote] = Write("trio/remote", trio.Remote);
+    p.Diff3 = Git({"--diff3"});
+    p.Merge = p.Diff3;
+    if (p.Diff3.Status != 0) p.Merge = AllSidesAlike(p.Diff3.Out) ? Git({}) : TGitResult{1, {}};
+    if (p.Diff3.Status < 0 || p.Merge.Status < 0) return Fault(seed, "git merge-file failed");
+    ++FCounts.Trios;
+    FCounts.GitClean += p.Merge.Status == 0;
+    p.Local = ChangesAgainstBase(p.Texts, msLocal, {});
+    p.Remote = ChangesAgainstBase(p.Texts, msRemote, {});
+    if (Agrees(p, p.Local, p.Remote)) return;
+    // BASE stands beside each side under the side's name, for the git diff of the two folders.
+    const QByteArray stem = QByteArray::number(seed);
+    Write("bases/" + stem + "-local", trio.Base);
+    Write("bases/" + stem + "-remote", trio.Base);
+    Write("sides/" + stem + "-local", trio.Local);
+    Write("sides/" + stem + "-remote", trio.Remote);
+    FPending.push_back(std::move(p));
+  }
+
+  // Where git merged otherwise: with the engine's alignments a fault; with alignments of git's
+  // own, of the same cost, git's merge again when Varnoque combines them.
+  TCounts Finish() {
+    if (FPending.empty()) return FCounts;
+    auto git = GitChanges(Path("bases"), Path("sides"), Path("diff"));
+    for (const TPending& p : FPending) {
+      const QString stem = QString::number(p.Seed);
+      const std::vector<TSideChange>& gitLocal = git[stem + QStringLiteral("-local")];
+      const std::vector<TSideChange>& gitRemote = git[stem + QStringLiteral("-remote")];
+      if (gitLocal == p.Local && gitRemote == p.Remote) {
+        Fault(p.Seed, "the same alignments merge differently");
+        continue;
+      }
+      const qint32 baseCount = qint32(p.Texts[msBase]->LineCount());
+      const qint32 ours = KeptBaseLines(p.Local, baseCount) + KeptBaseLines(p.Remote, baseCount);
+      const qint32 theirs = KeptBaseLines(gitLocal, baseCount) + KeptBaseLines(gitRemote, baseCount);
+      if (ours < theirs) {
+        Fault(p.Seed, "git's alignments keep more lines than the engine's");
+        continue;
+      }
+      ++(ours == theirs ? FCounts.OtherAlignments : FCounts.GitAlignsWorse);
+      if (!Agrees(p, gitLocal, gitRemote)) Fault(p.Seed, "git's alignments combined do not give git's merge");
+    }
+    return FCounts;
+  }
 
 private:
-  std::shared_ptr<const TMergeText> Write(const char* name, const QByteArray& bytes) {
+  struct TPending {
+    unsigned Seed;
+    TMergeTexts Texts;
+    TGitResult Diff3, Merge;
+    std::vector<TSideChange> Local, Remote;  // the engine's alignments
+  };
+
+  std::shared_ptr<const TMergeText> Write(const QByteArray& name, const QByteArray& bytes) {
     QFile file(Path(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) Fault("cannot write a file");
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) FCounts.Faults.push_back("cannot write");
     return std::make_shared<const TMergeText>(bytes, Path(name));
   }
 
-  QString Path(const char* name) const { return FFolder + QLatin1Char('/') + QLatin1String(name); }
+  QString Path(const QByteArray& name) const { return FFolder + QLatin1Char('/') + QString::fromLatin1(name); }
 
   TGitResult Git(QStringList style) const {
     return RunGit(QStringList{"merge-file", "-p"} + style +
-                      QStringList{"-L", "L", "-L", "B", "-L", "R", Path("sides/local"), Path("bases/local"),
-                                  Path("sides/remote")},
+                      QStringList{"-L", "L", "-L", "B", "-L", "R", Path("trio/local"), Path("trio/base"),
+                                  Path("trio/remote")},
                   Path("out"));
   }
 
@@ -114,24 +144,22 @@ private:
   // Varnoque's merge of these alignments gives git's bytes: in the diff3 style, whose conflicts
   // git leaves as they are, always; in the merge style where git has no conflict, and a conflict
   // where git has one.
-  bool Agrees(const std::vector<TSideChange>& local, const std::vector<TSideChange>& remote, const TGitResult& diff3,
-              const TGitResult& merge) const {
-    const TMergeKeys keys(FTexts, {});
-    TMergeChunks chunks = CombineChanges(local, remote, qint32(FTexts[msBase]->LineCount()), keys);
+  static bool Agrees(const TPending& p, const std::vector<TSideChange>& local, const std::vector<TSideChange>& remote) {
+    const TMergeKeys keys(p.Texts, {});
+    TMergeChunks chunks = CombineChanges(local, remote, qint32(p.Texts[msBase]->LineCount()), keys);
     TConflictMarkers markers{csDiff3, {QStringLiteral("L"), QStringLiteral("B"), QStringLiteral("R")}};
-    if (TMergeDocument(FTexts, chunks).MergedBytes(markers) != diff3.Out) return false;
+    if (TMergeDocument(p.Texts, chunks).MergedBytes(markers) != p.Diff3.Out) return false;
     RefineConflicts(chunks, keys);
-    const TMergeDocument refined(FTexts, chunks);
+    const TMergeDocument refined(p.Texts, chunks);
     markers.Style = csMerge;
-    return merge.Status == 0 ? refined.MergedBytes(markers) == merge.Out : refined.ConflictsLeft() > 0;
+    return p.Merge.Status == 0 ? refined.MergedBytes(markers) == p.Merge.Out : refined.ConflictsLeft() > 0;
   }
 
-  void Fault(const char* what) { FOwnFaults.push_back("seed " + std::to_string(FSeed) + ": " + what); }
+  void Fault(unsigned seed, const char* what) { FCounts.Faults.push_back("seed " + std::to_string(seed) + ": " + what); }
 
   QString FFolder;
-  unsigned FSeed;
-  TMergeTexts FTexts;
-  std::vector<std::string> FOwnFaults;
+  TCounts FCounts;
+  std::vector<TPending> FPending;
 };
 
 unsigned SeedCount() {
@@ -150,14 +178,9 @@ TEST(GitMergeFileTest, MergesAsGitDoesWhereverTheAlignmentsAgree) {
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      const QString own = folder.filePath(QString::number(t));
-      QDir().mkpath(own + QStringLiteral("/bases"));
-      QDir().mkpath(own + QStringLiteral("/sides"));
-      for (unsigned seed = t; seed < seeds; seed += kThreads) {
-        TTrioCheck check(own, seed);
-        check.Run(counts[t]);
-        for (const std::string& fault : check.Faults()) counts[t].Faults.push_back(fault);
-      }
+      TTrioChecks checks(folder.filePath(QString::number(t)));
+      for (unsigned seed = t; seed < seeds; seed += kThreads) checks.Merge(seed);
+      counts[t] = checks.Finish();
     });
   }
   for (std::thread& thread : threads) thread.join();
