@@ -115,7 +115,6 @@ private:
     TChunkChoice Choice = ccMerge;
     std::vector<TPiece> Pieces;
     qint32 LineCount() const;
-    friend bool operator==(const TChunkState&, const TChunkState&) = default;
   };
   struct TEdit {
     QString Text;

@@ -87,11 +87,6 @@ TLineSpan TMergeText::Line(qsizetype index) const {
   return LineAt(offset);
 }
 
-QByteArrayView TMergeText::LineBytes(qsizetype index) const {
-  const TLineSpan span = Line(index);
-  return Text().sliced(span.Begin, span.End - span.Begin);
-}
-
 QString TMergeText::TextOf(const TLineSpan& span) const {
   const QByteArrayView bytes = Text().sliced(span.Begin, span.End - span.Begin);
   switch (FCodec) {

@@ -55,8 +55,6 @@ public:
 
   qsizetype LineCount() const { return FCount; }
   TLineSpan Line(qsizetype index) const;
-  // The characters of a line, without its break.
-  QByteArrayView LineBytes(qsizetype index) const;
   // The line decoded for showing it; bytes that do not decode show as U+FFFD (UTF-16 keeps a
   // surrogate without its partner).
   QString LineText(qsizetype index) const { return TextOf(Line(index)); }

@@ -68,7 +68,7 @@ std::map<QString, std::vector<TSideChange>> GitChanges(const QString& bases, con
   const TGitResult diff = RunGit(
       {"diff", "--no-index", "--no-indent-heuristic", "--no-color", "--no-ext-diff", "--no-renames", "-U0", bases, sides},
       outputFile);
-  static const QRegularExpression line(
+  const QRegularExpression line(
       QStringLiteral(R"(^(?:\+\+\+ b?/?.*/([^/\n]+)|@@ -(\d+)(?:,(\d+))? \+(\d+)(?:,(\d+))? @@).*$)"),
       QRegularExpression::MultilineOption);
   std::map<QString, std::vector<TSideChange>> changes;
