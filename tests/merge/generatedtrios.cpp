@@ -21,7 +21,8 @@ public:
 
   std::string Line() {
     if (FRng() % 8 == 0) return {};
-    return "w" + std::to_string(FRng() % FWords);
+    std::string line = std::to_string(FRng() % FWords);
+    return line.insert(0, 1, 'w');
   }
 
   TLines Lines(std::size_t count) {
