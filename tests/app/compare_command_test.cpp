@@ -271,7 +271,7 @@ TEST_F(CompareCommandTest, EveryFolderDifferenceIsARowAndExitsOne) {
          write(l + "/readme", "changed");
          write(r + "/readme", "old");
        },
-       1, "readme  "},
+       1, " | readme"},
       {"same-links",
        [this](const QString& l, const QString& r) {
          for (const QString& root : {FDir.filePath(l), FDir.filePath(r)}) {

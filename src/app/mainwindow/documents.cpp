@@ -2,7 +2,6 @@
 
 #include "app/mainwindow/tfrmmain.h"
 #include "extract/tikaclient.h"
-#include "i18n/translations.h"
 #include "workspace/comparechoice.h"
 
 void TfrmMain::miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click() { CompareFilesFromMenu(&TfrmMain::CompareDocuments); }
