@@ -1,6 +1,7 @@
 #include "support/httptestserver.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QPointer>
@@ -259,6 +260,7 @@ THttpAnswer THttpTestServer::TakeAnswer(const QByteArray& path) {
 void THttpTestServer::Record(const THttpRequest& request) {
   QMutexLocker lock(&FLock);
   FRequests.append(request);
+  FRequests.last().ArrivedMs = QDateTime::currentMSecsSinceEpoch();
 }
 
 QList<THttpRequest> THttpTestServer::Requests() const {

@@ -67,6 +67,7 @@ struct THttpRequest {
   QByteArray Version;
   THttpHeaders Headers;
   QByteArray Body;  // the exact body bytes (chunked request bodies decoded)
+  qint64 ArrivedMs = 0;  // when the request was complete, in milliseconds since the epoch
 
   // The first header of that name, compared without regard to case; null when absent.
   QByteArray Header(const QByteArray& name) const;
