@@ -49,7 +49,7 @@ protected:
   TChildRun Compare(const QStringList& arguments, const QString& tikaUrl = QStringLiteral("http://127.0.0.1:9/tika")) {
     TChildOptions options;
     options.Environment = {QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("VARNOQUE_TIKA_URL=") + tikaUrl,
-                           QStringLiteral("VARNOQUE_TIKA_TIMEOUT_MS=1000")};
+                           QStringLiteral("VARNOQUE_TIKA_TIMEOUT_MS=1000"), QStringLiteral("VARNOQUE_TIKA_DEADLINE_MS=2000")};
     options.TimeoutMs = 60000;
     return RunChild(QStringList{QStringLiteral("--compare")} + arguments, options);
   }
@@ -97,6 +97,14 @@ THttpAnswer HalfWay(THttpEnding ending) {
   return answer;
 }
 
+// A byte every 300 ms: each read comes in time, the whole answer never does.
+THttpAnswer TricklingText() {
+  THttpAnswer answer = THttpAnswer::Text(QByteArray(500, 't'));
+  answer.PieceSize = 1;
+  answer.PieceDelayMs = 300;
+  return answer;
+}
+
 class TikaFaultTest : public ProgramFaultTest, public ::testing::WithParamInterface<TTikaCase> {};
 
 TEST_P(TikaFaultTest, EndsWithAClearResultWithinTheTimeOut) {
@@ -109,7 +117,7 @@ TEST_P(TikaFaultTest, EndsWithAClearResultWithinTheTimeOut) {
   // Once for each side: in the two side results, or in the two columns of the listing.
   const QString output = QString::fromUtf8(GetParam().ExitCode == 2 ? run.Err : run.Out);
   EXPECT_EQ(output.count(GetParam().Report), 2) << output.toStdString();
-  // Two reads of one second at most each, and the start of the program.
+  // Two exchanges of two seconds at most each, and the start of the program.
   EXPECT_LT(run.ElapsedMs, 20000);
 }
 
@@ -121,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         TTikaCase{"ErrorWithoutReason", RawStatus("HTTP/1.1 500"), 2, "HTTP error (500): HTTP/1.1 500"},
         TTikaCase{"StallsHalfWay", HalfWay(heKeepAlive), 2, "Error: Read timed out."},
         TTikaCase{"ResetHalfWay", HalfWay(heReset), 2, "Error: "},
-        TTikaCase{"ClosedHalfWay", HalfWay(heClose), 2, "Error: "}),
+        TTikaCase{"ClosedHalfWay", HalfWay(heClose), 2, "Error: "},
+        TTikaCase{"Trickles", TricklingText(), 2, "Error: The server did not complete its answer within 2 seconds."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Hundreds of MB of text: the extraction stops at its limit and fails; memory stays bounded, and
@@ -201,25 +210,75 @@ INSTANTIATE_TEST_SUITE_P(
         TUpdateCase{"HugeChangesPageWithoutLength", {}, 0, qint64(500) << 20, -1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// A connection that resets, and one that stalls: the check gives up after its read time-out
-// (10 s, tried once here) and the start goes on.
-TEST_F(ProgramFaultTest, AnUpdateServerThatResetsOrStallsDelaysTheStartByTheTimeOutAtMost) {
+// A connection that resets, one that stalls and one that sends a byte every half second: the
+// check gives up at its deadline (2 s from its first request), and the window is up before the
+// SIGTERM that comes 4 s after the start (and 0.7 s of idling).
+struct TStallCase {
+  const char* Name;
+  THttpAnswer Answer;
+};
+
+void PrintTo(const TStallCase& c, std::ostream* os) { *os << c.Name; }
+
+class UpdateServerStallTest : public ProgramFaultTest, public ::testing::WithParamInterface<TStallCase> {};
+
+TEST_P(UpdateServerStallTest, DelaysTheStartByTheDeadlineAtMost) {
   THttpTestServer server;
+  server.Answer("/download/version/varnoque-version.html", GetParam().Answer);
+  TChildOptions options;
+  options.Environment = {QStringLiteral("VARNOQUE_UPDATE_URL=") + server.Url().toString()};
+  options.MinRunMs = 4000;
+  const TChildRun run = StartWindow(options);
+  ExpectTheWindowCameUp(run);
+  EXPECT_LT(run.ElapsedMs, 10000);
+}
+
+THttpAnswer ResetUnanswered() {
   THttpAnswer reset;
   reset.Silent = true;
   reset.Ending = heReset;
-  server.Answer("/download/version/varnoque-version.html", reset);
-  TChildOptions options;
-  options.Environment = {QStringLiteral("VARNOQUE_UPDATE_URL=") + server.Url().toString()};
-  ExpectTheWindowCameUp(StartWindow(options));
+  return reset;
+}
 
+THttpAnswer StallingAfter(qint64 bytes) {
   THttpAnswer stalling = THttpAnswer::Text("21/20\nand more");
-  stalling.StallAfter = 3;
-  server.Answer("/download/version/varnoque-version.html", stalling);
-  options.MinRunMs = 11000;  // no SIGTERM before the check's time-out has passed
-  const TChildRun run = StartWindow(options);
-  ExpectTheWindowCameUp(run);
-  EXPECT_LT(run.ElapsedMs, 30000);
+  stalling.StallAfter = bytes;
+  return stalling;
+}
+
+THttpAnswer Trickling() {
+  THttpAnswer trickling = THttpAnswer::Text("21/20\n" + QByteArray(200, ' '));
+  trickling.PieceSize = 1;
+  trickling.PieceDelayMs = 500;
+  return trickling;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, UpdateServerStallTest,
+                         ::testing::Values(TStallCase{"Resets", ResetUnanswered()},
+                                           TStallCase{"Stalls", StallingAfter(3)},
+                                           TStallCase{"Trickles", Trickling()}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Installed from the Debian package (the marker beside the program), the program does not call
+// home unless the user turned the check on.
+TEST_F(ProgramFaultTest, FromThePackageTheProgramAsksNoServerUnlessTurnedOn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the package's marker must be root's";
+  THttpTestServer server;
+  TChildOptions options;
+  options.Environment = {QStringLiteral("VARNOQUE_UPDATE_URL=") + server.Url().toString(),
+                         QStringLiteral("XDG_CONFIG_HOME=") + FDir.filePath(QStringLiteral("config"))};
+  options.BesideProgram = [](const QString& folder) {
+    QFile marker(folder + QStringLiteral("/installed-by-package"));
+    if (marker.open(QIODevice::WriteOnly)) marker.write("installed from the package\n");
+    marker.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ReadOther);
+  };
+  ExpectTheWindowCameUp(StartWindow(options));
+  EXPECT_TRUE(server.Requests().isEmpty()) << "the packaged program called home";
+
+  Write(QStringLiteral("config/Varnoque/Varnoque.conf"), "[General]\nCheckForUpdatesAtStart=true\n");
+  ExpectTheWindowCameUp(StartWindow(options));
+  EXPECT_FALSE(server.Requests().isEmpty()) << "the check the user turned on did not run";
 }
 
 // --- Damaged settings files: the window starts, keeps the fields read and allocates little.

@@ -50,14 +50,15 @@ TEST_P(TextFitTest, SettingsDialogGrowsUntilEveryTextFits) {
            d.chkIgnoreLeadingWS, d.chkIgnoreBlankLines, d.chkCompareFolderContents, d.chkShowLineNumbers,
            d.chkShowGridLines,
            d.btnChangeFont, d.Label2, d.Label3, d.Label4, d.Label5, d.Button1, d.Button2, d.Button3,
-           d.GroupBox1, d.GroupBox2})
+           d.chkCheckForUpdates, d.GroupBox1, d.GroupBox2})
     ExpectFits(control);
   // Neighbours do not cover each other.
   EXPECT_LE(Right(d.chkShowLineNumbers), d.btnChangeFont->x());
   EXPECT_LE(Right(d.chkShowGridLines), d.btnChangeFont->x());
   EXPECT_LE(Right(d.Label5), d.btnColorDifferentTextInLine->x());
   EXPECT_LE(Right(d.GroupBox1), d.GroupBox2->x());
-  EXPECT_LE(Right(d.Button3), d.Button1->x());
+  EXPECT_LE(Right(d.Button3), d.chkCheckForUpdates->x());
+  EXPECT_LE(Right(d.chkCheckForUpdates), d.Button1->x());
   EXPECT_LE(Right(d.Button1), d.Button2->x());
   // The designed size is the smallest.
   EXPECT_GE(d.width(), 610);

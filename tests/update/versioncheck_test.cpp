@@ -264,7 +264,8 @@ TEST_F(VersionCheckTest, ARedirectToAnotherPortIsNotFollowed) {
   EXPECT_TRUE(other.Requests().isEmpty());
 }
 
-// Whatever the server does, the decision comes within the deadline from the first request.
+// Whatever the server does, the decision comes within the deadline from the first request, and
+// without a notice.
 struct TSlowServerCase {
   const char* Name;
   QByteArray Path;  // the request that is answered slowly; the others are answered at once
@@ -308,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TSlowServerCase{"VersionPageTrickles", kVersionPath, Trickles("21/21\n")},
                       TSlowServerCase{"VersionPageStallsAfterItsHead", kVersionPath, StallsAfter(0, "21/21\n")},
                       TSlowServerCase{"SignatureNeverAnswered", kSignaturePath, NeverAnswers()},
-                      TSlowServerCase{"ChangesPageTrickles", kChangesPath, Trickles("- x")}),
+                      TSlowServerCase{"ChangesPageTrickles", kChangesPath, Trickles("- x")},
+                      TSlowServerCase{"ChangesPageTooLarge", kChangesPath, THttpAnswer::Text(QByteArray(3 << 20, 'x'))}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(UpdateAddressTest, TheBaseAddressCanBeReplaced) {
