@@ -51,7 +51,8 @@ std::unique_ptr<TApplication> OpenApplication(int& argc, char** argv) {
 // The windows the program entry makes once the start may go on: the main window first, then the
 // settings dialog and an update dialog of its own.
 struct TMainWindows {
-  TMainWindows(TUserInterface& ui, const QPixmap& updatePicture) : Window(ui), Settings(ui, &Window), LaterOffer(ui, &Window) {
+  TMainWindows(TUserInterface& ui, const QPixmap& updatePicture)
+      : Window(ui), Settings(ui, &Window), LaterOffer(ui, &Window) {
     Window.SetSettingsDialog(&Settings);
     LaterOffer.SetPicture(updatePicture);
   }

@@ -51,8 +51,9 @@ TExtraction ResultOf(QNetworkReply& reply, const TReplyBody& body, const TEnding
     result.Error = ErrorText(FormatText(Translate(QStringLiteral("The server's answer is larger than %d MB.")),
                                         {qlonglong(kMaxTextMegabytes)}));
   } else if (ending.DeadlinePassed) {
-    result.Error = ErrorText(FormatText(Translate(QStringLiteral("The server did not complete its answer within %d seconds.")),
-                                        {qlonglong((ending.DeadlineMs + 999) / 1000)}));
+    result.Error = ErrorText(
+        FormatText(Translate(QStringLiteral("The server did not complete its answer within %d seconds.")),
+                   {qlonglong((ending.DeadlineMs + 999) / 1000)}));
   } else if (ending.TimedOut) {
     result.Error = ErrorText(Translate(QStringLiteral("Read timed out.")));
   } else if (reply.error() != QNetworkReply::NoError) {

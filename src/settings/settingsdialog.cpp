@@ -73,7 +73,8 @@ void FitToTexts(TfrmSettings& d) {
   // The update switch stands between "Set Defaults" and OK.
   const int buttonWidth = WidestText(buttons, kButtonWidth);
   const int switchWidth = d.chkCheckForUpdates->sizeHint().width();
-  const int client = std::max(8 + optionsWidth + 8 + gridWidth + 8, 8 + buttonWidth + 12 + switchWidth + 12 + 2 * buttonWidth + 16);
+  const int client = std::max(8 + optionsWidth + 8 + gridWidth + 8,
+                              8 + buttonWidth + 12 + switchWidth + 12 + 2 * buttonWidth + 16);
   for (QPushButton* button : buttons) SetWidth(button, buttonWidth);
   d.chkCheckForUpdates->setGeometry(8 + buttonWidth + 12, d.Button3->y(), switchWidth, d.Button3->height());
   d.Button2->move(client - 8 - buttonWidth, d.Button2->y());

@@ -213,7 +213,8 @@ void TfrmNewVersion::CreateInstallerFile() {
     throw EVarnoqueError(FileError(folderTemplate, error));
   }
   const QString path = DownloadPath();
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0 || !FFile.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
     const QString error = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : FFile.errorString();
     FFolder.reset();
@@ -302,8 +303,9 @@ void TfrmNewVersion::HandOver() {
 // A failed download leaves nothing behind; the user is told and shown the website.
 void TfrmNewVersion::Failed(const QString& reason) {
   FFolder.reset();
-  FUi.ShowMessage(mkError, Translate(QStringLiteral("Failed to download update. Please download manually on website.")) +
-                               QStringLiteral("\r\n\r\n") + reason);
+  FUi.ShowMessage(mkError,
+                  Translate(QStringLiteral("Failed to download update. Please download manually on website.")) +
+                      QStringLiteral("\r\n\r\n") + reason);
   FUi.OpenUrl(QUrl(appinfo::WebAddress()));
   close();
 }

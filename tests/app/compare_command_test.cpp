@@ -34,7 +34,8 @@ protected:
   // As from a terminal without any display.
   TRun RunWithoutDisplay(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QString::fromLatin1(name));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      environment.remove(QString::fromLatin1(name));
     return Run(arguments, environment);
   }
 
@@ -241,8 +242,9 @@ TEST_F(CompareCommandTest, ContextLinesAreSpelledAsForGnuDiff) {
       if (line.startsWith(QLatin1String("@@"))) found.append(line);
     return found;
   };
-  for (const char* spelling : {"-u", "-u5", "-U 5", "-U5", "-uU 2", "-5u", "-5 -u", "-u -2", "-u -2 -U 1", "-U 1 -u",
-                               "-U 12 -U 2", "-1 -2 -u", "--unified=0", "--unified", "-U 0", "-U +2", "-U 99999999999"}) {
+  for (const char* spelling : {"-u", "-u5", "-U 5", "-U5", "-uU 2", "-5u", "-5 -u", "-u -2", "-u -2 -U 1",
+                               "-U 1 -u", "-U 12 -U 2", "-1 -2 -u", "--unified=0", "--unified", "-U 0", "-U +2",
+                               "-U 99999999999"}) {
     const QStringList options = QString::fromLatin1(spelling).split(QLatin1Char(' '));
     QProcess diff;
     diff.start(QStringLiteral("diff"), options + QStringList{l, r});

@@ -49,7 +49,8 @@ protected:
   TChildRun Compare(const QStringList& arguments, const QString& tikaUrl = QStringLiteral("http://127.0.0.1:9/tika")) {
     TChildOptions options;
     options.Environment = {QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("VARNOQUE_TIKA_URL=") + tikaUrl,
-                           QStringLiteral("VARNOQUE_TIKA_TIMEOUT_MS=1000"), QStringLiteral("VARNOQUE_TIKA_DEADLINE_MS=2000")};
+                           QStringLiteral("VARNOQUE_TIKA_TIMEOUT_MS=1000"),
+                           QStringLiteral("VARNOQUE_TIKA_DEADLINE_MS=2000")};
     options.TimeoutMs = 60000;
     return RunChild(QStringList{QStringLiteral("--compare")} + arguments, options);
   }

@@ -32,7 +32,9 @@ bool WriteFile(const QString& path, mode_t mode) {
   return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
-bool OwnedBy(const QString& path, uid_t owner) { return ::lchown(QFile::encodeName(path).constData(), owner, owner) == 0; }
+bool OwnedBy(const QString& path, uid_t owner) {
+  return ::lchown(QFile::encodeName(path).constData(), owner, owner) == 0;
+}
 
 class PackageMarkerTest : public ::testing::TestWithParam<TMarkerCase> {};
 
@@ -60,9 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       return WriteFile(target, 0644) && QFile::link(target, p);
                     },
                     false},
-        TMarkerCase{"Folder",
-                    [](const QString& p, const QString&) { return ::mkdir(QFile::encodeName(p).constData(), 0755) == 0; },
-                    false},
+        TMarkerCase{
+            "Folder",
+            [](const QString& p, const QString&) { return ::mkdir(QFile::encodeName(p).constData(), 0755) == 0; },
+            false},
         TMarkerCase{"Missing", [](const QString&, const QString&) { return true; }, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 

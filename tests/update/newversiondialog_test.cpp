@@ -232,7 +232,8 @@ TEST_F(NewVersionDialogTest, WhereNoInstallerIsStartedItIsKeptAndNamed) {
   EXPECT_TRUE(Ui.OpenedFiles.isEmpty()) << "an .exe was handed to the shell";
   ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_EQ(Ui.Messages[0].Kind, mkInformation);
-  EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("The installer of the new version has been saved as %1.").arg(StoredAt));
+  EXPECT_EQ(Ui.Messages[0].Text,
+            QStringLiteral("The installer of the new version has been saved as %1.").arg(StoredAt));
   EXPECT_TRUE(QFile::exists(StoredAt));
 }
 

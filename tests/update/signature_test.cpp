@@ -14,8 +14,8 @@ namespace {
 // key built into the program is that key's public half.
 TEST(ReleaseKeyTest, IsThePublicHalfOfTheReleaseKey) {
   const QByteArray message = "The public half of the Varnoque release key";
-  const QByteArray signature = DecodeSignatureFile(
-      "mIXQJnjC+j4wOO1B7JdB9dJlABI5IQX681CRk2ZXpw+CfM6+VIbIiA38TH0TxEZCugvfSFW97UkR370qf+fjCw==\n");
+  const QByteArray signature =
+      DecodeSignatureFile("mIXQJnjC+j4wOO1B7JdB9dJlABI5IQX681CRk2ZXpw+CfM6+VIbIiA38TH0TxEZCugvfSFW97UkR370qf+fjCw==\n");
   ASSERT_EQ(signature.size(), 64);
   EXPECT_TRUE(VerifySignature(ReleasePublicKey(), message, signature));
   EXPECT_FALSE(VerifySignature(ReleasePublicKey(), message + '.', signature));
@@ -46,7 +46,8 @@ QByteArray Flipped(QByteArray bytes, qsizetype at) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VerifyTest,
     ::testing::Values(
-        TVerifyCase{"Valid", [](const auto& key) { return VerifySignature(key.PublicKey(), kMessage, key.Sign(kMessage)); },
+        TVerifyCase{"Valid",
+                    [](const auto& key) { return VerifySignature(key.PublicKey(), kMessage, key.Sign(kMessage)); },
                     true},
         TVerifyCase{"EmptyMessage", [](const auto& key) { return VerifySignature(key.PublicKey(), "", key.Sign("")); },
                     true},
@@ -56,19 +57,24 @@ INSTANTIATE_TEST_SUITE_P(
                       return VerifySignature(key.PublicKey(), kMessage, other.Sign(kMessage));
                     },
                     false},
-        TVerifyCase{"MessageChanged",
-                    [](const auto& key) { return VerifySignature(key.PublicKey(), Flipped(kMessage, 1), key.Sign(kMessage)); },
+        TVerifyCase{
+            "MessageChanged",
+            [](const auto& key) { return VerifySignature(key.PublicKey(), Flipped(kMessage, 1), key.Sign(kMessage)); },
+            false},
+        TVerifyCase{
+            "SignatureChanged",
+            [](const auto& key) { return VerifySignature(key.PublicKey(), kMessage, Flipped(key.Sign(kMessage), 63)); },
+            false},
+        TVerifyCase{
+            "SignatureShort",
+            [](const auto& key) { return VerifySignature(key.PublicKey(), kMessage, key.Sign(kMessage).left(63)); },
+            false},
+        TVerifyCase{
+            "KeyShort",
+            [](const auto& key) { return VerifySignature(key.PublicKey().left(31), kMessage, key.Sign(kMessage)); },
+            false},
+        TVerifyCase{"NoSignature", [](const auto& key) { return VerifySignature(key.PublicKey(), kMessage, {}); },
                     false},
-        TVerifyCase{"SignatureChanged",
-                    [](const auto& key) { return VerifySignature(key.PublicKey(), kMessage, Flipped(key.Sign(kMessage), 63)); },
-                    false},
-        TVerifyCase{"SignatureShort",
-                    [](const auto& key) { return VerifySignature(key.PublicKey(), kMessage, key.Sign(kMessage).left(63)); },
-                    false},
-        TVerifyCase{"KeyShort",
-                    [](const auto& key) { return VerifySignature(key.PublicKey().left(31), kMessage, key.Sign(kMessage)); },
-                    false},
-        TVerifyCase{"NoSignature", [](const auto& key) { return VerifySignature(key.PublicKey(), kMessage, {}); }, false},
         TVerifyCase{"AllZeroKey",
                     [](const auto& key) { return VerifySignature(QByteArray(32, '\0'), kMessage, key.Sign(kMessage)); },
                     false}),

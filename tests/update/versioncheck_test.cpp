@@ -201,9 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         TForgeryCase{"ChangedAfterSigning",
                      [](THttpTestServer& server, const TTestSigningKey& key) {
                        server.Answer(kVersionPath, THttpAnswer::Text(RequiredPage()));
-                       server.Answer(kSignaturePath,
-                                     THttpAnswer::Text(key.SignatureFile(VersionPageFor("21/20", "- the maker's changes",
-                                                                                         kInstaller))));
+                       const QByteArray signedPage = VersionPageFor("21/20", "- the maker's changes", kInstaller);
+                       server.Answer(kSignaturePath, THttpAnswer::Text(key.SignatureFile(signedPage)));
                      }},
         TForgeryCase{"SignatureNotBase64",
                      [](THttpTestServer& server, const TTestSigningKey&) {
@@ -259,7 +258,8 @@ TEST_F(VersionCheckTest, ARedirectToAnotherPortIsNotFollowed) {
   other.Answer(kVersionPath, THttpAnswer::Text(page));
   other.Answer(kSignaturePath, THttpAnswer::Text(Key.SignatureFile(page)));
   other.Answer(kChangesPath, THttpAnswer::Text("- x"));
-  Server.Answer(kVersionPath, THttpAnswer::Redirect(302, other.Url(QString::fromLatin1(kVersionPath)).toString().toUtf8()));
+  const QByteArray elsewhere = other.Url(QString::fromLatin1(kVersionPath)).toString().toUtf8();
+  Server.Answer(kVersionPath, THttpAnswer::Redirect(302, elsewhere));
   ExpectNoNotice();
   EXPECT_TRUE(other.Requests().isEmpty());
 }
@@ -310,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TSlowServerCase{"VersionPageStallsAfterItsHead", kVersionPath, StallsAfter(0, "21/21\n")},
                       TSlowServerCase{"SignatureNeverAnswered", kSignaturePath, NeverAnswers()},
                       TSlowServerCase{"ChangesPageTrickles", kChangesPath, Trickles("- x")},
-                      TSlowServerCase{"ChangesPageTooLarge", kChangesPath, THttpAnswer::Text(QByteArray(3 << 20, 'x'))}),
+                      TSlowServerCase{"ChangesPageTooLarge", kChangesPath,
+                                      THttpAnswer::Text(QByteArray(3 << 20, 'x'))}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(UpdateAddressTest, TheBaseAddressCanBeReplaced) {

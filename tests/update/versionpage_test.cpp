@@ -101,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, NamedDigestTest,
     ::testing::Values(
         TDigestCase{"Named", {"21/20", kLine}, kHex},
-        TDigestCase{"UpperCaseHex", {"21/20", kLine.toUpper().replace("SHA256", "sha256").replace(kChanges.toUpper(), kChanges)},
-                    kHex},
+        TDigestCase{"UpperCaseHex", {"21/20", "sha256 " + kChanges + ' ' + QString::fromLatin1(kHex.toUpper())}, kHex},
         TDigestCase{"BlanksBetweenWords", {"21/20", "sha256   " + kChanges + "  " + QString::fromLatin1(kHex)}, kHex},
         TDigestCase{"OnTheFirstLineItIsTheVersion", {kLine}, ""},
         TDigestCase{"OtherPath", {"21/20", "sha256 /download/varnoque.exe " + QString::fromLatin1(kHex)}, ""},

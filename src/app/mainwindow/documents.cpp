@@ -112,7 +112,8 @@ void TfrmMain::CreateExtractionCancel() {
   btnCancelExtraction->setObjectName(QStringLiteral("btnCancelExtraction"));
   btnCancelExtraction->setFocusPolicy(Qt::NoFocus);
   btnCancelExtraction->hide();
-  connect(btnCancelExtraction, &QToolButton::clicked, this, [this] { RunCommand([this] { btnCancelExtractionClick(); }); });
+  connect(btnCancelExtraction, &QToolButton::clicked, this,
+          [this] { RunCommand([this] { btnCancelExtractionClick(); }); });
 }
 
 // Beside the web link, where the line numbers stand when there are rows.
