@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kClientWidth = 420;
 constexpr int kClientHeight = 189;
+constexpr int kButtonWidth = 110;
 const QString kInstallerName = QStringLiteral("qvr_update.exe");
 constexpr int kReadTimeoutMs = 30000;
 constexpr int kDeadlineMinutes = 30;
@@ -84,9 +86,7 @@ TfrmNewVersion::TfrmNewVersion(TUserInterface& ui, QWidget* parent)
   ProgressBar1->setTextVisible(false);
   ProgressBar1->hide();
   btUpdateNow = new QPushButton(this);
-  btUpdateNow->setGeometry(kClientWidth - 2 * 130 - 16, kClientHeight - 36, 130, 28);
   btCancel = new QPushButton(this);
-  btCancel->setGeometry(kClientWidth - 130 - 8, kClientHeight - 36, 130, 28);
   connect(btUpdateNow, &QPushButton::clicked, this, [this] { btUpdateNowClick(); });
   connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
 }
@@ -113,6 +113,16 @@ void TfrmNewVersion::FormShow() {
                                               : Translate(QStringLiteral("Update Now")));
   btCancel->setText(Translate(UpdateNotice().UpdateRequired ? QStringLiteral("Exit") : QStringLiteral("Skip")));
   Label1->setText(UpdateNotice().UpdateMessage);
+  PlaceButtons();
+}
+
+// Right-aligned at the bottom, each as wide as its text needs (and as "Abort" will need).
+void TfrmNewVersion::PlaceButtons() {
+  const int cancelWidth = std::max({kButtonWidth, btCancel->sizeHint().width(),
+                                    btCancel->fontMetrics().horizontalAdvance(Translate(QStringLiteral("Abort"))) + 24});
+  const int updateWidth = std::max(kButtonWidth, btUpdateNow->sizeHint().width());
+  btCancel->setGeometry(kClientWidth - cancelWidth - 8, kClientHeight - 36, cancelWidth, 28);
+  btUpdateNow->setGeometry(btCancel->x() - 8 - updateWidth, kClientHeight - 36, updateWidth, 28);
 }
 
 void TfrmNewVersion::closeEvent(QCloseEvent* event) {

@@ -70,6 +70,7 @@ protected:
 
 private:
   void FormClose();
+  void PlaceButtons();
   void CancelDownload();
   void StartDownload();
   void CreateInstallerFile();

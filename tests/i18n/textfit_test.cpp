@@ -1,7 +1,8 @@
-// In every shipped language, the fixed-size controls of the main window and of the settings
-// dialog are wide enough for their texts.
+// In every shipped language, the fixed-size controls of the main window, of the settings dialog
+// and of the update dialog are wide enough for their texts.
 #include "i18n/translations.h"
 #include "settings/settingsdialog.h"
+#include "update/tfrmnewversion.h"
 #include "support/windowfixture.h"
 
 #include <QCheckBox>
@@ -63,6 +64,19 @@ TEST_P(TextFitTest, SettingsDialogGrowsUntilEveryTextFits) {
   // The designed size is the smallest.
   EXPECT_GE(d.width(), 610);
   EXPECT_EQ(d.height(), 270);
+}
+
+// The update dialog's buttons, in both of its ways to update.
+TEST_P(TextFitTest, UpdateDialogButtonsFit) {
+  for (TUpdateWay way : {uwKeepInstaller, uwDownloadPage}) {
+    TfrmNewVersion d(FUi);
+    d.SetUpdateWay(way);
+    d.show();
+    QCoreApplication::processEvents();
+    ExpectFits(d.btUpdateNow);
+    ExpectFits(d.btCancel);
+    EXPECT_LE(Right(d.btUpdateNow), d.btCancel->x());
+  }
 }
 
 TEST_P(TextFitTest, MainWindowLabelsAndMenusFit) {
