@@ -26,19 +26,10 @@ struct TServerKind {
   bool CheckOff = false;
 };
 
-THttpAnswer Trickling() {
-  THttpAnswer answer = THttpAnswer::Text("21/21\n" + QByteArray(100, ' '));
-  answer.PieceSize = 1;
-  answer.PieceDelayMs = 500;
-  return answer;
-}
-
 // Milliseconds from the start to the window's first request; -1 when none came.
 qint64 StartUp(const TServerKind& kind, const QTemporaryDir& folder) {
   THttpTestServer tika;
-  THttpAnswer silent;
-  silent.Silent = true;
-  tika.Answer("/tika", silent);
+  tika.Answer("/tika", THttpAnswer::Silence());
   THttpTestServer update;
   const QString config = folder.filePath(QStringLiteral("config"));
   QDir(config).removeRecursively();
@@ -84,14 +75,13 @@ int main(int argc, char** argv) {
        [](THttpTestServer&) { return QStringLiteral("http://127.0.0.1:%1").arg(THttpTestServer::UnusedPort()); }},
       {"a server that never answers",
        [](THttpTestServer& s) {
-         THttpAnswer silent;
-         silent.Silent = true;
-         s.Answer("/download/version/varnoque-version.html", silent);
+         s.Answer("/download/version/varnoque-version.html", THttpAnswer::Silence());
          return s.Url().toString();
        }},
       {"a server that sends a byte every 500 ms",
        [](THttpTestServer& s) {
-         s.Answer("/download/version/varnoque-version.html", Trickling());
+         s.Answer("/download/version/varnoque-version.html",
+                  THttpAnswer::Trickle("21/21\n" + QByteArray(100, ' '), 500));
          return s.Url().toString();
        }},
   };

@@ -150,12 +150,7 @@ THttpAnswer Late() {
 }
 
 // A byte every 100 ms: each read comes in time, the whole answer never does.
-THttpAnswer Trickling() {
-  THttpAnswer answer = THttpAnswer::Text(QByteArray(100, 't'));
-  answer.PieceSize = 1;
-  answer.PieceDelayMs = 100;
-  return answer;
-}
+THttpAnswer Trickling() { return THttpAnswer::Trickle(QByteArray(100, 't'), 100); }
 
 const QString kBeyondTheDeadline = QStringLiteral("Error: The server did not complete its answer within 1 seconds.");
 
@@ -261,11 +256,7 @@ protected:
     Window->SetPaths(FLeftPath, FRightPath);
     Window->RunCommand([this] { Window->btnCompareClick(); });
   }
-  void ServerNeverAnswers() {
-    THttpAnswer silent;
-    silent.Silent = true;
-    Server.Answer("/tika", silent);
-  }
+  void ServerNeverAnswers() { Server.Answer("/tika", THttpAnswer::Silence()); }
   void QueueKey(int key, Qt::KeyboardModifiers modifiers) {
     using Wsi = QWindowSystemInterface;
     Wsi::handleKeyEvent<Wsi::AsynchronousDelivery>(Window->windowHandle(), QEvent::KeyPress, key, modifiers);

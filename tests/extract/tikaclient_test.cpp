@@ -194,21 +194,14 @@ THttpAnswer StallingHalfWay(THttpEnding ending, int stallMs) {
   return answer;
 }
 
-THttpAnswer Unanswered(THttpEnding ending) {
-  THttpAnswer answer;
-  answer.Silent = true;
-  answer.Ending = ending;
-  return answer;
-}
-
 INSTANTIATE_TEST_SUITE_P(Failures, TikaFailureTest,
                          ::testing::Values(TFailureCase{"AnswerLaterThanTheTimeout", Late()},
-                                           TFailureCase{"NeverAnswered", Unanswered(heKeepAlive)},
+                                           TFailureCase{"NeverAnswered", THttpAnswer::Silence(heKeepAlive)},
                                            TFailureCase{"BodyStallsHalfWay", StallingHalfWay(heKeepAlive, -1)},
                                            TFailureCase{"BodyEndsShort", StallingHalfWay(heClose, 0)},
                                            TFailureCase{"ResetHalfWay", StallingHalfWay(heReset, 0)},
-                                           TFailureCase{"ClosedUnanswered", Unanswered(heClose)},
-                                           TFailureCase{"ResetUnanswered", Unanswered(heReset)}),
+                                           TFailureCase{"ClosedUnanswered", THttpAnswer::Silence(heClose)},
+                                           TFailureCase{"ResetUnanswered", THttpAnswer::Silence(heReset)}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TikaClientTest, TheTimeoutIsNamedAsSuch) {
@@ -254,12 +247,9 @@ TEST_F(TikaClientTest, AFileThatCannotBeOpenedIsNotSent) {
 // never meets the read time-out.
 TEST_F(TikaClientTest, ATrickleEndsAtTheDeadline) {
   qputenv("VARNOQUE_TIKA_DEADLINE_MS", "1000");
-  THttpAnswer answer = THttpAnswer::Text(QByteArray(200, 't'));
-  answer.PieceSize = 1;
-  answer.PieceDelayMs = 100;
   QElapsedTimer clock;
   clock.start();
-  const TExtraction result = Extract(answer);
+  const TExtraction result = Extract(THttpAnswer::Trickle(QByteArray(200, 't'), 100));
   qunsetenv("VARNOQUE_TIKA_DEADLINE_MS");
   EXPECT_FALSE(result.Success);
   EXPECT_EQ(result.Error, QStringLiteral("Error: The server did not complete its answer within 1 seconds."));
@@ -268,9 +258,7 @@ TEST_F(TikaClientTest, ATrickleEndsAtTheDeadline) {
 
 // Deleting a request ends its exchange at once, and no result follows.
 TEST_F(TikaClientTest, ARequestEndsAtOnceWhenDeleted) {
-  THttpAnswer silent;
-  silent.Silent = true;
-  Server.Answer("/tika", silent);
+  Server.Answer("/tika", THttpAnswer::Silence());
   auto* request = new TTikaRequest(Write(QStringLiteral("doc.pdf"), "x"), TikaEndpoint(), TikaLimits());
   QSignalSpy finished(request, &TTikaRequest::Finished);
   request->Start();

@@ -98,14 +98,6 @@ THttpAnswer HalfWay(THttpEnding ending) {
   return answer;
 }
 
-// A byte every 300 ms: each read comes in time, the whole answer never does.
-THttpAnswer TricklingText() {
-  THttpAnswer answer = THttpAnswer::Text(QByteArray(500, 't'));
-  answer.PieceSize = 1;
-  answer.PieceDelayMs = 300;
-  return answer;
-}
-
 class TikaFaultTest : public ProgramFaultTest, public ::testing::WithParamInterface<TTikaCase> {};
 
 TEST_P(TikaFaultTest, EndsWithAClearResultWithinTheTimeOut) {
@@ -131,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         TTikaCase{"StallsHalfWay", HalfWay(heKeepAlive), 2, "Error: Read timed out."},
         TTikaCase{"ResetHalfWay", HalfWay(heReset), 2, "Error: "},
         TTikaCase{"ClosedHalfWay", HalfWay(heClose), 2, "Error: "},
-        TTikaCase{"Trickles", TricklingText(), 2, "Error: The server did not complete its answer within 2 seconds."}),
+        TTikaCase{"Trickles", THttpAnswer::Trickle(QByteArray(500, 't'), 300), 2, "Error: The server did not complete its answer within 2 seconds."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Hundreds of MB of text: the extraction stops at its limit and fails; memory stays bounded, and
@@ -234,30 +226,16 @@ TEST_P(UpdateServerStallTest, DelaysTheStartByTheDeadlineAtMost) {
   EXPECT_LT(run.ElapsedMs, 10000);
 }
 
-THttpAnswer ResetUnanswered() {
-  THttpAnswer reset;
-  reset.Silent = true;
-  reset.Ending = heReset;
-  return reset;
-}
-
 THttpAnswer StallingAfter(qint64 bytes) {
   THttpAnswer stalling = THttpAnswer::Text("21/20\nand more");
   stalling.StallAfter = bytes;
   return stalling;
 }
 
-THttpAnswer Trickling() {
-  THttpAnswer trickling = THttpAnswer::Text("21/20\n" + QByteArray(200, ' '));
-  trickling.PieceSize = 1;
-  trickling.PieceDelayMs = 500;
-  return trickling;
-}
-
 INSTANTIATE_TEST_SUITE_P(Servers, UpdateServerStallTest,
-                         ::testing::Values(TStallCase{"Resets", ResetUnanswered()},
+                         ::testing::Values(TStallCase{"Resets", THttpAnswer::Silence(heReset)},
                                            TStallCase{"Stalls", StallingAfter(3)},
-                                           TStallCase{"Trickles", Trickling()}),
+                                           TStallCase{"Trickles", THttpAnswer::Trickle("21/20\n" + QByteArray(200, ' '), 500)}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Installed from the Debian package (the marker beside the program), the program does not call

@@ -404,20 +404,6 @@ THttpAnswer Announcing(qint64 length, const QByteArray& body) {
   return answer;
 }
 
-THttpAnswer Trickling() {
-  THttpAnswer answer;
-  answer.Body = QByteArray(200, 'x');
-  answer.PieceSize = 1;
-  answer.PieceDelayMs = 100;
-  return answer;
-}
-
-THttpAnswer Unanswered() {
-  THttpAnswer answer;
-  answer.Silent = true;
-  return answer;
-}
-
 THttpAnswer WithoutLength(qint64 size) {
   THttpAnswer answer;
   answer.Body = QByteArray(size, 'y');
@@ -460,8 +446,8 @@ INSTANTIATE_TEST_SUITE_P(
         TDownloadFailureCase{"ResetHalfWay", ShortBody(heReset), "", kTestLimits, 10000},
         TDownloadFailureCase{"LengthAnnouncedLongerThanSent", Announcing(5000, QByteArray(100, 'z')), "", kTestLimits,
                              10000},
-        TDownloadFailureCase{"NeverAnswered", Unanswered(), "Read timed out.", {300, 30000, 1 << 20}, 300 + 2000},
-        TDownloadFailureCase{"Trickles", Trickling(), "The server did not complete its answer within 1 seconds.",
+        TDownloadFailureCase{"NeverAnswered", THttpAnswer::Silence(), "Read timed out.", {300, 30000, 1 << 20}, 300 + 2000},
+        TDownloadFailureCase{"Trickles", THttpAnswer::Trickle(QByteArray(200, 'x'), 100), "The server did not complete its answer within 1 seconds.",
                              {5000, 1000, 1 << 20}, 1000 + 2000},
         TDownloadFailureCase{"AnnouncesMoreThanTheLimit", Announcing(qint64(2) << 20, QByteArray(10, 'z')),
                              "The server's answer is larger than 1 MB.", kTestLimits, 10000},

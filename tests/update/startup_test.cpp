@@ -24,9 +24,7 @@ class StartupTest : public ::testing::Test {
 protected:
   void SetUp() override {
     // The window's comparison waits for an answer that never comes, so it shows no box.
-    THttpAnswer silent;
-    silent.Silent = true;
-    Server.Answer("/tika", silent);
+    Server.Answer("/tika", THttpAnswer::Silence());
     for (const char* name : {"a.pdf", "b.pdf"}) {
       QFile file(FDir.filePath(QString::fromLatin1(name)));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -139,23 +137,12 @@ TEST_P(SlowUpdateServerTest, DelaysTheWindowByTheDeadlineAtMost) {
   EXPECT_LT(WindowAtWorkMs() - checkStartedMs, kWindowBoundMs);
 }
 
-THttpAnswer NeverAnswers() {
-  THttpAnswer answer;
-  answer.Silent = true;
-  return answer;
-}
-
-THttpAnswer Trickles() {
-  THttpAnswer answer = THttpAnswer::Text("21/21\n" + QByteArray(100, ' '));
-  answer.PieceSize = 1;
-  answer.PieceDelayMs = 500;
-  return answer;
-}
-
 INSTANTIATE_TEST_SUITE_P(Servers, SlowUpdateServerTest,
-                         ::testing::Values(TSlowCase{"NeverAnswers", kVersionPath, NeverAnswers()},
-                                           TSlowCase{"Trickles", kVersionPath, Trickles()},
-                                           TSlowCase{"SignatureNeverComes", kVersionPath + ".sig", NeverAnswers()}),
+                         ::testing::Values(TSlowCase{"NeverAnswers", kVersionPath, THttpAnswer::Silence()},
+                                           TSlowCase{"Trickles", kVersionPath,
+                                                     THttpAnswer::Trickle("21/21\n" + QByteArray(100, ' '), 500)},
+                                           TSlowCase{"SignatureNeverComes", kVersionPath + ".sig",
+                                                     THttpAnswer::Silence()}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

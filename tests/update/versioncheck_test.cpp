@@ -274,19 +274,8 @@ struct TSlowServerCase {
 
 void PrintTo(const TSlowServerCase& c, std::ostream* os) { *os << c.Name; }
 
-THttpAnswer NeverAnswers() {
-  THttpAnswer answer;
-  answer.Silent = true;
-  return answer;
-}
-
-// A byte every 300 ms: no read time-out ever ends it.
-THttpAnswer Trickles(const QByteArray& body) {
-  THttpAnswer answer = THttpAnswer::Text(body + QByteArray(200, ' '));
-  answer.PieceSize = 1;
-  answer.PieceDelayMs = 300;
-  return answer;
-}
+// A byte every 300 ms for a minute.
+THttpAnswer Trickles(const QByteArray& body) { return THttpAnswer::Trickle(body + QByteArray(200, ' '), 300); }
 
 THttpAnswer StallsAfter(qint64 bytes, const QByteArray& body) {
   THttpAnswer answer = THttpAnswer::Text(body);
@@ -305,10 +294,10 @@ TEST_P(SlowServerTest, DecidesWithinTheDeadline) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, SlowServerTest,
-    ::testing::Values(TSlowServerCase{"VersionPageNeverAnswered", kVersionPath, NeverAnswers()},
+    ::testing::Values(TSlowServerCase{"VersionPageNeverAnswered", kVersionPath, THttpAnswer::Silence()},
                       TSlowServerCase{"VersionPageTrickles", kVersionPath, Trickles("21/21\n")},
                       TSlowServerCase{"VersionPageStallsAfterItsHead", kVersionPath, StallsAfter(0, "21/21\n")},
-                      TSlowServerCase{"SignatureNeverAnswered", kSignaturePath, NeverAnswers()},
+                      TSlowServerCase{"SignatureNeverAnswered", kSignaturePath, THttpAnswer::Silence()},
                       TSlowServerCase{"ChangesPageTrickles", kChangesPath, Trickles("- x")},
                       TSlowServerCase{"ChangesPageTooLarge", kChangesPath,
                                       THttpAnswer::Text(QByteArray(3 << 20, 'x'))}),
