@@ -48,9 +48,9 @@ protected:
   // The headless command; documents go to the server at `tikaUrl`.
   TChildRun Compare(const QStringList& arguments, const QString& tikaUrl = QStringLiteral("http://127.0.0.1:9/tika")) {
     TChildOptions options;
-    options.Environment = {QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("VARNOQUE_TIKA_URL=") + tikaUrl,
-                           QStringLiteral("VARNOQUE_TIKA_TIMEOUT_MS=1000"),
-                           QStringLiteral("VARNOQUE_TIKA_DEADLINE_MS=2000")};
+    options.Environment = QStringList{QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("VARNOQUE_TIKA_URL=") + tikaUrl,
+                                      QStringLiteral("VARNOQUE_TIKA_TIMEOUT_MS=1000")} +
+                          FCompareEnvironment;
     options.TimeoutMs = 60000;
     return RunChild(QStringList{QStringLiteral("--compare")} + arguments, options);
   }
@@ -71,6 +71,7 @@ protected:
   QString SettingsPath() const { return FDir.filePath(QStringLiteral("appdata/Varnoque/settings.dt")); }
 
   QTemporaryDir FDir;
+  QStringList FCompareEnvironment;  // NAME=value entries the headless command gets as well
 };
 
 // --- Tika servers that misbehave: the headless document comparison ends with both results.
@@ -101,6 +102,7 @@ THttpAnswer HalfWay(THttpEnding ending) {
 class TikaFaultTest : public ProgramFaultTest, public ::testing::WithParamInterface<TTikaCase> {};
 
 TEST_P(TikaFaultTest, EndsWithAClearResultWithinTheTimeOut) {
+  FCompareEnvironment = {QStringLiteral("VARNOQUE_TIKA_DEADLINE_MS=2000")};
   THttpTestServer server;
   server.Answer("/tika", GetParam().Answer);
   const TChildRun run = Compare({Write(QStringLiteral("l.pdf"), "L"), Write(QStringLiteral("r.pdf"), "R")},
