@@ -80,12 +80,12 @@ TVersionCheck::~TVersionCheck() { EndReply(); }
 
 void TVersionCheck::Start() {
   FDeadline.start(kVersionCheckDeadlineMs);
-  Get(kVersionPagePath, kMaxPageBytes, [this](const QByteArray& page) { VersionPageArrived(page); });
+  Get(kVersionPagePath, kMaxPageBytes, [this](QByteArray page) { VersionPageArrived(std::move(page)); });
 }
 
 // One page of the server; a failure ends the check without a notice. Redirects stay with the
 // server that was asked (scheme, host and port).
-void TVersionCheck::Get(const QString& path, qint64 maxBytes, std::function<void(const QByteArray&)> arrived,
+void TVersionCheck::Get(const QString& path, qint64 maxBytes, std::function<void(QByteArray)> arrived,
                         const QString& failure) {
   QNetworkRequest request(UpdateAddress(path));
   request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/4.0 (compatible; MyApp)"));
@@ -108,20 +108,20 @@ void TVersionCheck::Get(const QString& path, qint64 maxBytes, std::function<void
   });
 }
 
-void TVersionCheck::VersionPageArrived(const QByteArray& page) {
-  FVersionPage = page;
+void TVersionCheck::VersionPageArrived(QByteArray page) {
   FVersionLines = DecodePageLines(page);
+  FVersionPage = std::move(page);
   if (FVersionLines.isEmpty()) return Finish(false);
   Get(kVersionPagePath + QStringLiteral(".sig"), kMaxSignatureBytes,
-      [this](const QByteArray& signature) { SignatureArrived(signature); }, kUnsigned);
+      [this](QByteArray signature) { SignatureArrived(std::move(signature)); }, kUnsigned);
 }
 
-void TVersionCheck::SignatureArrived(const QByteArray& signature) {
+void TVersionCheck::SignatureArrived(QByteArray signature) {
   if (!VerifySignature(FPublicKey, FVersionPage, DecodeSignatureFile(signature))) return Refuse(kUnsigned);
-  Get(kChangesPagePath, kMaxPageBytes, [this](const QByteArray& page) { ChangesPageArrived(page); });
+  Get(kChangesPagePath, kMaxPageBytes, [this](QByteArray page) { ChangesPageArrived(std::move(page)); });
 }
 
-void TVersionCheck::ChangesPageArrived(const QByteArray& page) {
+void TVersionCheck::ChangesPageArrived(QByteArray page) {
   if (QCryptographicHash::hash(page, QCryptographicHash::Sha256) != NamedDigest(FVersionLines, kChangesPagePath))
     return Refuse(QStringLiteral("the changes page is not the one the signed version page names"));
   const std::optional<TVersionLine> version = ParseVersionLine(FVersionLines.constFirst());

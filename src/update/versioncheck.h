@@ -60,11 +60,10 @@ signals:
 
 private:
   // A failure of the request ends the check; with a failure text, as a refusal.
-  void Get(const QString& path, qint64 maxBytes, std::function<void(const QByteArray&)> arrived,
-           const QString& failure = {});
-  void VersionPageArrived(const QByteArray& page);
-  void SignatureArrived(const QByteArray& signature);
-  void ChangesPageArrived(const QByteArray& page);
+  void Get(const QString& path, qint64 maxBytes, std::function<void(QByteArray)> arrived, const QString& failure = {});
+  void VersionPageArrived(QByteArray page);
+  void SignatureArrived(QByteArray signature);
+  void ChangesPageArrived(QByteArray page);
   void Refuse(const QString& why);
   void Finish(bool notice);
   void EndReply();
