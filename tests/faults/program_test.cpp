@@ -200,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         TUpdateCase{"NotHttpAtAll", "SSH-2.0-OpenSSH_9.2\r\n\r\n21/20\n", 0, 0, 0},
         TUpdateCase{"StatusWithoutReasonOrHeaders", "HTTP/1.1 200\r\n\r\n", 0, 0, 0},
         TUpdateCase{"HugeVersionPageWithoutLength", TStreamServer::OkHead(), qint64(500) << 20, 0, 0},
-        // The version page announces an update; the changes page is too large to be one.
+        // The version page announces an update; the changes page is too large to be one. (The
+        // page is not signed, so the check stops before it; tests/update reads one signed.)
         TUpdateCase{"HugeChangesPage", {}, 0, qint64(500) << 20, qint64(500) << 20},
         TUpdateCase{"HugeChangesPageWithoutLength", {}, 0, qint64(500) << 20, -1}),
     [](const auto& info) { return std::string(info.param.Name); });

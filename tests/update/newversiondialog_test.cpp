@@ -91,8 +91,13 @@ protected:
     if (finished.isEmpty()) EXPECT_TRUE(finished.wait(60000)) << "the dialog never closed";
   }
 
-  int UpdateNow() {
-    return Show([](TfrmNewVersion& dialog) { ClickAndWaitForTheEnd(dialog, dialog.btUpdateNow); });
+  // Every download here ends, one way or the other, well within this.
+  int UpdateNow(qint64 boundMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    const int tag = Show([](TfrmNewVersion& dialog) { ClickAndWaitForTheEnd(dialog, dialog.btUpdateNow); });
+    EXPECT_LT(clock.elapsed(), boundMs);
+    return tag;
   }
 
   // The folders made for downloads that are still in the temporary folder.
@@ -419,10 +424,7 @@ TEST_P(DownloadFailureTest, IsReportedDeletedAndNeverStarted) {
   Limits = GetParam().Limits;
   Server.Answer(kInstallerPath, GetParam().Answer);
   Server.Answer("/elsewhere", THttpAnswer::Text("should not be fetched"));
-  QElapsedTimer clock;
-  clock.start();
-  EXPECT_EQ(UpdateNow(), kOptional);
-  EXPECT_LT(clock.elapsed(), GetParam().BoundMs);
+  EXPECT_EQ(UpdateNow(GetParam().BoundMs), kOptional);
   ExpectFailure(GetParam().Reason);
   // The client may itself send a request again whose connection dropped; it never goes elsewhere.
   for (const THttpRequest& request : Server.Requests()) EXPECT_EQ(request.Path, kInstallerPath);
@@ -462,10 +464,7 @@ TEST_F(NewVersionDialogTest, AnEndlessBodyStopsAtTheLimit) {
   endless.Answer(kInstallerPath, faults::TStreamAnswer{faults::TStreamServer::OkHead(), qint64(1) << 40});
   qputenv("VARNOQUE_UPDATE_URL", endless.Url(QString()).toUtf8());
   Limits = kTestLimits;
-  QElapsedTimer clock;
-  clock.start();
   EXPECT_EQ(UpdateNow(), kOptional);
-  EXPECT_LT(clock.elapsed(), 10000);
   ExpectFailure(QStringLiteral("The server's answer is larger than 1 MB."));
   EXPECT_LT(endless.BodyBytesSent(), qint64(64) << 20) << "the download went on past its limit";
 }

@@ -44,7 +44,8 @@ protected:
     Server.Answer(kChangesPath, THttpAnswer::Text(changes));
   }
 
-  // Runs the check to its decision; ElapsedMs tells how long it took.
+  // Runs the check to its decision, which comes within the deadline whatever the server does;
+  // ElapsedMs tells how long it took.
   bool Check() {
     TVersionCheck check(Key.PublicKey());
     QSignalSpy finished(&check, &TVersionCheck::Finished);
@@ -53,6 +54,7 @@ protected:
     check.Start();
     EXPECT_TRUE(finished.wait(30000)) << "the check never decided";
     ElapsedMs = clock.elapsed();
+    EXPECT_LT(ElapsedMs, kDecisionBoundMs);
     Refusal = check.Refusal();
     return !finished.isEmpty() && finished.first().first().toBool();
   }
@@ -158,6 +160,12 @@ TEST_F(VersionCheckTest, AChangesPageCutShortMeansNoNotice) {
   cut.StallMs = 0;
   cut.Ending = heReset;
   Server.Answer(kChangesPath, cut);
+  ExpectNoNotice();
+}
+
+TEST_F(VersionCheckTest, AChangesPageTooLargeToBeOneMeansNoNotice) {
+  Publish("21/21", "- x");
+  Server.Answer(kChangesPath, THttpAnswer::Text(QByteArray(3 << 20, 'x')));
   ExpectNoNotice();
 }
 
@@ -289,7 +297,7 @@ TEST_P(SlowServerTest, DecidesWithinTheDeadline) {
   Publish("21/21", "- x");
   Server.Answer(GetParam().Path, GetParam().Answer);
   ExpectNoNotice();
-  EXPECT_LT(ElapsedMs, kDecisionBoundMs);
+  EXPECT_GE(ElapsedMs, kVersionCheckDeadlineMs - 200) << "the slow answer was not what ended the check";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,9 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TSlowServerCase{"VersionPageTrickles", kVersionPath, Trickles("21/21\n")},
                       TSlowServerCase{"VersionPageStallsAfterItsHead", kVersionPath, StallsAfter(0, "21/21\n")},
                       TSlowServerCase{"SignatureNeverAnswered", kSignaturePath, THttpAnswer::Silence()},
-                      TSlowServerCase{"ChangesPageTrickles", kChangesPath, Trickles("- x")},
-                      TSlowServerCase{"ChangesPageTooLarge", kChangesPath,
-                                      THttpAnswer::Text(QByteArray(3 << 20, 'x'))}),
+                      TSlowServerCase{"ChangesPageTrickles", kChangesPath, Trickles("- x")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(UpdateAddressTest, TheBaseAddressCanBeReplaced) {
