@@ -9,6 +9,7 @@
 #include "folders/folderlisting.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "merge/mergedocument.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
 #include "workspace/comparechoice.h"
@@ -32,6 +33,8 @@ namespace {
 const char* const kSynopsis =
     "Usage: varnoque [LEFT RIGHT]\n"
     "       varnoque --compare LEFT RIGHT [options]\n"
+    "       varnoque --compare --merge LOCAL BASE REMOTE [--output FILE]\n"
+    "                [--conflict-style merge|diff3] [-L LABEL]... [--ignore-...]\n"
     "       varnoque --help | --version\n";
 
 const char* const kUsage =
@@ -72,7 +75,19 @@ const char* const kUsage =
     "  -h, --help                show this text\n"
     "  --version                 show the version\n"
     "\n"
-    "Exit status: 0 no differences, 1 differences, 2 trouble.\n";
+    "Exit status: 0 no differences, 1 differences, 2 trouble.\n"
+    "\n"
+    "Three-way merge (--merge): merges the changes that LOCAL and REMOTE made to BASE\n"
+    "and writes the result, in LOCAL's encoding, with git's conflict markers where the\n"
+    "two changed the same lines differently (or lines next to each other). The ignore\n"
+    "options apply to the alignment; the merged lines keep their own bytes.\n"
+    "  --output FILE             write to FILE, replacing it only once complete\n"
+    "                            (default: standard output)\n"
+    "  --conflict-style merge|diff3\n"
+    "                            diff3: each conflict shows BASE's lines too\n"
+    "  -L LABEL                  the markers' labels, up to three times: LOCAL, BASE,\n"
+    "                            REMOTE (default: the paths as given)\n"
+    "Exit status: 0 merged without conflicts, 1 conflicts left, 2 trouble.\n";
 
 struct TCompareArguments {
   QString Left;
@@ -85,6 +100,10 @@ struct TCompareArguments {
   bool Compare = false;
   bool Help = false;
   bool Version = false;
+  bool Merge = false;
+  QStringList MergePaths;  // LOCAL, BASE, REMOTE
+  QString Output;
+  TConflictMarkers Markers;
 };
 
 // Thrown for command-line mistakes; reported with the usage hint.
@@ -104,10 +123,11 @@ bool SetOption(TDiffOptions& options, const QString& name) {
   return false;
 }
 
-QString ValueAfter(const QStringList& arguments, qsizetype& i, const QStringList& allowed) {
+// The value after an option; any value when allowed is empty.
+QString ValueAfter(const QStringList& arguments, qsizetype& i, const QStringList& allowed = {}) {
   const QString name = arguments[i];
   if (++i >= arguments.size()) throw EUsageError{name + QStringLiteral(" needs a value")};
-  if (!allowed.contains(arguments[i]))
+  if (!allowed.isEmpty() && !allowed.contains(arguments[i]))
     throw EUsageError{QStringLiteral("%1: unknown value '%2'").arg(name, arguments[i])};
   return arguments[i];
 }
@@ -157,12 +177,26 @@ void ParseShortOptions(const QStringList& arguments, qsizetype& i, TCompareArgum
   }
 }
 
+// The three paths of a merge, and its markers labelled as git merge-file labels them.
+void SetMergePaths(TCompareArguments& parsed, const QStringList& paths, const QStringList& labels) {
+  if (paths.size() != 3) throw EUsageError{QStringLiteral("expected three paths, LOCAL BASE REMOTE")};
+  if (labels.size() > 3) throw EUsageError{QStringLiteral("-L is given at most three times")};
+  for (int side = 0; side < kMergeSides; ++side) {
+    parsed.MergePaths.append(TrimPath(paths[side]));
+    parsed.Markers.Labels[side] = side < labels.size() ? labels[side] : paths[side];
+  }
+}
+
 TCompareArguments ParseArguments(const QStringList& arguments) {
   TCompareArguments parsed;
-  QStringList paths;
+  QStringList paths, labels;
   bool onlyPaths = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
+    if (a == QLatin1String("-L") && !onlyPaths) {
+      labels.append(ValueAfter(arguments, i));
+      continue;
+    }
     if (onlyPaths || !IsOptionWord(a)) {
       paths.append(a);
       continue;
@@ -180,10 +214,18 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
     else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
     else if (IsUnifiedOption(a)) SetUnified(parsed, a);
+    else if (a == QLatin1String("--merge")) parsed.Merge = true;
+    else if (a == QLatin1String("--output")) parsed.Output = ValueAfter(arguments, i);
+    else if (a == QLatin1String("--conflict-style"))
+      parsed.Markers.Style = ValueAfter(arguments, i, {"merge", "diff3"}) == QLatin1String("diff3") ? csDiff3 : csMerge;
     else if (!SetOption(parsed.Options, a)) throw EUsageError{QStringLiteral("unknown option '%1'").arg(a)};
   }
   if (parsed.Help || parsed.Version) return parsed;
   if (!parsed.Compare) throw EUsageError{QStringLiteral("options other than --help and --version need --compare")};
+  if (parsed.Merge) {
+    SetMergePaths(parsed, paths, labels);
+    return parsed;
+  }
   if (paths.size() != 2) throw EUsageError{QStringLiteral("expected two paths, LEFT and RIGHT")};
   parsed.Left = TrimPath(paths[0]);
   parsed.Right = TrimPath(paths[1]);
@@ -542,6 +584,26 @@ private:
   TWorkspace FWorkspace;
 };
 
+// LOCAL, BASE and REMOTE merged into the output file or onto standard output; 1 when conflicts
+// are left.
+int MergeFiles(const TCompareArguments& arguments) {
+  for (const QString& path : arguments.MergePaths)
+    if (!IsReadableFile(path))
+      throw EVarnoqueError(FormatText(Translate(QStringLiteral("Cannot open the file \"%s\": %s")),
+                                      {DisplayPath(path), Translate(QStringLiteral("File does not exist."))}));
+  const QStringList& paths = arguments.MergePaths;
+  // Left for the operating system to reclaim, as the comparison's sides are.
+  const auto* document = new TMergeDocument(LoadMergeTexts(paths[msLocal], paths[msBase], paths[msRemote]),
+                                            arguments.Options);
+  if (arguments.Output.isEmpty()) {
+    TOutput out;
+    document->WriteMerged(arguments.Markers, [&out](QByteArrayView bytes) { out << bytes; });
+  } else {
+    WriteFileBytes(arguments.Output, document->MergedBytes(arguments.Markers));
+  }
+  return document->ConflictsLeft() > 0 ? esDifferences : esNoDifferences;
+}
+
 void PrintError(const QString& message) {
   // The window's texts break their lines with CR LF; a terminal wants LF alone.
   QString text = message;
@@ -584,6 +646,7 @@ int RunCompareCommand(const QStringList& arguments) {
     }
     // The process ends right after the command: the sides are left for the operating system to
     // reclaim, since freeing hundreds of thousands of lines one by one costs more than comparing.
+    if (parsed.Merge) return MergeFiles(parsed);
     auto* run = new TCompareRun(parsed);
     return run->Run();
   } catch (const EUsageError& error) {

@@ -285,4 +285,61 @@ TEST_F(CompareCommandTest, DocumentsWithoutATikaServerFailWithTheHint) {
   EXPECT_TRUE(run.Err.contains(QLatin1String("reinstall Varnoque")));
 }
 
+TEST_F(CompareCommandTest, AMergeWritesTheMergedTextAndExitsWithOneForConflicts) {
+  const QString base = Write("base.txt", "a\nb\nc\nd\ne\n");
+  const QString local = Write("local.txt", "a\nB\nc\nd\ne\n");
+  const TRun clean = Run({"--compare", "--merge", local, base, Write("clean.txt", "a\nb\nc\nd\nE\n")});
+  EXPECT_EQ(clean.ExitCode, 0) << clean.Err.toStdString();
+  EXPECT_EQ(clean.Out, "a\nB\nc\nd\nE\n");
+  const QString remote = Write("remote.txt", "a\nX\nc\nd\ne\n");
+  const TRun conflict = Run({"--compare", "--merge", local, base, remote});
+  EXPECT_EQ(conflict.ExitCode, 1);
+  // Labelled with the paths as given, as git merge-file labels them.
+  EXPECT_EQ(conflict.Out, "a\n<<<<<<< " + local + "\nB\n=======\nX\n>>>>>>> " + remote + "\nc\nd\ne\n");
+  const TRun labelled = Run({"--compare", "--merge", "--conflict-style", "diff3", "-L", "ours", "-L", "old", local,
+                             base, remote, "-L", "theirs"});
+  EXPECT_EQ(labelled.Out, "a\n<<<<<<< ours\nB\n||||||| old\nb\n=======\nX\n>>>>>>> theirs\nc\nd\ne\n");
+  // The ignore options apply to the alignment.
+  const QString spaced = Write("spaced.txt", "a\nb \nc\nd\ne\n");
+  EXPECT_EQ(Run({"--compare", "--merge", local, base, spaced}).ExitCode, 1);
+  EXPECT_EQ(Run({"--compare", "--merge", local, base, spaced, "--ignore-trailing-space"}).Out, "a\nB\nc\nd\ne\n");
+}
+
+TEST_F(CompareCommandTest, AMergeWithAnOutputFileReplacesItWhole) {
+  const QString base = Write("base.txt", "a\nb\n");
+  const QString output = Write("merged.txt", "<<<<<<< what git left\n");
+  const TRun run = Run({"--compare", "--merge", Write("l.txt", "a\nb\nc\n"), base, Write("r.txt", "A\nb\n"),
+                        "--output", output});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_TRUE(run.Out.isEmpty());
+  QFile merged(output);
+  ASSERT_TRUE(merged.open(QIODevice::ReadOnly));
+  EXPECT_EQ(merged.readAll(), "A\nb\nc\n");
+}
+
+TEST_F(CompareCommandTest, AMergeInTroubleExitsWithTwoAndLeavesTheOutputAlone) {
+  const QString file = Write("f.txt", "x\n");
+  const QString output = Write("out.txt", "kept\n");
+  const struct {
+    QStringList Arguments;
+    const char* Message;
+  } cases[] = {
+      {{"--compare", "--merge", file, FDir.filePath("missing.txt"), file, "--output", output}, "missing.txt"},
+      {{"--compare", "--merge", file, FDir.path(), file, "--output", output}, "File does not exist."},
+      {{"--compare", "--merge", file, file, "--output", output}, "expected three paths"},
+      {{"--compare", "--merge", file, file, file, "--conflict-style", "zdiff3"}, "unknown value"},
+      {{"--compare", "--merge", file, file, file, "-L", "a", "-L", "b", "-L", "c", "-L", "d"}, "at most three"},
+      {{"--compare", "--merge", file, file, file, "--output", FDir.filePath("no/such/folder/out.txt")}, "out.txt"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Run(c.Arguments);
+    EXPECT_EQ(run.ExitCode, 2) << c.Message;
+    EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Message))) << run.Err.toStdString();
+  }
+  QFile kept(output);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "kept\n");
+  EXPECT_TRUE(Run({"--help"}).Out.contains(QLatin1String("--merge LOCAL BASE REMOTE")));
+}
+
 }  // namespace
