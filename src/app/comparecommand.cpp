@@ -1,5 +1,7 @@
 #include "app/comparecommand.h"
 
+#include "app/contextlines.h"
+#include "common/appinfo.h"
 #include "common/varnoqueerror.h"
 #include "diff/diffrows.h"
 #include "diff/utf8lines.h"
@@ -29,10 +31,17 @@
 
 namespace {
 
-const char* const kUsage =
-    "Usage: varnoque --compare LEFT RIGHT [options]\n"
+// The forms of the command line; also the answer to a mistake in it.
+const char* const kSynopsis =
+    "Usage: varnoque [LEFT RIGHT]\n"
+    "       varnoque --compare LEFT RIGHT [options]\n"
     "       varnoque --compare --merge LOCAL BASE REMOTE [--output FILE]\n"
     "                [--conflict-style merge|diff3] [-L LABEL]... [--ignore-...]\n"
+    "       varnoque --help | --version\n";
+
+const char* const kUsage =
+    "\n"
+    "Without --compare, opens the window and compares LEFT and RIGHT in it.\n"
     "\n"
     "Compares two files, documents or folders without opening a window and prints\n"
     "the aligned rows.\n"
@@ -55,7 +64,8 @@ const char* const kUsage =
     "                            units, start -1 and length 0 where there is none;\n"
     "                            newer: left or right, the side written later, or empty;\n"
     "                            unified: a patch in GNU diff's unified format (two files only)\n"
-    "  -u, --unified[=N]         --format unified with N lines of context (default 3)\n"
+    "  -u, -U N, --unified[=N]   --format unified with at least N lines of context\n"
+    "                            (default 3); -N, also as in -u5, gives N lines\n"
     "  --ignore-case             letters compare without regard to case\n"
     "  --ignore-all-space        every TAB and SPACE is ignored\n"
     "  --ignore-space-change     any run of TAB/SPACE counts as one SPACE\n"
@@ -64,7 +74,8 @@ const char* const kUsage =
     "  --ignore-blank-lines      blank lines match each other and count as equal\n"
     "  --compare-contents        folders: files of equal size are also compared byte by\n"
     "                            byte (otherwise equal sizes count as equal files)\n"
-    "  --help                    show this text\n"
+    "  -h, --help                show this text\n"
+    "  --version                 show the version\n"
     "\n"
     "Exit status: 0 no differences, 1 differences, 2 trouble.\n"
     "\n"
@@ -85,10 +96,12 @@ struct TCompareArguments {
   QString Right;
   QString Mode = QStringLiteral("auto");
   QString Format = QStringLiteral("text");
-  int Context = DefaultPatchContext;
+  TContextLines Context;
   TDiffOptions Options;
   bool CompareContents = false;
+  bool Compare = false;
   bool Help = false;
+  bool Version = false;
   bool Merge = false;
   QStringList MergePaths;  // LOCAL, BASE, REMOTE
   QString Output;
@@ -122,18 +135,48 @@ QString ValueAfter(const QStringList& arguments, qsizetype& i, const QStringList
 }
 
 bool IsUnifiedOption(const QString& a) {
-  return a == QLatin1String("-u") || a == QLatin1String("--unified") || a.startsWith(QLatin1String("--unified="));
+  return a == QLatin1String("--unified") || a.startsWith(QLatin1String("--unified="));
 }
 
-// -u and --unified ask for the patch format; --unified=N also sets its context lines.
-void SetUnified(TCompareArguments& parsed, const QString& option) {
+// The patch format with at least that many lines of context.
+void SetUnified(TCompareArguments& parsed, const QString& option, const QString& lines) {
   parsed.Format = QStringLiteral("unified");
+  const std::optional<int> count = ParseContextLength(lines);
+  if (!count) throw EUsageError{QStringLiteral("%1: '%2' is not a number of lines").arg(option, lines)};
+  parsed.Context.AtLeast(*count);
+}
+
+// --unified asks for the patch format, --unified=N also for its context lines.
+void SetUnified(TCompareArguments& parsed, const QString& option) {
   const qsizetype equals = option.indexOf(QLatin1Char('='));
-  if (equals < 0) return;
-  bool ok = false;
-  parsed.Context = option.mid(equals + 1).toInt(&ok);
-  if (!ok || parsed.Context < 0)
-    throw EUsageError{QStringLiteral("--unified: '%1' is not a number of lines").arg(option.mid(equals + 1))};
+  SetUnified(parsed, QStringLiteral("--unified"), equals < 0 ? QStringLiteral("3") : option.mid(equals + 1));
+}
+
+// "-" alone names a path, as it does for GNU diff.
+bool IsOptionWord(const QString& a) { return a.size() > 1 && a.startsWith(QLatin1Char('-')); }
+
+// A group of one-letter options, read as GNU diff reads it: -u5 is -u -5, and -U takes the rest
+// of the group or the next word as its number (-U5, -U 5, -uU 5).
+void ParseShortOptions(const QStringList& arguments, qsizetype& i, TCompareArguments& parsed) {
+  const QString& word = arguments[i];
+  for (qsizetype k = 1; k < word.size(); ++k) {
+    const QChar c = word[k];
+    if (c >= u'0' && c <= u'9') {
+      parsed.Context.Digit(c.unicode() - u'0');
+    } else if (c == u'u') {
+      parsed.Format = QStringLiteral("unified");
+      parsed.Context.Unified();
+    } else if (c == u'U') {
+      if (k + 1 == word.size() && ++i >= arguments.size()) throw EUsageError{QStringLiteral("-U needs a value")};
+      SetUnified(parsed, QStringLiteral("-U"), k + 1 < word.size() ? word.mid(k + 1) : arguments[i]);
+      return;
+    } else if (c == u'h') {
+      parsed.Help = true;
+      parsed.Context.OtherOption();
+    } else {
+      throw EUsageError{QStringLiteral("unknown option '-%1'").arg(c)};
+    }
+  }
 }
 
 // The three paths of a merge, and its markers labelled as git merge-file labels them.
@@ -152,11 +195,23 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
   bool onlyPaths = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (a == QLatin1String("-L") && !onlyPaths) labels.append(ValueAfter(arguments, i));
-    else if (onlyPaths || (!a.startsWith(QLatin1String("--")) && a != QLatin1String("-u"))) paths.append(a);
-    else if (a == QLatin1String("--")) onlyPaths = true;
-    else if (a == QLatin1String("--compare")) continue;
+    if (a == QLatin1String("-L") && !onlyPaths) {
+      labels.append(ValueAfter(arguments, i));
+      continue;
+    }
+    if (onlyPaths || !IsOptionWord(a)) {
+      paths.append(a);
+      continue;
+    }
+    if (!a.startsWith(QLatin1String("--"))) {
+      ParseShortOptions(arguments, i, parsed);
+      continue;
+    }
+    parsed.Context.OtherOption();
+    if (a == QLatin1String("--")) onlyPaths = true;
+    else if (a == QLatin1String("--compare")) parsed.Compare = true;
     else if (a == QLatin1String("--help")) parsed.Help = true;
+    else if (a == QLatin1String("--version")) parsed.Version = true;
     else if (a == QLatin1String("--compare-contents")) parsed.CompareContents = true;
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
     else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
@@ -167,7 +222,8 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
       parsed.Markers.Style = ValueAfter(arguments, i, {"merge", "diff3"}) == QLatin1String("diff3") ? csDiff3 : csMerge;
     else if (!SetOption(parsed.Options, a)) throw EUsageError{QStringLiteral("unknown option '%1'").arg(a)};
   }
-  if (parsed.Help) return parsed;
+  if (parsed.Help || parsed.Version) return parsed;
+  if (!parsed.Compare) throw EUsageError{QStringLiteral("options other than --help and --version need --compare")};
   if (parsed.Merge) {
     SetMergePaths(parsed, paths, labels);
     return parsed;
@@ -435,7 +491,7 @@ bool WritePatch(const TWorkspace& workspace, const TCompareArguments& arguments)
   const QByteArray patch =
       UnifiedPatch(PatchSide(workspace, sdLeft, arguments.Left, QFileInfo(arguments.Left).lastModified()),
                    PatchSide(workspace, sdRight, arguments.Right, QFileInfo(arguments.Right).lastModified()),
-                   workspace.DiffItems(), arguments.Context);
+                   workspace.DiffItems(), arguments.Context.Lines());
   std::fwrite(patch.constData(), 1, size_t(patch.size()), stdout);
   return !patch.isEmpty();
 }
@@ -616,15 +672,29 @@ QStringList ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
-bool IsCompareCommand(const QStringList& arguments) {
-  return arguments.contains(QStringLiteral("--compare")) || arguments.contains(QStringLiteral("--help"));
+bool IsWindowCommand(const QStringList& arguments) {
+  for (const QString& a : arguments) {
+    if (a == QLatin1String("--")) return true;
+    if (IsOptionWord(a)) return false;
+  }
+  return true;
+}
+
+QStringList WindowPaths(QStringList arguments) {
+  arguments.removeOne(QStringLiteral("--"));
+  return arguments;
 }
 
 int RunCompareCommand(const QStringList& arguments) {
   try {
     const TCompareArguments parsed = ParseArguments(arguments);
     if (parsed.Help) {
+      std::fputs(kSynopsis, stdout);
       std::fputs(kUsage, stdout);
+      return esNoDifferences;
+    }
+    if (parsed.Version) {
+      std::printf("%s %s\n", qPrintable(appinfo::Title()), qPrintable(appinfo::VersionText()));
       return esNoDifferences;
     }
     // The process ends right after the command: the sides are left for the operating system to
@@ -633,7 +703,9 @@ int RunCompareCommand(const QStringList& arguments) {
     auto* run = new TCompareRun(parsed);
     return run->Run();
   } catch (const EUsageError& error) {
-    PrintError(error.Message + QStringLiteral("\nTry 'varnoque --help' for more information."));
+    PrintError(error.Message);
+    std::fputs(kSynopsis, stderr);
+    std::fputs("Try 'varnoque --help' for more information.\n", stderr);
   } catch (const EVarnoqueError& error) {
     PrintError(error.Message());
   } catch (const std::exception& error) {

@@ -63,8 +63,9 @@ void TfrmMain::btnCompareClick() {
         case acBinary: CompareBinaryFiles(left, right); break;
         default: CompareTextFiles(left, right); break;
       }
-      // A comparison that stopped at a message leaves no hourglass behind.
-      FUi.SetPointer(crDefault);
+      // A comparison that stopped at a message leaves no hourglass behind; documents are still
+      // being read in the background.
+      FUi.SetPointer(ExtractionInProgress() ? crAppStart : crDefault);
       break;
   }
   UpdateHistories(left, right, huMoveToTop);
@@ -106,8 +107,10 @@ bool TfrmMain::CheckComparedFiles(const QString& leftPath, const QString& rightP
   return true;
 }
 
-// Shows the grid in place of the getting-started panel and switches to a new text comparison.
+// Shows the grid in place of the getting-started panel and switches to a new text comparison; a
+// document comparison still waiting for its texts ends.
 void TfrmMain::StartTextComparison() {
+  EndExtraction();
   ShowGrid();
   // The sides are replaced: an edit still open belongs to lines that are going away.
   EndCellEdit(false);
