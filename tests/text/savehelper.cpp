@@ -18,7 +18,10 @@ int main(int argc, char** argv) {
     TSideText text;
     const TTextFormat format = LoadTextFile(path, text);
     text.SetLine(0, QString::fromLocal8Bit(argv[2]));
-    WriteTextFile(path, text, *format.Encoding.Encoding);
+    // UTF-8 read without a byte-order mark is written without one, as the program does.
+    static const TUTF8NoBOMEncoding utf8NoBom;
+    const bool plainUtf8 = format.Encoding.Encoding == &TEncoding::UTF8() && !format.Encoding.HasBOM;
+    WriteTextFile(path, text, plainUtf8 ? utf8NoBom : *format.Encoding.Encoding);
   } catch (const EVarnoqueError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
