@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   r.write(changed);
   r.close();
   // The edits above are unsaved: the comparison asks first.
-  ui.ConfirmAnswers.enqueue(true);
+  ui.SaveChoices.enqueue(scDiscard);
   timer.start();
   window.btnCompareClick();
   const double compare = Ms(timer);
