@@ -301,7 +301,10 @@ bool TWorkspace::CopyBlock(TSide from, int itemIndex, const TGridPosition& posit
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return false;
   const TSide to = OtherSide(from);
   const TBlockCopy copy = PlanBlockCopy(FDiffItems, itemIndex, from, Lines(from), Lines(to).size());
-  if (!ChangesLines(copy, Lines(to))) return false;
+  // A block whose copy would change nothing cannot act. An equal row is no block: copying it is
+  // a change that writes no line, as the command has always done there.
+  const bool equalRow = FDiffItems[itemIndex].Kind == dkEqual;
+  if (!equalRow && !ChangesLines(copy, Lines(to))) return false;
   BeginChange(to, position);
   FTexts[to].Replace(copy.Target.Start, copy.Target.Count, copy.Lines);
   RecomputeDiffAsync();

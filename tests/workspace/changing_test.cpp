@@ -59,15 +59,20 @@ TEST_F(ChangingTest, CopyToLeftOfABlockWithoutLeftLinesInsertsBehindTheLineAbove
   Ui.SaveChoices.enqueue(scDiscard);
   CompareTexts("a\nd\n", "a\ny\nd\n");
   Ui.Clear();
-  for (int row : {2, 1}) {  // a block without left lines, an equal row
-    Select(row);
-    Run(&TfrmMain::btnLeftToRightClick);
-  }
+  Select(2);
+  Run(&TfrmMain::btnLeftToRightClick);
   EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "y", "d"}));
   EXPECT_EQ(Window->Workspace().UndoCount(), 0);
   EXPECT_FALSE(Window->Workspace().UnsavedChanges());
-  EXPECT_EQ(Ui.Beeps, 2);
+  EXPECT_EQ(Ui.Beeps, 1);
   EXPECT_TRUE(Ui.Messages.isEmpty());
+  // An equal row is no block: the copy writes no line, but is a change that can be undone.
+  Select(1);
+  Run(&TfrmMain::btnLeftToRightClick);
+  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Window->Workspace().UndoCount(), 1);
+  EXPECT_TRUE(Window->Workspace().SideHasUnsavedChanges(sdRight));
+  EXPECT_EQ(Ui.Beeps, 1);
 }
 
 TEST_F(ChangingTest, FourCopiesThenFourUndosRestoreTheLastThreeStates) {

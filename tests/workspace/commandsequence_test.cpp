@@ -230,7 +230,8 @@ private:
     target.Lines = target.Lines.mid(0, start) + copy.Lines + target.Lines.mid(start + count);
     target.Breaks = target.Breaks.mid(0, start) + breaks + target.Breaks.mid(start + count);
     target.KeepEnd(FSides[to].EndsWithoutBreak(), common);
-    const bool changes = target.Lines != FSides[to].Lines;
+    // A copy on an equal row writes no line but is a change all the same.
+    const bool changes = target.Lines != FSides[to].Lines || rows[item].Kind == dkEqual;
     if (FModel.CopyBlock(from, item, {}) != changes)
       return Fail(changes ? QStringLiteral("the block copy was refused") : QStringLiteral("a copy that changes nothing was made"));
     if (!changes) return;

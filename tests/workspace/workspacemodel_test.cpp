@@ -79,17 +79,26 @@ INSTANTIATE_TEST_SUITE_P(
         TBlockCopyCase{"AppendsToAnEmptySide", "p\n", "", sdLeft, 0, {"p"}, {"p"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// A copy that would change nothing cannot act: no snapshot, no unsaved side.
+// A block copy that would change nothing cannot act: no snapshot, no unsaved side.
 TEST_F(WorkspaceModelTest, ACopyThatChangesNothingIsNoChange) {
   // Rows: a equal, y right-only, d equal.
-  for (int item : {1, 0}) {
-    CompareTexts("a\nd\n", "a\ny\nd\n");
-    EXPECT_FALSE(Model.CopyBlock(sdLeft, item, {})) << "item " << item;
-    EXPECT_EQ(Model.RightLines(), QStringList({"a", "y", "d"}));
-    EXPECT_EQ(Model.UndoCount(), 0);
-    EXPECT_FALSE(Model.UnsavedChanges());
-    EXPECT_FALSE(Model.RecomputationInProgress());
-  }
+  CompareTexts("a\nd\n", "a\ny\nd\n");
+  EXPECT_FALSE(Model.CopyBlock(sdLeft, 1, {}));
+  EXPECT_EQ(Model.RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Model.UndoCount(), 0);
+  EXPECT_FALSE(Model.UnsavedChanges());
+  EXPECT_FALSE(Model.RecomputationInProgress());
+}
+
+// An equal row is no block: the copy writes no line but is a change, with its snapshot.
+TEST_F(WorkspaceModelTest, ACopyOnAnEqualRowIsAChangeThatWritesNoLine) {
+  CompareTexts("a\nd\n", "a\ny\nd\n");
+  EXPECT_TRUE(Model.CopyBlock(sdLeft, 0, {}));
+  WaitForRows();
+  EXPECT_EQ(Model.RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Model.UndoCount(), 1);
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdRight));
+  EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft));
 }
 
 TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndHandsBackTheGridPosition) {
