@@ -73,14 +73,14 @@ bool IsEscapedByte(const QString& name, qsizetype i) {
   return c >= kFirstEscape + 0x80 && c <= kFirstEscape + 0xFF && !(i > 0 && name[i - 1].isHighSurrogate());
 }
 
-// The name as the grid shows it: a byte that is no UTF-8 as the replacement character.
+}  // namespace
+
 QString ShownName(QString name) {
   for (qsizetype i = 0; i < name.size(); ++i)
     if (IsEscapedByte(name, i)) name[i] = QChar::ReplacementCharacter;
   return name;
 }
 
-// The file system's bytes of a name that DecodeName read.
 QByteArray EncodeName(const QString& name) {
   QByteArray bytes;
   qsizetype runStart = 0;
@@ -92,6 +92,8 @@ QByteArray EncodeName(const QString& name) {
   }
   return bytes + QStringView(name).sliced(runStart).toUtf8();
 }
+
+namespace {
 
 qint64 MillisecondsOf(const timespec& time) { return std::max<qint64>(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, 0); }
 
@@ -119,7 +121,9 @@ QByteArray OtherCase(const QByteArray& name) {
 // names come in.
 class TTreeLister {
 public:
-  explicit TTreeLister(TTreeListing& out) : FOut(out) {}
+  TTreeLister(TTreeListing& out, const TFolderFilter& filter)
+      : FOut(out), FExcluded(filter.ExcludePatterns), FShowHidden(filter.ShowHidden),
+        FUseGitignore(filter.UseGitignore) {}
 
   void List(const QByteArray& root) {
     ListFolder(root, QByteArray());
@@ -130,7 +134,7 @@ public:
       std::sort(generation.begin(), generation.end(),
                 [](const TPendingLink& a, const TPendingLink& b) { return a.Relative < b.Relative; });
       for (const TPendingLink& link : generation) {
-        if (FListed.contains(link.Folder)) AddLink(link.Relative, link.Target, link.Facts);
+        if (FListed.contains(link.Folder)) AddLink(link.Relative, link.Target, link.Facts, true);
         else ListFolder(link.Full + '/', link.Relative + '/');
       }
     }
@@ -146,15 +150,24 @@ private:
   };
 
   void Add(const QByteArray& relative, TEntryKind kind, const TFileFacts& facts, const QByteArray& target,
-           const QString& detail) {
-    FOut.Entries.append({relative.isEmpty() ? QStringLiteral(".") : DecodeName(relative), kind, facts, target, detail});
+           const QString& detail, bool folder) {
+    FOut.Entries.append(
+        {relative.isEmpty() ? QStringLiteral(".") : DecodeName(relative), kind, facts, target, detail, folder});
   }
 
-  void AddLink(const QByteArray& relative, const QByteArray& target, const TFileFacts& facts) {
-    Add(relative, ekLink, facts, target, ShownName(DecodeName(target)));
+  void AddLink(const QByteArray& relative, const QByteArray& target, const TFileFacts& facts, bool toFolder) {
+    Add(relative, ekLink, facts, target, ShownName(DecodeName(target)), toFolder);
   }
 
-  void AddUnreadable(const QByteArray& relative, int error) { Add(relative, ekUnreadable, {}, {}, ErrorText(error)); }
+  void AddUnreadable(const QByteArray& relative, int error, bool folder) {
+    Add(relative, ekUnreadable, {}, {}, ErrorText(error), folder);
+  }
+
+  // The filter leaves the entry out. Hidden names are asked about before anything is read.
+  bool IsHidden(const QByteArray& name) const { return !FShowHidden && name.startsWith('.'); }
+  bool IsExcluded(const QByteArray& relative, bool isFolder) const {
+    return FExcluded.Verdict(relative, isFolder) == ivExcluded || FOut.Ignored.Excludes(relative, isFolder);
+  }
 
   // The names in the folder, read whole before any of them is followed, so a deep tree keeps
   // only one folder open at a time. `folder` and `relative` end with '/' (relative is empty for
@@ -162,7 +175,7 @@ private:
   void ListFolder(const QByteArray& folder, const QByteArray& relative) {
     DIR* dir = ::opendir(folder.constData());
     const QByteArray self = relative.chopped(relative.isEmpty() ? 0 : 1);
-    if (!dir) return AddUnreadable(self, errno);
+    if (!dir) return AddUnreadable(self, errno, true);
     struct stat info {};
     if (::fstat(::dirfd(dir), &info) == 0) FListed.insert(IdOf(info), self.isEmpty() ? QByteArray(".") : self);
     QList<QByteArray> names;
@@ -173,44 +186,48 @@ private:
     }
     const int readError = errno;
     ::closedir(dir);
-    if (readError != 0) return AddUnreadable(self, readError);
+    if (readError != 0) return AddUnreadable(self, readError, true);
+    if (FUseGitignore && names.contains(QByteArrayLiteral(".gitignore")))
+      FOut.Ignored.Add(self, TIgnoreRules::FromFile(folder + ".gitignore", self));
     for (const QByteArray& name : names) ListEntry(folder, relative, name);
   }
 
   void ListEntry(const QByteArray& folder, const QByteArray& relativeFolder, const QByteArray& name) {
+    if (IsHidden(name)) return;
     const QByteArray full = folder + name;
     const QByteArray relative = relativeFolder + name;
     struct stat info {};
     if (::lstat(full.constData(), &info) != 0) {
-      if (errno != ENOENT) AddUnreadable(relative, errno);  // gone meanwhile: nothing to list
+      if (errno != ENOENT && !IsExcluded(relative, false)) AddUnreadable(relative, errno, false);  // gone: nothing
       return;
     }
     ProbeCase(folder, name, info);
+    if (S_ISLNK(info.st_mode)) return ListLink(full, relative, info);
+    if (IsExcluded(relative, S_ISDIR(info.st_mode))) return;
     if (S_ISDIR(info.st_mode)) {
       // A folder met again (below a followed link, or through a bind mount) names the path it
       // is listed under.
       const auto listed = FListed.constFind(IdOf(info));
-      if (listed != FListed.cend()) AddLink(relative, *listed, FactsOf(info));
+      if (listed != FListed.cend()) AddLink(relative, *listed, FactsOf(info), true);
       else ListFolder(full + '/', relative + '/');
-    } else if (S_ISLNK(info.st_mode)) {
-      ListLink(full, relative, info);
     } else if (::faccessat(AT_FDCWD, full.constData(), R_OK, AT_EACCESS) != 0) {
-      AddUnreadable(relative, errno);
+      AddUnreadable(relative, errno, false);
     } else {
-      Add(relative, ekFile, FactsOf(info), {}, {});
+      Add(relative, ekFile, FactsOf(info), {}, {}, false);
     }
   }
 
   void ListLink(const QByteArray& full, const QByteArray& relative, const struct stat& info) {
     QByteArray target(qsizetype(info.st_size > 0 ? info.st_size : PATH_MAX), Qt::Uninitialized);
     const ssize_t length = ::readlink(full.constData(), target.data(), size_t(target.size()));
-    if (length < 0) return AddUnreadable(relative, errno);
-    target.truncate(qsizetype(length));
+    const int readError = length < 0 ? errno : 0;
     struct stat followed {};
-    if (::stat(full.constData(), &followed) == 0 && S_ISDIR(followed.st_mode))
-      FLinks.push_back({full, relative, target, IdOf(followed), FactsOf(info)});
-    else
-      AddLink(relative, target, FactsOf(info));
+    const bool toFolder = ::stat(full.constData(), &followed) == 0 && S_ISDIR(followed.st_mode);
+    if (IsExcluded(relative, toFolder)) return;
+    if (length < 0) return AddUnreadable(relative, readError, false);
+    target.truncate(qsizetype(length));
+    if (toFolder) FLinks.push_back({full, relative, target, IdOf(followed), FactsOf(info)});
+    else AddLink(relative, target, FactsOf(info), false);
   }
 
   // Whether the file system takes a name in the other case for the same entry: asked once, of the
@@ -225,6 +242,9 @@ private:
   }
 
   TTreeListing& FOut;
+  const TIgnoreRules FExcluded;
+  const bool FShowHidden;
+  const bool FUseGitignore;
   QHash<TFolderId, QByteArray> FListed;  // each folder listed, with its relative path
   std::vector<TPendingLink> FLinks;
   bool FCaseProbed = false;
@@ -306,11 +326,35 @@ TDiffKind KindOfPair(const TFolderEntry& left, const TFolderEntry& right) {
   return left.Facts.Size >= 0 && left.Facts.Size == right.Facts.Size ? dkEqual : dkDifferent;
 }
 
+// Leaves out the entries that the other tree's .gitignore files leave out.
+void DropIgnoredByOther(QList<TFolderEntry>& entries, const TIgnoreFiles& other) {
+  if (other.IsEmpty()) return;
+  entries.removeIf([&](const TFolderEntry& entry) {
+    return entry.Path != QLatin1String(".") && other.ExcludesAtAnyLevel(EncodeName(entry.Path), entry.Folder);
+  });
+}
+
 }  // namespace
 
-TTreeListing ListTree(const QString& root) {
+void TKindCounts::Add(TDiffKind kind, qsizetype count) {
+  switch (kind) {
+    case dkEqual: Equal += count; break;
+    case dkDifferent: Different += count; break;
+    case dkLeftOnly: LeftOnly += count; break;
+    case dkRightOnly: RightOnly += count; break;
+  }
+}
+
+void TKindCounts::Add(const TKindCounts& other) {
+  Equal += other.Equal;
+  Different += other.Different;
+  LeftOnly += other.LeftOnly;
+  RightOnly += other.RightOnly;
+}
+
+TTreeListing ListTree(const QString& root, const TFolderFilter& filter) {
   TTreeListing listing;
-  TTreeLister(listing).List(QFile::encodeName(WithDelimiter(root)));
+  TTreeLister(listing, filter).List(QFile::encodeName(WithDelimiter(root)));
   return listing;
 }
 
@@ -323,14 +367,30 @@ qsizetype TFolderComparison::DifferentRows() const {
   return std::count_if(Items.cbegin(), Items.cend(), [](const TDiffItem& item) { return item.Kind != dkEqual; });
 }
 
-TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot, bool compareContents) {
-  return CompareTreeListings(leftRoot, ListTree(leftRoot), rightRoot, ListTree(rightRoot), compareContents);
+TKindCounts TFolderComparison::KindCounts() const {
+  TKindCounts counts;
+  for (const TDiffItem& item : Items) counts.Add(item.Kind);
+  return counts;
+}
+
+QString TFolderComparison::SidePath(qsizetype row, int side) const {
+  const TDiffItem& item = Items[row];
+  const int index = side == 0 ? item.LeftIndex : item.RightIndex;
+  return index < 0 ? QString() : (side == 0 ? LeftPaths : RightPaths)[index];
+}
+
+TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot, bool compareContents,
+                                     const TFolderFilter& filter) {
+  return CompareTreeListings(leftRoot, ListTree(leftRoot, filter), rightRoot, ListTree(rightRoot, filter),
+                             compareContents);
 }
 
 TFolderComparison CompareTreeListings(const QString& leftRoot, TTreeListing left, const QString& rightRoot,
                                       TTreeListing right, bool compareContents) {
   const QString roots[2] = {WithDelimiter(leftRoot), WithDelimiter(rightRoot)};
   const bool caseInsensitive = left.CaseInsensitive || right.CaseInsensitive;
+  DropIgnoredByOther(left.Entries, right.Ignored);
+  DropIgnoredByOther(right.Entries, left.Ignored);
   std::array<TSortedSide, 2> sides = {SortSide(std::move(left.Entries)), SortSide(std::move(right.Entries))};
   SetPairingKeys(sides, caseInsensitive);
 
@@ -352,6 +412,7 @@ TFolderComparison CompareTreeListings(const QString& leftRoot, TTreeListing left
   result.Roots[1] = rightRoot;
   result.LeftFileCount = sides[0].Entries.size();
   result.RightFileCount = sides[1].Entries.size();
+  result.CaseInsensitive = caseInsensitive;
   for (int s = 0; s < 2; ++s)
     for (const TFolderEntry& entry : std::as_const(sides[s].Entries))
       (s == 0 ? result.LeftPaths : result.RightPaths).append(entry.Path);
@@ -375,7 +436,9 @@ TFolderComparison CompareTreeListings(const QString& leftRoot, TTreeListing left
       item.Kind = entries[0] ? dkLeftOnly : dkRightOnly;
     }
     for (int s = 0; s < 2; ++s)
-      result.Notes[s].append(entries[s] ? TEntryNote{entries[s]->Kind, entries[s]->Detail} : TEntryNote{});
+      result.Notes[s].append(entries[s] ? TEntryNote{entries[s]->Kind, entries[s]->Detail, entries[s]->Facts,
+                                                     entries[s]->Folder}
+                                        : TEntryNote{});
     result.Items.append(item);
     result.Paths.append(ShownName(rowPaths[row]));
   }
@@ -403,11 +466,21 @@ QString FolderCellText(const TFolderComparison& folders, qsizetype row, int side
   }
 }
 
+QList<qsizetype> DifferentRowIndexes(const TFolderComparison& folders) {
+  QList<qsizetype> rows;
+  for (qsizetype row = 0; row < folders.Items.size(); ++row)
+    if (folders.Items[row].Kind != dkEqual) rows.append(row);
+  return rows;
+}
+
 QString FolderStatusText(const TFolderComparison& folders) {
+  const TKindCounts counts = folders.KindCounts();
   return FormatText(Translate(QStringLiteral("Compared %d files (left folder, including subfolders) vs %d files "
                                              "(right folder, including subfolders).")),
                     {qlonglong(folders.LeftFileCount), qlonglong(folders.RightFileCount)}) +
-         QLatin1Char(' ') + FormatText(Translate(QStringLiteral("Different rows: %d.")), {qlonglong(folders.DifferentRows())});
+         QLatin1Char(' ') +
+         FormatText(Translate(QStringLiteral("Different: %d, only left: %d, only right: %d.")),
+                    {qlonglong(counts.Different), qlonglong(counts.LeftOnly), qlonglong(counts.RightOnly)});
 }
 
 std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row) {

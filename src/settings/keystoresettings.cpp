@@ -2,17 +2,48 @@
 
 #include "common/keystore.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 constexpr auto CompareContentsValueName = "CompareFolderContents";
-}  // namespace
+constexpr auto OnlyDifferencesValueName = "FolderOnlyDifferences";
+constexpr auto ExcludePatternsValueName = "FolderExcludePatterns";
+constexpr auto ShowHiddenValueName = "FolderShowHidden";
+constexpr auto UseGitignoreValueName = "FolderUseGitignore";
 
-bool StoredCompareFolderContents() {
-  return UserKeyStore()->value(QLatin1String(CompareContentsValueName), false).toBool();
-}
-
-bool SaveStoredCompareFolderContents(bool on) {
+bool StoreValues(std::initializer_list<std::pair<const char*, QVariant>> values) {
   const auto store = UserKeyStore();
-  store->setValue(QLatin1String(CompareContentsValueName), on);
+  for (const auto& [name, value] : values) store->setValue(QLatin1String(name), value);
   store->sync();
   return store->status() == QSettings::NoError;
+}
+
+bool StoredFlag(const char* name, bool fallback) {
+  return UserKeyStore()->value(QLatin1String(name), fallback).toBool();
+}
+}  // namespace
+
+bool StoredCompareFolderContents() { return StoredFlag(CompareContentsValueName, false); }
+
+bool SaveStoredCompareFolderContents(bool on) { return StoreValues({{CompareContentsValueName, on}}); }
+
+bool StoredOnlyDifferences() { return StoredFlag(OnlyDifferencesValueName, false); }
+
+bool SaveStoredOnlyDifferences(bool on) { return StoreValues({{OnlyDifferencesValueName, on}}); }
+
+TFolderFilter StoredFolderFilter() {
+  const auto store = UserKeyStore();
+  TFolderFilter filter;
+  const QLatin1String patterns(ExcludePatternsValueName);
+  filter.ExcludePatterns = store->contains(patterns) ? store->value(patterns).toStringList() : DefaultExcludePatterns();
+  filter.ShowHidden = store->value(QLatin1String(ShowHiddenValueName), true).toBool();
+  filter.UseGitignore = store->value(QLatin1String(UseGitignoreValueName), false).toBool();
+  return filter;
+}
+
+bool SaveStoredFolderFilter(const TFolderFilter& filter) {
+  return StoreValues({{ExcludePatternsValueName, filter.ExcludePatterns},
+                      {ShowHiddenValueName, filter.ShowHidden},
+                      {UseGitignoreValueName, filter.UseGitignore}});
 }

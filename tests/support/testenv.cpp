@@ -12,6 +12,8 @@ static QTemporaryDir& Folder() {
 
 void IsolateUserFolders() {
   qputenv("XDG_CONFIG_HOME", Folder().path().toLocal8Bit());
+  // The desktop's trash lies in the data folder: files a test removes go to a trash of its own.
+  qputenv("XDG_DATA_HOME", (Folder().path() + QStringLiteral("/data")).toLocal8Bit());
   qunsetenv("APPDATA");
 }
 

@@ -5,7 +5,8 @@
 #include <QString>
 
 namespace testenv {
-// Points XDG_CONFIG_HOME (and HOME's config) at a fresh temporary folder and clears APPDATA.
+// Points XDG_CONFIG_HOME (and HOME's config) and XDG_DATA_HOME (the trash) at a fresh temporary
+// folder and clears APPDATA.
 void IsolateUserFolders();
 // The folder that XDG_CONFIG_HOME names for this process.
 QString ConfigHome();
