@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +60,12 @@ const char* const kUsage =
     "  --ignore-blank-lines      blank lines match each other and count as equal\n"
     "  --compare-contents        folders: files of equal size are also compared byte by\n"
     "                            byte (otherwise equal sizes count as equal files)\n"
+    "  --exclude PATTERN         folders: leave out the files and folders PATTERN matches,\n"
+    "                            in the syntax of a .gitignore line (*.o, build/,\n"
+    "                            /docs/*.tmp); may be given more than once; a folder left\n"
+    "                            out is not read\n"
+    "  --only-differences        folders: list only the rows that differ; they keep their\n"
+    "                            numbers, and the statistics line counts all rows\n"
     "  --help                    show this text\n"
     "\n"
     "Exit status: 0 no differences, 1 differences, 2 trouble.\n";
@@ -71,6 +78,8 @@ struct TCompareArguments {
   int Context = DefaultPatchContext;
   TDiffOptions Options;
   bool CompareContents = false;
+  QStringList Exclude;
+  bool OnlyDifferences = false;
   bool Help = false;
 };
 
@@ -91,10 +100,11 @@ bool SetOption(TDiffOptions& options, const QString& name) {
   return false;
 }
 
+// The value after an option; any value when no values are listed.
 QString ValueAfter(const QStringList& arguments, qsizetype& i, const QStringList& allowed) {
   const QString name = arguments[i];
   if (++i >= arguments.size()) throw EUsageError{name + QStringLiteral(" needs a value")};
-  if (!allowed.contains(arguments[i]))
+  if (!allowed.isEmpty() && !allowed.contains(arguments[i]))
     throw EUsageError{QStringLiteral("%1: unknown value '%2'").arg(name, arguments[i])};
   return arguments[i];
 }
@@ -125,6 +135,9 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     else if (a == QLatin1String("--compare")) continue;
     else if (a == QLatin1String("--help")) parsed.Help = true;
     else if (a == QLatin1String("--compare-contents")) parsed.CompareContents = true;
+    else if (a == QLatin1String("--only-differences")) parsed.OnlyDifferences = true;
+    else if (a == QLatin1String("--exclude")) parsed.Exclude.append(ValueAfter(arguments, i, {}));
+    else if (a.startsWith(QLatin1String("--exclude="))) parsed.Exclude.append(a.mid(10));
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
     else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
     else if (IsUnifiedOption(a)) SetUnified(parsed, a);
@@ -337,11 +350,19 @@ std::pair<TUtf8Lines, TUtf8Lines> LoadUtf8Sides(const QString& leftPath, const Q
   return {std::move(left), right.get()};
 }
 
+// The rows written: all, or only those that differ.
+QList<qsizetype> RowsToWrite(const TFolderComparison& folders, bool onlyDifferences) {
+  if (onlyDifferences) return DifferentRowIndexes(folders);
+  QList<qsizetype> rows(folders.Items.size());
+  std::iota(rows.begin(), rows.end(), 0);
+  return rows;
+}
+
 // Folder rows: the relative paths, the kind and the side whose file is newer.
-void WriteFolderTsv(const TFolderComparison& folders) {
+void WriteFolderTsv(const TFolderComparison& folders, const QList<qsizetype>& rows) {
   TOutput out;
   out << "row\tleft\tright\tkind\tnewer\n";
-  for (qsizetype i = 0; i < folders.Items.size(); ++i) {
+  for (qsizetype i : rows) {
     const TDiffItem& item = folders.Items[i];
     const char* newer = folders.Newer[i] == nsLeft ? "left" : folders.Newer[i] == nsRight ? "right" : "";
     out << qint64(i + 1) << '\t' << (item.LeftIndex >= 0 ? folders.Paths[i] : QString()) << '\t'
@@ -360,9 +381,9 @@ QStringList FolderRowTexts(const TFolderComparison& folders, qsizetype row) {
   return {cell(0, nsLeft), cell(1, nsRight)};
 }
 
-void WriteFolderListing(const TFolderComparison& folders) {
+void WriteFolderListing(const TFolderComparison& folders, const QList<qsizetype>& rows) {
   TOutput out;
-  for (qsizetype i = 0; i < folders.Items.size(); ++i) {
+  for (qsizetype i : rows) {
     const QStringList cells = FolderRowTexts(folders, i);
     out.Padded(i + 1, 7) << "  " << ListingCell(cells[0], true) << ' ' << KindMarker(folders.Items[i].Kind) << ' '
                          << ListingCell(cells[1], false) << '\n';
@@ -471,11 +492,15 @@ private:
   int CompareFolders() {
     if (FArguments.Format == QLatin1String("unified"))
       throw EUsageError{QStringLiteral("--format unified compares two files, not folders")};
-    const TFolderComparison folders = CompareFolderTrees(FArguments.Left, FArguments.Right, FArguments.CompareContents);
+    TFolderFilter filter;
+    filter.ExcludePatterns = FArguments.Exclude;
+    const TFolderComparison folders =
+        CompareFolderTrees(FArguments.Left, FArguments.Right, FArguments.CompareContents, filter);
+    const QList<qsizetype> rows = RowsToWrite(folders, FArguments.OnlyDifferences);
     if (FArguments.Format == QLatin1String("tsv")) {
-      WriteFolderTsv(folders);
+      WriteFolderTsv(folders, rows);
     } else {
-      WriteFolderListing(folders);
+      WriteFolderListing(folders, rows);
       TOutput() << FolderStatusText(folders) << '\n';
     }
     return ::HasDifferences(folders.Items) ? esDifferences : esNoDifferences;
