@@ -4,6 +4,8 @@
 #include "i18n/translations.h"
 
 #include <QHash>
+#include <QStringTokenizer>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
@@ -63,21 +65,26 @@ void TFolderTree::Build(const TFolderComparison& comparison) {
   QHash<QPair<int, QString>, int> folders;  // (parent, name as paired) -> folder node
   QStringList chainKeys;                     // the folders of the row before, by name as paired
   std::vector<int> chainNodes;
+  QVarLengthArray<QStringView, 16> names;
   for (qsizetype row = 0; row < rows; ++row) {
     FEntries.push_back(StateOfRow(comparison, row));
     const TEntryState& state = FEntries.back();
-    const QString& path = KeyPathOf(state);
-    const QStringList names = path.split(QLatin1Char('/'));
+    names.clear();
+    for (QStringView name : QStringTokenizer(KeyPathOf(state), u'/')) names.append(name);
     const qsizetype folderCount = names.size() - (IsFolderEntry(state) ? 0 : 1);
+    const auto keyOf = [&](qsizetype i) {
+      return comparison.CaseInsensitive ? names[i].toString().toCaseFolded() : names[i].toString();
+    };
     qsizetype common = 0;
     while (common < folderCount && common < chainKeys.size() &&
-           (comparison.CaseInsensitive ? names[common].toCaseFolded() : names[common]) == chainKeys[common])
+           (comparison.CaseInsensitive ? keyOf(common) == chainKeys[common] : names[common] == chainKeys[common]))
       ++common;
     chainKeys.resize(common);
     chainNodes.resize(size_t(common));
     for (qsizetype i = common; i < folderCount; ++i) {
-      const QString key = comparison.CaseInsensitive ? names[i].toCaseFolded() : names[i];
-      chainNodes.push_back(ChildFolder(chainNodes.empty() ? kRoot : chainNodes.back(), key, ShownName(names[i]), folders));
+      const QString key = keyOf(i);
+      chainNodes.push_back(ChildFolder(chainNodes.empty() ? kRoot : chainNodes.back(), key,
+                                       ShownName(names[i].toString()), folders));
       chainKeys.append(key);
     }
     const bool folderEntry = folderCount == names.size();
@@ -88,19 +95,23 @@ void TFolderTree::Build(const TFolderComparison& comparison) {
       node = NodeCount();
       FNodes.push_back({});
       FNodes[size_t(node)].Parent = parentAt == 0 ? kRoot : chainNodes[parentAt - 1];
-      FNodes[size_t(node)].Name = ShownName(names.back());
+      FNodes[size_t(node)].Name = ShownName(names.back().toString());
     }
     FNodes[node].Entry = row;
     FNodeOfEntry[size_t(row)] = node;
   }
-  // Each parent precedes its children, so the child lists fill in node order.
-  std::vector<std::vector<int>> children(FNodes.size());
-  for (int node = 1; node < NodeCount(); ++node) children[size_t(FNodes[node].Parent)].push_back(node);
-  FAllChildren.reserve(FNodes.size());
-  for (int node = 0; node < NodeCount(); ++node) {
-    FNodes[node].FirstChild = int(FAllChildren.size());
-    FNodes[node].ChildCount = int(children[size_t(node)].size());
-    FAllChildren.insert(FAllChildren.end(), children[size_t(node)].begin(), children[size_t(node)].end());
+  // Every parent's children side by side, each in node order.
+  for (int node = 1; node < NodeCount(); ++node) ++FNodes[size_t(FNodes[size_t(node)].Parent)].ChildCount;
+  int first = 0;
+  for (TNode& node : FNodes) {
+    node.FirstChild = first;
+    first += node.ChildCount;
+    node.ChildCount = 0;
+  }
+  FAllChildren.resize(FNodes.size() - 1);
+  for (int node = 1; node < NodeCount(); ++node) {
+    TNode& parent = FNodes[size_t(FNodes[size_t(node)].Parent)];
+    FAllChildren[size_t(parent.FirstChild + parent.ChildCount++)] = node;
   }
 }
 

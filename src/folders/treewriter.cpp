@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include <fcntl.h>
@@ -269,19 +270,26 @@ bool TTreeWriter::Copy(const QByteArray& source, const QByteArray& relative, boo
 // QFile::moveToTrash of Qt 6.4 puts the file into the working folder when the user's data folder
 // does not exist, and says it succeeded: the folder is made first, and a file that went astray is
 // put back.
-bool TTreeWriter::MoveToTrash(const QByteArray& relative, QString& trashPath, QString& error) {
-  const auto [folderPath, name] = FolderAndName(relative);
+bool TTreeWriter::LookAtEntry(const QByteArray& relative, TOpenFolder& folder, QByteArray& name, struct stat& info,
+                              QString& error) {
+  QByteArray folderPath;
+  std::tie(folderPath, name) = FolderAndName(relative);
   if (!IsNameOfAnEntry(name)) {
     error = ErrorText(EINVAL);
     return false;
   }
-  const TOpenFolder folder = OpenFolder(folderPath, false, error);
+  folder = OpenFolder(folderPath, false, error);
   if (!folder.Fd) return false;
+  if (::fstatat(folder.Fd.Get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
+  error = ErrorText(errno);
+  return false;
+}
+
+bool TTreeWriter::MoveToTrash(const QByteArray& relative, QString& trashPath, QString& error) {
+  TOpenFolder folder;
+  QByteArray name;
   struct stat info {};
-  if (::fstatat(folder.Fd.Get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    error = ErrorText(errno);
-    return false;
-  }
+  if (!LookAtEntry(relative, folder, name, info, error)) return false;
   const QByteArray path = folder.RealPath + '/' + name;
   QFile file(QFile::decodeName(path));
   if (QFile::encodeName(file.fileName()) != path) {
@@ -322,14 +330,10 @@ bool TTreeWriter::RestoreFromTrash(const QString& trashPath, const QByteArray& r
 }
 
 bool TTreeWriter::RemoveCopy(const QByteArray& relative, const TWrittenFile& written, QString& error) {
-  const auto [folderPath, name] = FolderAndName(relative);
-  const TOpenFolder folder = OpenFolder(folderPath, false, error);
-  if (!folder.Fd) return false;
+  TOpenFolder folder;
+  QByteArray name;
   struct stat info {};
-  if (::fstatat(folder.Fd.Get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    error = ErrorText(errno);
-    return false;
-  }
+  if (!LookAtEntry(relative, folder, name, info, error)) return false;
   const TWrittenFile now{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), MillisecondsOf(info.st_mtim)};
   if (now.Device != written.Device || now.Inode != written.Inode || now.Size != written.Size ||
       now.ModifiedMs != written.ModifiedMs) {

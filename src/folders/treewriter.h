@@ -43,6 +43,9 @@ public:
 private:
   struct TOpenFolder;
   TOpenFolder OpenFolder(const QByteArray& relative, bool create, QString& error);
+  // Opens the folder of the entry at the relative path and looks at the entry, not following it.
+  bool LookAtEntry(const QByteArray& relative, TOpenFolder& folder, QByteArray& name, struct stat& info,
+                   QString& error);
 
   QByteArray FRealRoot;  // the compared folder with every link resolved
   QString FRootError;

@@ -41,6 +41,22 @@ QModelIndex TFolderTreeModel::IndexOf(int node, int column) const {
   return createIndex(FTree->Position(node, FOnlyDifferences), column, quintptr(node));
 }
 
+QModelIndexList TFolderTreeModel::ShownFolders() const {
+  QModelIndexList folders;
+  if (!FTree) return folders;
+  std::vector<int> pending{TFolderTree::kRoot};
+  while (!pending.empty()) {
+    const int node = pending.back();
+    pending.pop_back();
+    const std::span<const int> children = FTree->Children(node, FOnlyDifferences);
+    if (children.empty()) continue;
+    if (node != TFolderTree::kRoot) folders.append(IndexOf(node));
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+      if (FTree->IsFolder(*child)) pending.push_back(*child);
+  }
+  return folders;
+}
+
 QModelIndex TFolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (!FTree || row < 0 || column < 0 || column >= fcColumnCount || parent.column() > 0) return {};
   const std::span<const int> children = FTree->Children(NodeOf(parent), FOnlyDifferences);

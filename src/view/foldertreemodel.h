@@ -41,6 +41,10 @@ public:
   // invalid when the node is not shown.
   int NodeOf(const QModelIndex& index) const;
   QModelIndex IndexOf(int node, int column = fcName) const;
+  // Every folder shown that holds something shown, parents first: what a view expands to show all.
+  // (QTreeView::expandAll keeps an index for every file too, which the view then updates on
+  // every change: tens of milliseconds for 100,000 files.)
+  QModelIndexList ShownFolders() const;
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& index) const override;

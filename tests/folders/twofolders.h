@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ftw.h>
+#include <stdio.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +30,13 @@ protected:
   void SetUp() override {
     QDir(FDir.path()).mkpath(QStringLiteral("left"));
     QDir(FDir.path()).mkpath(QStringLiteral("right"));
+  }
+
+  // The folder's contents are removed here: QTemporaryDir leaves names that are no UTF-8 behind.
+  void TearDown() override {
+    ::nftw(QFile::encodeName(FDir.path()).constData(),
+           [](const char* path, const struct stat*, int, FTW* at) { return at->level > 0 ? ::remove(path) * 0 : 0; }, 16,
+           FTW_DEPTH | FTW_PHYS);
   }
 
   static void Write(const QString& root, const QString& relative, const QByteArray& content,

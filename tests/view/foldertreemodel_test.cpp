@@ -89,6 +89,7 @@ TEST_F(FolderTreeModelTest, OnlyDifferencesKeepsWhatTheViewHolds) {
   const QPersistentModelIndex old(At("docs/old.md", fcState));
   const QPersistentModelIndex equal(At("a.txt"));
   const QPersistentModelIndex img(At("docs/img"));
+  EXPECT_EQ(Model.ShownFolders(), QModelIndexList({At("docs"), At("docs/img")}));
   QSignalSpy resets(&Model, &QAbstractItemModel::modelReset);
   Model.SetOnlyDifferences(true);
   EXPECT_EQ(resets.count(), 0);
@@ -100,6 +101,7 @@ TEST_F(FolderTreeModelTest, OnlyDifferencesKeepsWhatTheViewHolds) {
   EXPECT_EQ(old.parent(), QModelIndex(docs));
   EXPECT_FALSE(equal.isValid());
   EXPECT_FALSE(img.isValid());
+  EXPECT_EQ(Model.ShownFolders(), QModelIndexList({At("docs")})) << "img holds nothing that differs";
   Model.SetOnlyDifferences(false);
   EXPECT_EQ(docs.row(), 1);
   EXPECT_EQ(old.row(), 2);
