@@ -196,7 +196,7 @@ void BenchTreeView(const TFolderTree& tree, const char* what) {
   const double expandOne = Ms(timer);
   const qsizetype visited = VisitAll(shown.Model());
   const double visit = Ms(timer);
-  for (const QModelIndex& folder : shown.Model().ShownFolders()) shown.View().setExpanded(folder, true);
+  shown.View().expandAll();
   shown.Paint();
   const double expandAll = Ms(timer);
   shown.Model().SetOnlyDifferences(true);

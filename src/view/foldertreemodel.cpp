@@ -41,22 +41,6 @@ QModelIndex TFolderTreeModel::IndexOf(int node, int column) const {
   return createIndex(FTree->Position(node, FOnlyDifferences), column, quintptr(node));
 }
 
-QModelIndexList TFolderTreeModel::ShownFolders() const {
-  QModelIndexList folders;
-  if (!FTree) return folders;
-  std::vector<int> pending{TFolderTree::kRoot};
-  while (!pending.empty()) {
-    const int node = pending.back();
-    pending.pop_back();
-    const std::span<const int> children = FTree->Children(node, FOnlyDifferences);
-    if (children.empty()) continue;
-    if (node != TFolderTree::kRoot) folders.append(IndexOf(node));
-    for (auto child = children.rbegin(); child != children.rend(); ++child)
-      if (FTree->IsFolder(*child)) pending.push_back(*child);
-  }
-  return folders;
-}
-
 QModelIndex TFolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (!FTree || row < 0 || column < 0 || column >= fcColumnCount || parent.column() > 0) return {};
   const std::span<const int> children = FTree->Children(NodeOf(parent), FOnlyDifferences);
@@ -76,6 +60,13 @@ int TFolderTreeModel::rowCount(const QModelIndex& parent) const {
 int TFolderTreeModel::columnCount(const QModelIndex&) const { return fcColumnCount; }
 
 bool TFolderTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+// A file never holds anything: a view need not ask, nor keep it among the expanded rows.
+Qt::ItemFlags TFolderTreeModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractItemModel::flags(index);
+  if (FTree && index.isValid() && !FTree->IsFolder(NodeOf(index))) flags |= Qt::ItemNeverHasChildren;
+  return flags;
+}
 
 // A side's cell of an entry: the size of a file, the target of a link or why it cannot be read;
 // or its modification time.

@@ -41,16 +41,16 @@ public:
   // invalid when the node is not shown.
   int NodeOf(const QModelIndex& index) const;
   QModelIndex IndexOf(int node, int column = fcName) const;
-  // Every folder shown that holds something shown, parents first: what a view expands to show all.
-  // (QTreeView::expandAll keeps an index for every file too, which the view then updates on
-  // every change: tens of milliseconds for 100,000 files.)
-  QModelIndexList ShownFolders() const;
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& index) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   bool hasChildren(const QModelIndex& parent = {}) const override;
+  // Files are flagged Qt::ItemNeverHasChildren: QTreeView::expandAll then keeps only the folders
+  // among its expanded indexes (QTreeView::expandRecursively keeps every row, which a change of
+  // 100,000 rows then has to move).
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 

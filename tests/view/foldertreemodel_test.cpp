@@ -81,6 +81,8 @@ TEST_F(FolderTreeModelTest, ShowsNamesSidesAndStates) {
   EXPECT_EQ(At("docs/img").data(Qt::ToolTipRole).toString(), QStringLiteral("docs/img"));
   EXPECT_EQ(Model.headerData(fcRightModified, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Right modified"));
   EXPECT_FALSE(Model.hasChildren(At("a.txt")));
+  EXPECT_TRUE(At("a.txt").flags() & Qt::ItemNeverHasChildren);
+  EXPECT_FALSE(At("docs/img").flags() & Qt::ItemNeverHasChildren);
 }
 
 // Switching to differences only keeps the indexes a view holds on the nodes still shown.
@@ -89,7 +91,6 @@ TEST_F(FolderTreeModelTest, OnlyDifferencesKeepsWhatTheViewHolds) {
   const QPersistentModelIndex old(At("docs/old.md", fcState));
   const QPersistentModelIndex equal(At("a.txt"));
   const QPersistentModelIndex img(At("docs/img"));
-  EXPECT_EQ(Model.ShownFolders(), QModelIndexList({At("docs"), At("docs/img")}));
   QSignalSpy resets(&Model, &QAbstractItemModel::modelReset);
   Model.SetOnlyDifferences(true);
   EXPECT_EQ(resets.count(), 0);
@@ -101,7 +102,6 @@ TEST_F(FolderTreeModelTest, OnlyDifferencesKeepsWhatTheViewHolds) {
   EXPECT_EQ(old.parent(), QModelIndex(docs));
   EXPECT_FALSE(equal.isValid());
   EXPECT_FALSE(img.isValid());
-  EXPECT_EQ(Model.ShownFolders(), QModelIndexList({At("docs")})) << "img holds nothing that differs";
   Model.SetOnlyDifferences(false);
   EXPECT_EQ(docs.row(), 1);
   EXPECT_EQ(old.row(), 2);
