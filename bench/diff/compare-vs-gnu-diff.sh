@@ -13,44 +13,14 @@ varnoque=${1:-build/bin/varnoque}
 runs=${2:-5}
 format=${3:-tsv}
 generator=$(dirname "$varnoque")/diff_workloads
-for tool in "$varnoque" "$generator" /usr/bin/time; do
-  if [ ! -x "$tool" ]; then
-    echo "missing $tool (build the targets varnoque and diff_workloads; GNU time is in the package time)" >&2
-    exit 2
-  fi
-done
+. "$(dirname "$0")/../timing.sh"
+require_executables "build the targets varnoque and diff_workloads; GNU time is in the package time" \
+  "$varnoque" "$generator" /usr/bin/time
 command -v diff >/dev/null || { echo "GNU diff is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$generator" "$work" >/dev/null
-
-# Exit status 1 only means "differences" for every program.
-check_status() {
-  if [ "$1" -gt 1 ]; then
-    echo "failed ($1): ${*:2}" >&2
-    exit 2
-  fi
-}
-
-# seconds COMMAND...: the wall-clock seconds of one run.
-seconds() {
-  local start=$EPOCHREALTIME status=0
-  "$@" >/dev/null 2>&1 || status=$?
-  local end=$EPOCHREALTIME
-  check_status "$status" "$@"
-  echo "$start $end" | awk '{ print $2 - $1 }'
-}
-
-# peak_mb COMMAND...: the peak resident memory of one run, in MB.
-peak_mb() {
-  local status=0
-  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>&1 || status=$?
-  check_status "$status" "$@"
-  awk -F: '/Maximum resident set size/ { print $2 / 1024 }' "$work/time.txt"
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 printf '%-20s %9s %9s %9s %8s %8s %9s %9s %9s\n' workload varnoque diff minimal "/diff" "/minimal" "MB ours" "MB diff" "MB min"
 for left in "$work"/${WORKLOADS:-*}-left.txt; do

@@ -3,22 +3,10 @@
 #include "workloads.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <cstdio>
 
-namespace {
-
-bool WriteLines(const QString& path, const QStringList& lines) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  QByteArray data;
-  for (const QString& line : lines) data += line.toUtf8() + '\n';
-  file.write(data);
-  return file.commit();
-}
-
-}  // namespace
+using workloads::WriteLines;
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,5 +1,7 @@
 #include "workloads.h"
 
+#include <QSaveFile>
+
 #include <algorithm>
 #include <random>
 
@@ -153,6 +155,23 @@ TWorkload SmallVocabulary() {
 TWorkload MillionLines() { return EditedSource("f-million-lines", 1000000, 11, 1000); }
 
 TWorkload UnrelatedSource() { return {"g-unrelated-source", SourceLikeLines(20000, 6), SourceLikeLines(20000, 7)}; }
+
+TMergeWorkload MillionLineMerge() {
+  TMergeWorkload w{"m-million-lines", SourceLikeLines(1000000, 12), {}, {}};
+  std::mt19937 local(13), remote(14);
+  w.Local = WithEdits(w.Base, 1000, local, Statement);
+  w.Remote = WithEdits(w.Base, 1000, remote, Statement);
+  return w;
+}
+
+bool WriteLines(const QString& path, const QStringList& lines) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QByteArray data;
+  for (const QString& line : lines) data += line.toUtf8() + '\n';
+  file.write(data);
+  return file.commit();
+}
 
 std::vector<TWorkload> All() {
   return {NearlyEqual(), Unrelated(), MovedBlock(), HeavilyEdited(), SmallVocabulary(), MillionLines(), UnrelatedSource()};

@@ -36,4 +36,19 @@ TWorkload UnrelatedSource();
 
 std::vector<TWorkload> All();
 
+// The three files of a merge.
+struct TMergeWorkload {
+  const char* Name;  // also the file name stem: <name>-base.txt, <name>-local.txt, <name>-remote.txt
+  QStringList Base;
+  QStringList Local;
+  QStringList Remote;
+};
+
+// 1,000,000 source lines, and LOCAL and REMOTE each with 1,000 lines of it changed, inserted or
+// deleted at places of their own.
+TMergeWorkload MillionLineMerge();
+
+// Writes the lines to a file, each followed by LF; false when that fails.
+bool WriteLines(const QString& path, const QStringList& lines);
+
 }  // namespace workloads

@@ -1,5 +1,7 @@
 #include "app/comparecommand.h"
 
+#include "app/contextlines.h"
+#include "common/appinfo.h"
 #include "common/varnoqueerror.h"
 #include "diff/diffrows.h"
 #include "diff/utf8lines.h"
@@ -7,6 +9,7 @@
 #include "folders/folderlisting.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "merge/mergedocument.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
 #include "workspace/comparechoice.h"
@@ -27,8 +30,17 @@
 
 namespace {
 
+// The forms of the command line; also the answer to a mistake in it.
+const char* const kSynopsis =
+    "Usage: varnoque [LEFT RIGHT]\n"
+    "       varnoque --compare LEFT RIGHT [options]\n"
+    "       varnoque --compare --merge LOCAL BASE REMOTE [--output FILE]\n"
+    "                [--conflict-style merge|diff3] [-L LABEL]... [--ignore-...]\n"
+    "       varnoque --help | --version\n";
+
 const char* const kUsage =
-    "Usage: varnoque --compare LEFT RIGHT [options]\n"
+    "\n"
+    "Without --compare, opens the window and compares LEFT and RIGHT in it.\n"
     "\n"
     "Compares two files, documents or folders without opening a window and prints\n"
     "the aligned rows.\n"
@@ -51,7 +63,8 @@ const char* const kUsage =
     "                            units, start -1 and length 0 where there is none;\n"
     "                            newer: left or right, the side written later, or empty;\n"
     "                            unified: a patch in GNU diff's unified format (two files only)\n"
-    "  -u, --unified[=N]         --format unified with N lines of context (default 3)\n"
+    "  -u, -U N, --unified[=N]   --format unified with at least N lines of context\n"
+    "                            (default 3); -N, also as in -u5, gives N lines\n"
     "  --ignore-case             letters compare without regard to case\n"
     "  --ignore-all-space        every TAB and SPACE is ignored\n"
     "  --ignore-space-change     any run of TAB/SPACE counts as one SPACE\n"
@@ -66,21 +79,40 @@ const char* const kUsage =
     "                            out is not read\n"
     "  --only-differences        folders: list only the rows that differ; they keep their\n"
     "                            numbers, and the statistics line counts all rows\n"
-    "  --help                    show this text\n"
+    "  -h, --help                show this text\n"
+    "  --version                 show the version\n"
     "\n"
-    "Exit status: 0 no differences, 1 differences, 2 trouble.\n";
+    "Exit status: 0 no differences, 1 differences, 2 trouble.\n"
+    "\n"
+    "Three-way merge (--merge): merges the changes that LOCAL and REMOTE made to BASE\n"
+    "and writes the result, in LOCAL's encoding, with git's conflict markers where the\n"
+    "two changed the same lines differently (or lines next to each other). The ignore\n"
+    "options apply to the alignment; the merged lines keep their own bytes.\n"
+    "  --output FILE             write to FILE, replacing it only once complete\n"
+    "                            (default: standard output)\n"
+    "  --conflict-style merge|diff3\n"
+    "                            diff3: each conflict shows BASE's lines too\n"
+    "  -L LABEL                  the markers' labels, up to three times: LOCAL, BASE,\n"
+    "                            REMOTE (default: the paths as given)\n"
+    "Exit status: 0 merged without conflicts, 1 conflicts left, 2 trouble.\n";
 
 struct TCompareArguments {
   QString Left;
   QString Right;
   QString Mode = QStringLiteral("auto");
   QString Format = QStringLiteral("text");
-  int Context = DefaultPatchContext;
+  TContextLines Context;
   TDiffOptions Options;
   bool CompareContents = false;
   QStringList Exclude;
   bool OnlyDifferences = false;
+  bool Compare = false;
   bool Help = false;
+  bool Version = false;
+  bool Merge = false;
+  QStringList MergePaths;  // LOCAL, BASE, REMOTE
+  QString Output;
+  TConflictMarkers Markers;
 };
 
 // Thrown for command-line mistakes; reported with the usage hint.
@@ -100,8 +132,8 @@ bool SetOption(TDiffOptions& options, const QString& name) {
   return false;
 }
 
-// The value after an option; any value when no values are listed.
-QString ValueAfter(const QStringList& arguments, qsizetype& i, const QStringList& allowed) {
+// The value after an option; any value when allowed is empty.
+QString ValueAfter(const QStringList& arguments, qsizetype& i, const QStringList& allowed = {}) {
   const QString name = arguments[i];
   if (++i >= arguments.size()) throw EUsageError{name + QStringLiteral(" needs a value")};
   if (!allowed.isEmpty() && !allowed.contains(arguments[i]))
@@ -110,40 +142,102 @@ QString ValueAfter(const QStringList& arguments, qsizetype& i, const QStringList
 }
 
 bool IsUnifiedOption(const QString& a) {
-  return a == QLatin1String("-u") || a == QLatin1String("--unified") || a.startsWith(QLatin1String("--unified="));
+  return a == QLatin1String("--unified") || a.startsWith(QLatin1String("--unified="));
 }
 
-// -u and --unified ask for the patch format; --unified=N also sets its context lines.
-void SetUnified(TCompareArguments& parsed, const QString& option) {
+// The patch format with at least that many lines of context.
+void SetUnified(TCompareArguments& parsed, const QString& option, const QString& lines) {
   parsed.Format = QStringLiteral("unified");
+  const std::optional<int> count = ParseContextLength(lines);
+  if (!count) throw EUsageError{QStringLiteral("%1: '%2' is not a number of lines").arg(option, lines)};
+  parsed.Context.AtLeast(*count);
+}
+
+// --unified asks for the patch format, --unified=N also for its context lines.
+void SetUnified(TCompareArguments& parsed, const QString& option) {
   const qsizetype equals = option.indexOf(QLatin1Char('='));
-  if (equals < 0) return;
-  bool ok = false;
-  parsed.Context = option.mid(equals + 1).toInt(&ok);
-  if (!ok || parsed.Context < 0)
-    throw EUsageError{QStringLiteral("--unified: '%1' is not a number of lines").arg(option.mid(equals + 1))};
+  SetUnified(parsed, QStringLiteral("--unified"), equals < 0 ? QStringLiteral("3") : option.mid(equals + 1));
+}
+
+// "-" alone names a path, as it does for GNU diff.
+bool IsOptionWord(const QString& a) { return a.size() > 1 && a.startsWith(QLatin1Char('-')); }
+
+// A group of one-letter options, read as GNU diff reads it: -u5 is -u -5, and -U takes the rest
+// of the group or the next word as its number (-U5, -U 5, -uU 5).
+void ParseShortOptions(const QStringList& arguments, qsizetype& i, TCompareArguments& parsed) {
+  const QString& word = arguments[i];
+  for (qsizetype k = 1; k < word.size(); ++k) {
+    const QChar c = word[k];
+    if (c >= u'0' && c <= u'9') {
+      parsed.Context.Digit(c.unicode() - u'0');
+    } else if (c == u'u') {
+      parsed.Format = QStringLiteral("unified");
+      parsed.Context.Unified();
+    } else if (c == u'U') {
+      if (k + 1 == word.size() && ++i >= arguments.size()) throw EUsageError{QStringLiteral("-U needs a value")};
+      SetUnified(parsed, QStringLiteral("-U"), k + 1 < word.size() ? word.mid(k + 1) : arguments[i]);
+      return;
+    } else if (c == u'h') {
+      parsed.Help = true;
+      parsed.Context.OtherOption();
+    } else {
+      throw EUsageError{QStringLiteral("unknown option '-%1'").arg(c)};
+    }
+  }
+}
+
+// The three paths of a merge, and its markers labelled as git merge-file labels them.
+void SetMergePaths(TCompareArguments& parsed, const QStringList& paths, const QStringList& labels) {
+  if (paths.size() != 3) throw EUsageError{QStringLiteral("expected three paths, LOCAL BASE REMOTE")};
+  if (labels.size() > 3) throw EUsageError{QStringLiteral("-L is given at most three times")};
+  for (int side = 0; side < kMergeSides; ++side) {
+    parsed.MergePaths.append(TrimPath(paths[side]));
+    parsed.Markers.Labels[side] = side < labels.size() ? labels[side] : paths[side];
+  }
 }
 
 TCompareArguments ParseArguments(const QStringList& arguments) {
   TCompareArguments parsed;
-  QStringList paths;
+  QStringList paths, labels;
   bool onlyPaths = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (onlyPaths || (!a.startsWith(QLatin1String("--")) && a != QLatin1String("-u"))) paths.append(a);
-    else if (a == QLatin1String("--")) onlyPaths = true;
-    else if (a == QLatin1String("--compare")) continue;
+    if (a == QLatin1String("-L") && !onlyPaths) {
+      labels.append(ValueAfter(arguments, i));
+      continue;
+    }
+    if (onlyPaths || !IsOptionWord(a)) {
+      paths.append(a);
+      continue;
+    }
+    if (!a.startsWith(QLatin1String("--"))) {
+      ParseShortOptions(arguments, i, parsed);
+      continue;
+    }
+    parsed.Context.OtherOption();
+    if (a == QLatin1String("--")) onlyPaths = true;
+    else if (a == QLatin1String("--compare")) parsed.Compare = true;
     else if (a == QLatin1String("--help")) parsed.Help = true;
+    else if (a == QLatin1String("--version")) parsed.Version = true;
     else if (a == QLatin1String("--compare-contents")) parsed.CompareContents = true;
     else if (a == QLatin1String("--only-differences")) parsed.OnlyDifferences = true;
-    else if (a == QLatin1String("--exclude")) parsed.Exclude.append(ValueAfter(arguments, i, {}));
+    else if (a == QLatin1String("--exclude")) parsed.Exclude.append(ValueAfter(arguments, i));
     else if (a.startsWith(QLatin1String("--exclude="))) parsed.Exclude.append(a.mid(10));
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
     else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
     else if (IsUnifiedOption(a)) SetUnified(parsed, a);
+    else if (a == QLatin1String("--merge")) parsed.Merge = true;
+    else if (a == QLatin1String("--output")) parsed.Output = ValueAfter(arguments, i);
+    else if (a == QLatin1String("--conflict-style"))
+      parsed.Markers.Style = ValueAfter(arguments, i, {"merge", "diff3"}) == QLatin1String("diff3") ? csDiff3 : csMerge;
     else if (!SetOption(parsed.Options, a)) throw EUsageError{QStringLiteral("unknown option '%1'").arg(a)};
   }
-  if (parsed.Help) return parsed;
+  if (parsed.Help || parsed.Version) return parsed;
+  if (!parsed.Compare) throw EUsageError{QStringLiteral("options other than --help and --version need --compare")};
+  if (parsed.Merge) {
+    SetMergePaths(parsed, paths, labels);
+    return parsed;
+  }
   if (paths.size() != 2) throw EUsageError{QStringLiteral("expected two paths, LEFT and RIGHT")};
   parsed.Left = TrimPath(paths[0]);
   parsed.Right = TrimPath(paths[1]);
@@ -396,7 +490,7 @@ bool WritePatch(const TWorkspace& workspace, const TCompareArguments& arguments)
   const QByteArray patch =
       UnifiedPatch(PatchSide(workspace, sdLeft, arguments.Left, QFileInfo(arguments.Left).lastModified()),
                    PatchSide(workspace, sdRight, arguments.Right, QFileInfo(arguments.Right).lastModified()),
-                   workspace.DiffItems(), arguments.Context);
+                   workspace.DiffItems(), arguments.Context.Lines());
   std::fwrite(patch.constData(), 1, size_t(patch.size()), stdout);
   return !patch.isEmpty();
 }
@@ -510,6 +604,26 @@ private:
   TWorkspace FWorkspace;
 };
 
+// LOCAL, BASE and REMOTE merged into the output file or onto standard output; 1 when conflicts
+// are left.
+int MergeFiles(const TCompareArguments& arguments) {
+  for (const QString& path : arguments.MergePaths)
+    if (!IsReadableFile(path))
+      throw EVarnoqueError(FormatText(Translate(QStringLiteral("Cannot open the file \"%s\": %s")),
+                                      {DisplayPath(path), Translate(QStringLiteral("File does not exist."))}));
+  const QStringList& paths = arguments.MergePaths;
+  // Left for the operating system to reclaim, as the comparison's sides are.
+  const auto* document = new TMergeDocument(LoadMergeTexts(paths[msLocal], paths[msBase], paths[msRemote]),
+                                            arguments.Options);
+  if (arguments.Output.isEmpty()) {
+    TOutput out;
+    document->WriteMerged(arguments.Markers, [&out](QByteArrayView bytes) { out << bytes; });
+  } else {
+    WriteFileBytes(arguments.Output, document->MergedBytes(arguments.Markers));
+  }
+  return document->ConflictsLeft() > 0 ? esDifferences : esNoDifferences;
+}
+
 void PrintError(const QString& message) {
   // The window's texts break their lines with CR LF; a terminal wants LF alone.
   QString text = message;
@@ -525,23 +639,40 @@ QStringList ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
-bool IsCompareCommand(const QStringList& arguments) {
-  return arguments.contains(QStringLiteral("--compare")) || arguments.contains(QStringLiteral("--help"));
+bool IsWindowCommand(const QStringList& arguments) {
+  for (const QString& a : arguments) {
+    if (a == QLatin1String("--")) return true;
+    if (IsOptionWord(a)) return false;
+  }
+  return true;
+}
+
+QStringList WindowPaths(QStringList arguments) {
+  arguments.removeOne(QStringLiteral("--"));
+  return arguments;
 }
 
 int RunCompareCommand(const QStringList& arguments) {
   try {
     const TCompareArguments parsed = ParseArguments(arguments);
     if (parsed.Help) {
+      std::fputs(kSynopsis, stdout);
       std::fputs(kUsage, stdout);
+      return esNoDifferences;
+    }
+    if (parsed.Version) {
+      std::printf("%s %s\n", qPrintable(appinfo::Title()), qPrintable(appinfo::VersionText()));
       return esNoDifferences;
     }
     // The process ends right after the command: the sides are left for the operating system to
     // reclaim, since freeing hundreds of thousands of lines one by one costs more than comparing.
+    if (parsed.Merge) return MergeFiles(parsed);
     auto* run = new TCompareRun(parsed);
     return run->Run();
   } catch (const EUsageError& error) {
-    PrintError(error.Message + QStringLiteral("\nTry 'varnoque --help' for more information."));
+    PrintError(error.Message);
+    std::fputs(kSynopsis, stderr);
+    std::fputs("Try 'varnoque --help' for more information.\n", stderr);
   } catch (const EVarnoqueError& error) {
     PrintError(error.Message());
   } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "settings/keystoresettings.h"
 
+#include "common/installation.h"
 #include "common/keystore.h"
 
 #include <initializer_list>
@@ -7,10 +8,15 @@
 
 namespace {
 constexpr auto CompareContentsValueName = "CompareFolderContents";
+constexpr auto CheckForUpdatesValueName = "CheckForUpdatesAtStart";
 constexpr auto OnlyDifferencesValueName = "FolderOnlyDifferences";
 constexpr auto ExcludePatternsValueName = "FolderExcludePatterns";
 constexpr auto ShowHiddenValueName = "FolderShowHidden";
 constexpr auto UseGitignoreValueName = "FolderUseGitignore";
+
+bool StoredSwitch(const char* name, bool fallback) {
+  return UserKeyStore()->value(QLatin1String(name), fallback).toBool();
+}
 
 bool StoreValues(std::initializer_list<std::pair<const char*, QVariant>> values) {
   const auto store = UserKeyStore();
@@ -19,18 +25,24 @@ bool StoreValues(std::initializer_list<std::pair<const char*, QVariant>> values)
   return store->status() == QSettings::NoError;
 }
 
-bool StoredFlag(const char* name, bool fallback) {
-  return UserKeyStore()->value(QLatin1String(name), fallback).toBool();
-}
+bool SaveSwitch(const char* name, bool on) { return StoreValues({{name, on}}); }
 }  // namespace
 
-bool StoredCompareFolderContents() { return StoredFlag(CompareContentsValueName, false); }
+bool StoredCompareFolderContents() { return StoredSwitch(CompareContentsValueName, false); }
 
-bool SaveStoredCompareFolderContents(bool on) { return StoreValues({{CompareContentsValueName, on}}); }
+bool SaveStoredCompareFolderContents(bool on) { return SaveSwitch(CompareContentsValueName, on); }
 
-bool StoredOnlyDifferences() { return StoredFlag(OnlyDifferencesValueName, false); }
+bool DefaultCheckForUpdatesAtStart() { return !installation::InstalledFromPackage(); }
 
-bool SaveStoredOnlyDifferences(bool on) { return StoreValues({{OnlyDifferencesValueName, on}}); }
+bool StoredCheckForUpdatesAtStart() {
+  return StoredSwitch(CheckForUpdatesValueName, DefaultCheckForUpdatesAtStart());
+}
+
+bool SaveStoredCheckForUpdatesAtStart(bool on) { return SaveSwitch(CheckForUpdatesValueName, on); }
+
+bool StoredOnlyDifferences() { return StoredSwitch(OnlyDifferencesValueName, false); }
+
+bool SaveStoredOnlyDifferences(bool on) { return SaveSwitch(OnlyDifferencesValueName, on); }
 
 TFolderFilter StoredFolderFilter() {
   const auto store = UserKeyStore();

@@ -31,8 +31,21 @@ protected:
 
   TRun Run(const QStringList& arguments, const QString& program = QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"),
            const QString& locale = QStringLiteral("C.UTF-8")) {
-    QProcess process;
+    return Run(arguments, QProcessEnvironment::systemEnvironment(), program, locale);
+  }
+
+  // As from a terminal without any display.
+  TRun RunWithoutDisplay(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      environment.remove(QString::fromLatin1(name));
+    return Run(arguments, environment);
+  }
+
+  TRun Run(const QStringList& arguments, QProcessEnvironment environment,
+           const QString& program = QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"),
+           const QString& locale = QStringLiteral("C.UTF-8")) {
+    QProcess process;
     environment.insert(QStringLiteral("LANG"), locale);
     environment.insert(QStringLiteral("LC_ALL"), locale);
     // Nothing answers on this port: documents fail at once.
@@ -176,6 +189,96 @@ TEST_F(CompareCommandTest, HelpDescribesTheCommandAndEveryTsvColumn) {
   }
 }
 
+// The help and the version need no display, with or without --compare.
+TEST_F(CompareCommandTest, HelpAndVersionAnswerWithoutADisplay) {
+  for (const QStringList& arguments : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"--compare", "--help"},
+                                       QStringList{"--compare", "-h"}}) {
+    const TRun run = RunWithoutDisplay(arguments);
+    EXPECT_EQ(run.ExitCode, 0) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.Out.startsWith(QLatin1String("Usage: varnoque [LEFT RIGHT]\n"))) << run.Out.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+  }
+  for (const QStringList& arguments : {QStringList{"--version"}, QStringList{"--compare", "--version"}}) {
+    const TRun run = RunWithoutDisplay(arguments);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, QStringLiteral("Varnoque 2.0\n"));
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+  }
+}
+
+// A mistake on the command line is answered with the usage on stderr and the status of trouble;
+// no window is tried.
+TEST_F(CompareCommandTest, AMistakeIsAnsweredWithTheUsage) {
+  const QString file = Write("f.txt", "x\n");
+  const struct {
+    QStringList Arguments;
+    const char* Message;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{file, file, "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-u", file, file}, "need --compare"},
+      {{"--compare", file, file, "-uq"}, "unknown option '-q'"},
+      {{"--compare", file, file, "-U"}, "-U needs a value"},
+      {{"--compare", file, file, "-U", "x"}, "'x' is not a number of lines"},
+      {{"--compare", file, file, "-U", "-1"}, "'-1' is not a number of lines"},
+      // As with GNU diff, the number after -u is no option of it: it is one path too many.
+      {{"--compare", "-u", "5", file, file}, "expected two paths"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunWithoutDisplay(c.Arguments);
+    EXPECT_EQ(run.ExitCode, 2) << c.Message;
+    EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
+    EXPECT_TRUE(run.Err.startsWith(QLatin1String("varnoque: "))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Message))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QLatin1String("\nUsage: varnoque [LEFT RIGHT]\n"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.endsWith(QLatin1String("Try 'varnoque --help' for more information.\n")));
+  }
+}
+
+// Without a display the window cannot open: it says so in one line and ends with 2.
+TEST_F(CompareCommandTest, WithoutADisplayTheWindowSaysSoInOneLine) {
+  const QString file = Write("f.txt", "x\n");
+  for (const QStringList& arguments : {QStringList{}, QStringList{file, file}, QStringList{"--", file, file}}) {
+    const TRun run = RunWithoutDisplay(arguments);
+    EXPECT_EQ(run.ExitCode, 2) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.Out.isEmpty());
+    EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 1) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.startsWith(QLatin1String("varnoque: no display"))) << run.Err.toStdString();
+  }
+}
+
+// The lines of context, in every spelling GNU diff takes, are the lines GNU diff gives: the hunk
+// heads of the two patches agree.
+TEST_F(CompareCommandTest, ContextLinesAreSpelledAsForGnuDiff) {
+  QByteArray left, right;
+  for (int i = 1; i <= 60; ++i) {
+    left += QByteArray::number(i) + '\n';
+    right += (i == 20 || i == 40 ? QByteArray("changed") : QByteArray::number(i)) + '\n';
+  }
+  const QString l = Write("l.txt", left);
+  const QString r = Write("r.txt", right);
+  const auto heads = [](const QString& patch) {
+    QStringList found;
+    for (const QString& line : patch.split(QLatin1Char('\n')))
+      if (line.startsWith(QLatin1String("@@"))) found.append(line);
+    return found;
+  };
+  for (const char* spelling : {"-u", "-u5", "-U 5", "-U5", "-uU 2", "-5u", "-5 -u", "-u -2", "-u -2 -U 1",
+                               "-U 1 -u", "-U 12 -U 2", "-1 -2 -u", "--unified=0", "--unified", "-U 0", "-U +2",
+                               "-U 99999999999"}) {
+    const QStringList options = QString::fromLatin1(spelling).split(QLatin1Char(' '));
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), options + QStringList{l, r});
+    ASSERT_TRUE(diff.waitForFinished(10000));
+    const QStringList expected = heads(QString::fromUtf8(diff.readAllStandardOutput()));
+    ASSERT_FALSE(expected.isEmpty()) << spelling;
+    const TRun run = Run(QStringList{"--compare"} + options + QStringList{l, r});
+    EXPECT_EQ(run.ExitCode, 1) << spelling << ": " << run.Err.toStdString();
+    EXPECT_EQ(heads(run.Out), expected) << spelling;
+  }
+}
+
 TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {
   Write("left/same.txt", "1");
   Write("right/same.txt", "2");
@@ -269,6 +372,63 @@ TEST_F(CompareCommandTest, DocumentsWithoutATikaServerFailWithTheHint) {
   EXPECT_TRUE(run.Err.contains(QLatin1String("Comparison failed.")));
   EXPECT_TRUE(run.Err.contains(QLatin1String("Left: Error: ")));
   EXPECT_TRUE(run.Err.contains(QLatin1String("reinstall Varnoque")));
+}
+
+TEST_F(CompareCommandTest, AMergeWritesTheMergedTextAndExitsWithOneForConflicts) {
+  const QString base = Write("base.txt", "a\nb\nc\nd\ne\n");
+  const QString local = Write("local.txt", "a\nB\nc\nd\ne\n");
+  const TRun clean = Run({"--compare", "--merge", local, base, Write("clean.txt", "a\nb\nc\nd\nE\n")});
+  EXPECT_EQ(clean.ExitCode, 0) << clean.Err.toStdString();
+  EXPECT_EQ(clean.Out, "a\nB\nc\nd\nE\n");
+  const QString remote = Write("remote.txt", "a\nX\nc\nd\ne\n");
+  const TRun conflict = Run({"--compare", "--merge", local, base, remote});
+  EXPECT_EQ(conflict.ExitCode, 1);
+  // Labelled with the paths as given, as git merge-file labels them.
+  EXPECT_EQ(conflict.Out, "a\n<<<<<<< " + local + "\nB\n=======\nX\n>>>>>>> " + remote + "\nc\nd\ne\n");
+  const TRun labelled = Run({"--compare", "--merge", "--conflict-style", "diff3", "-L", "ours", "-L", "old", local,
+                             base, remote, "-L", "theirs"});
+  EXPECT_EQ(labelled.Out, "a\n<<<<<<< ours\nB\n||||||| old\nb\n=======\nX\n>>>>>>> theirs\nc\nd\ne\n");
+  // The ignore options apply to the alignment.
+  const QString spaced = Write("spaced.txt", "a\nb \nc\nd\ne\n");
+  EXPECT_EQ(Run({"--compare", "--merge", local, base, spaced}).ExitCode, 1);
+  EXPECT_EQ(Run({"--compare", "--merge", local, base, spaced, "--ignore-trailing-space"}).Out, "a\nB\nc\nd\ne\n");
+}
+
+TEST_F(CompareCommandTest, AMergeWithAnOutputFileReplacesItWhole) {
+  const QString base = Write("base.txt", "a\nb\n");
+  const QString output = Write("merged.txt", "<<<<<<< what git left\n");
+  const TRun run = Run({"--compare", "--merge", Write("l.txt", "a\nb\nc\n"), base, Write("r.txt", "A\nb\n"),
+                        "--output", output});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_TRUE(run.Out.isEmpty());
+  QFile merged(output);
+  ASSERT_TRUE(merged.open(QIODevice::ReadOnly));
+  EXPECT_EQ(merged.readAll(), "A\nb\nc\n");
+}
+
+TEST_F(CompareCommandTest, AMergeInTroubleExitsWithTwoAndLeavesTheOutputAlone) {
+  const QString file = Write("f.txt", "x\n");
+  const QString output = Write("out.txt", "kept\n");
+  const struct {
+    QStringList Arguments;
+    const char* Message;
+  } cases[] = {
+      {{"--compare", "--merge", file, FDir.filePath("missing.txt"), file, "--output", output}, "missing.txt"},
+      {{"--compare", "--merge", file, FDir.path(), file, "--output", output}, "File does not exist."},
+      {{"--compare", "--merge", file, file, "--output", output}, "expected three paths"},
+      {{"--compare", "--merge", file, file, file, "--conflict-style", "zdiff3"}, "unknown value"},
+      {{"--compare", "--merge", file, file, file, "-L", "a", "-L", "b", "-L", "c", "-L", "d"}, "at most three"},
+      {{"--compare", "--merge", file, file, file, "--output", FDir.filePath("no/such/folder/out.txt")}, "out.txt"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Run(c.Arguments);
+    EXPECT_EQ(run.ExitCode, 2) << c.Message;
+    EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Message))) << run.Err.toStdString();
+  }
+  QFile kept(output);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "kept\n");
+  EXPECT_TRUE(Run({"--help"}).Out.contains(QLatin1String("--merge LOCAL BASE REMOTE")));
 }
 
 }  // namespace

@@ -53,8 +53,9 @@ TEST_F(FolderTreesTest, MarksTheLaterFileOfADifferingPair) {
 // On a file system that tells them apart, names that differ only in case are files of their own:
 // a changed one is never hidden behind an unchanged twin.
 TEST_F(FolderTreesTest, CaseTwinsAreRowsOfTheirOwn) {
-  Write(Left(), "readme", "changed");
-  Write(Right(), "readme", "old");
+  const QDateTime time = QDateTime::currentDateTime().addDays(-1);  // the same on both: no "new"
+  Write(Left(), "readme", "changed", time);
+  Write(Right(), "readme", "old", time);
   Write(Left(), "README", "same");
   Write(Right(), "README", "same");
   Write(Left(), "a.txt", "same");

@@ -60,8 +60,9 @@ void TfrmMain::btnCompareClick() {
       FUi.SetPointer(crHourGlass);
       if (ChooseByContent(left, right) == acDocuments) CompareDocuments(left, right);
       else CompareTextFiles(left, right);
-      // A comparison that stopped at a message leaves no hourglass behind.
-      FUi.SetPointer(crDefault);
+      // A comparison that stopped at a message leaves no hourglass behind; documents are still
+      // being read in the background.
+      FUi.SetPointer(ExtractionInProgress() ? crAppStart : crDefault);
       break;
   }
   UpdateHistories(left, right, huMoveToTop);
@@ -103,8 +104,10 @@ bool TfrmMain::CheckComparedFiles(const QString& leftPath, const QString& rightP
   return true;
 }
 
-// Shows the grid in place of the getting-started panel and switches to a new text comparison.
+// Shows the grid in place of the getting-started panel and switches to a new text comparison; a
+// document comparison still waiting for its texts ends.
 void TfrmMain::StartTextComparison() {
+  EndExtraction();
   ShowGrid();
   // The sides are replaced: an edit still open belongs to lines that are going away.
   EndCellEdit(false);

@@ -24,6 +24,7 @@ void TfrmMain::miAsFolders1Click() {
 }
 
 void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
+  EndExtraction();
   ShowGrid();
   EndCellEdit(false);
   SetComparisonCommandsEnabled(false);

@@ -55,6 +55,7 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   CreateGettingStarted();
   CreatePathRow();
   CreateStatusBar();
+  CreateExtractionCancel();
   CreateMenus();
   CreatePopup();
   Timer1 = new QTimer(this);
@@ -386,6 +387,7 @@ void TfrmMain::LayoutClientArea() {
   lbHomepageURL->move(pnlBottom->width() - 10 - lbHomepageURL->width(), (kStatusBarHeight - lbHomepageURL->height()) / 2);
   lblStatus->resize(std::max(0, lbHomepageURL->x() - 16), lblStatus->sizeHint().height());
   PlaceLineNumberField();
+  PlaceExtractionCancel();
   const QRect middle(0, kToolBarHeight, client.width(), client.height() - kToolBarHeight - kStatusBarHeight);
   Panel2->setGeometry(middle);
   lblGettingStarted->setGeometry(Panel2->rect());

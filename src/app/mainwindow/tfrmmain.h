@@ -24,6 +24,8 @@ class QToolButton;
 class QTimer;
 class TDiffGrid;
 class TDiffOverview;
+class TDocumentExtraction;
+struct TExtraction;
 class TFindBar;
 class TfrmSettings;
 struct TSettingsRecord;
@@ -129,11 +131,19 @@ public:
   void SaveCurrentLanguage();
 
   bool RecomputationInProgress() const { return FWorkspace.RecomputationInProgress(); }
+  // A document comparison waits for the Tika server's texts; the window stays usable meanwhile.
+  bool ExtractionInProgress() const { return FExtraction != nullptr; }
+  // The status bar's Cancel (and Esc): ends that wait at once; the sides stay empty.
+  void btnCancelExtractionClick();
 
   // In-cell editing.
   void BeginCellEdit(int col, int row);
   void EndCellEdit(bool accept);
   QPlainTextEdit* CellEditor() const { return FCellEditor; }
+
+signals:
+  // A document comparison has shown its outcome, or was cancelled.
+  void ExtractionEnded();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -172,6 +182,13 @@ private:
   void SetHistory(TSide side, const QStringList& items);
   bool CheckComparedFiles(const QString& leftPath, const QString& rightPath);
   void StartTextComparison();
+
+  // The document comparison's wait for the texts (documents.cpp).
+  void DocumentsExtracted(const QString& leftPath, const TExtraction& left, const QString& rightPath,
+                          const TExtraction& right);
+  void EndExtraction();
+  void CreateExtractionCancel();
+  void PlaceExtractionCancel();
   void UpdateHistories(const QString& leftPath, const QString& rightPath, int mode);
   std::pair<QString, QString> ProposedSaveName(TSide side) const;
   void SaveSide(TSide side);
@@ -302,6 +319,7 @@ private:
   QLabel* lblStatus = nullptr;
   QLabel* lbHomepageURL = nullptr;
   QLabel* lblLineNumbers = nullptr;
+  QToolButton* btnCancelExtraction = nullptr;
   TFindBar* pnlFindBar = nullptr;
   TDiffOverview* pnlOverview = nullptr;
   QTimer* Timer1 = nullptr;
@@ -379,6 +397,8 @@ private:
   int FDefaultFontSize = 11;
   QString FSettingsFilePath;
   QPointer<TfrmSettings> FSettingsDialog;
+  TDocumentExtraction* FExtraction = nullptr;
+  QObject* FEscapeCancels = nullptr;
   bool FKeepStoredColumns = false;
   bool FCloseWithoutAsking = false;
 };

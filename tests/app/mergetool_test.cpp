@@ -1,0 +1,99 @@
+// git mergetool with the headless merge as its tool, as the README sets it up: a file Varnoque
+// merges without conflict is written and staged; for one that still conflicts git reports the
+// failure and the file stays as git left it.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MergeToolTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty()) GTEST_SKIP() << "git is not installed";
+    ASSERT_TRUE(FRepo.isValid());
+  }
+
+  // Runs git in the repository, without the user's or the system's configuration; its exit status.
+  int Git(const QStringList& arguments, QByteArray* out = nullptr) {
+    QProcess git;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), FRepo.path());
+    environment.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("t"));
+    environment.insert(QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("t@example.org"));
+    environment.insert(QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("t"));
+    environment.insert(QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("t@example.org"));
+    git.setProcessEnvironment(environment);
+    git.setWorkingDirectory(FRepo.path());
+    git.start(QStringLiteral("git"), arguments);
+    EXPECT_TRUE(git.waitForFinished(60000));
+    if (out) *out = git.readAllStandardOutput();
+    return git.exitCode();
+  }
+
+  void Commit(const QByteArray& story) {
+    QFile file(FRepo.filePath(QStringLiteral("story.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(story);
+    file.close();
+    ASSERT_EQ(Git({"add", "story.txt"}), 0);
+    ASSERT_EQ(Git({"commit", "-q", "-m", "story"}), 0);
+  }
+
+  QByteArray Story() {
+    QFile file(FRepo.filePath(QStringLiteral("story.txt")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Merges the branch "other" into "main", which git stops on: both changed the story.
+  void StartConflictingMerge(const QByteArray& main, const QByteArray& other) {
+    ASSERT_EQ(Git({"init", "-q", "-b", "main"}), 0);
+    Commit("once\nupon\na\ntime\n");
+    ASSERT_EQ(Git({"checkout", "-q", "-b", "other"}), 0);
+    Commit(other);
+    ASSERT_EQ(Git({"checkout", "-q", "main"}), 0);
+    Commit(main);
+    ASSERT_EQ(Git({"merge", "-q", "other"}), 1);
+  }
+
+  // The README's three lines, with the program as built and the options given.
+  void UseVarnoque(const QString& options) {
+    Git({"config", "merge.tool", "varnoque"});
+    Git({"config", "mergetool.varnoque.cmd", QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque --compare --merge ") +
+                                                options + QStringLiteral(R"( "$LOCAL" "$BASE" "$REMOTE" --output "$MERGED")")});
+    Git({"config", "mergetool.varnoque.trustExitCode", "true"});
+  }
+
+  QTemporaryDir FRepo;
+};
+
+TEST_F(MergeToolTest, AFileMergedWithoutConflictIsStaged) {
+  // "main" only indents the line that "other" changes: no change under --ignore-leading-space.
+  StartConflictingMerge("once\n  upon\na\ntime\n", "once\nUPON\na\nTIME\n");
+  UseVarnoque(QStringLiteral("--ignore-leading-space"));
+  EXPECT_EQ(Git({"mergetool", "--no-prompt"}), 0);
+  EXPECT_EQ(Story(), "once\nUPON\na\nTIME\n");
+  QByteArray unmerged;
+  Git({"ls-files", "--unmerged"}, &unmerged);
+  EXPECT_TRUE(unmerged.isEmpty()) << unmerged.toStdString();
+}
+
+TEST_F(MergeToolTest, AFileThatStillConflictsIsLeftAsGitHadIt) {
+  StartConflictingMerge("once\nupon\na\nplace\n", "once\nupon\na\nTIME\n");
+  const QByteArray leftByGit = Story();
+  ASSERT_TRUE(leftByGit.contains("<<<<<<<"));
+  UseVarnoque(QString());
+  EXPECT_NE(Git({"mergetool", "--no-prompt"}), 0);
+  EXPECT_EQ(Story(), leftByGit);
+  QByteArray unmerged;
+  Git({"ls-files", "--unmerged"}, &unmerged);
+  EXPECT_FALSE(unmerged.isEmpty());
+}
+
+}  // namespace
