@@ -8,7 +8,8 @@
 // Then the folder tree on two trees of 100,000 files each, warm: listed, compared (by size and by
 // contents), built as a tree and shown in a tree view; expanding a folder, expanding all of them,
 // and switching to differences only, through the view until painted; and the same for one folder
-// of 100,000 files. Prints the figures.
+// of 100,000 files. GNU diff -rq on the same trees is the peer of the content check. Prints the
+// figures.
 //
 //   QT_QPA_PLATFORM=offscreen bench_folder_compare [files] [content-check files] [tree files]
 
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -233,6 +235,19 @@ void BenchLargeTree(const QString& folder, int files) {
                   contents ? "contents" : "sizes only", run, qlonglong(rows), compared, built, painted,
                   compared + built + painted);
     }
+  }
+  // GNU diff -rq reads every pair of files as the content check does: the peer for its figure.
+  for (int run = 1; run <= 2; ++run) {
+    QProcess diff;
+    timer.start();
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-rq"), left, right});
+    diff.waitForFinished(-1);
+    const double ms = Ms(timer);
+    timer.start();
+    CompareFolderTrees(left, right, true);
+    const double ours = Ms(timer);
+    std::printf("  GNU diff -rq, run %d: %.0f ms (exit %d); listed and compared by contents %.0f ms: %.2f of diff's time\n",
+                run, ms, diff.exitCode(), ours, ours / ms);
   }
   timer.start();
   const TFolderComparison filtered = CompareFolderTrees(left, right, false, TFolderFilter{{QStringLiteral("*.o"), QStringLiteral(".git"), QStringLiteral("__pycache__"), QStringLiteral("file1*.txt")}});

@@ -77,6 +77,8 @@ bool IsEscapedByte(const QString& name, qsizetype i) {
 
 }  // namespace
 
+qint64 MillisecondsOf(const timespec& time) { return std::max<qint64>(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, 0); }
+
 QString ShownName(QString name) {
   for (qsizetype i = 0; i < name.size(); ++i)
     if (IsEscapedByte(name, i)) name[i] = QChar::ReplacementCharacter;
@@ -96,8 +98,6 @@ QByteArray EncodeName(const QString& name) {
 }
 
 namespace {
-
-qint64 MillisecondsOf(const timespec& time) { return std::max<qint64>(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, 0); }
 
 TFileFacts FactsOf(const struct stat& info) { return {qint64(info.st_size), MillisecondsOf(info.st_mtim)}; }
 

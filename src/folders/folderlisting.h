@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <ctime>
 #include <optional>
 
 // What the listing found out about one entry: its size (-1 when it could not be read) and its
@@ -138,6 +139,9 @@ struct TFolderPair {
 
 // The pair that a row shows; none for a row whose entry is on one side only.
 std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row);
+
+// A last-write time as the listing keeps it: milliseconds since the epoch, 0 for a time before it.
+qint64 MillisecondsOf(const timespec& time);
 
 // Row texts for a name on a file system: a byte that is no UTF-8 (kept as U+DC80..U+DCFF) shown
 // as the replacement character; and the file system's bytes of such a name.

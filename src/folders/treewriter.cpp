@@ -1,5 +1,6 @@
 #include "folders/treewriter.h"
 
+#include "folders/folderlisting.h"
 #include "i18n/translations.h"
 
 #include <QDir>
@@ -26,8 +27,6 @@ constexpr size_t kCopyBlock = 256 * 1024;
 constexpr int kMostLinksOnTheWay = 40;
 
 QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-qint64 MillisecondsOf(const timespec& time) { return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000; }
 
 // Splits a relative path into its folder and its name.
 std::pair<QByteArray, QByteArray> FolderAndName(const QByteArray& relative) {
