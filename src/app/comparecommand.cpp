@@ -12,7 +12,9 @@
 #include "merge/mergedocument.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
+#include "workspace/binaryfiles.h"
 #include "workspace/comparechoice.h"
+#include "workspace/formatnotes.h"
 #include "workspace/unifiedpatch.h"
 #include "workspace/workspace.h"
 
@@ -325,11 +327,7 @@ struct TRowCounts {
 QString StatisticsLine(qsizetype leftLines, qsizetype rightLines, const TRowCounts& counts) {
   const QString prefix = FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
                                     {qlonglong(leftLines), qlonglong(rightLines)});
-  if (counts.Total == 0) return prefix + QLatin1Char(' ') + Translate(QStringLiteral("No comparable lines."));
-  const double percent = double(counts.Equal) * 100.0 / double(counts.Total);
-  const QString format =
-      QLatin1Char(' ') + Translate(QStringLiteral("Equal lines: %d of %d (%.1f%%). Different lines: %d."));
-  return prefix + FormatText(format, {counts.Equal, counts.Total, percent, counts.Total - counts.Equal});
+  return StatisticsText(prefix, counts.Equal, counts.Total);
 }
 
 // Writes the number and a separator after it, two digits at a time.
@@ -428,13 +426,22 @@ TRowCounts WriteListing(const Lines& left, const Lines& right, ForEachRowFn forE
   return counts;
 }
 
+// One side read as UTF-8, with the format the file was in.
+struct TUtf8Side {
+  TUtf8Lines Lines;
+  TTextFormat Format;
+};
+
 // Both sides as UTF-8. The right file is read on a thread of its own while the left one is read
 // here; its result (or its error) is taken only once the left side has loaded, as if they were read
 // in turn.
-std::pair<TUtf8Lines, TUtf8Lines> LoadUtf8Sides(const QString& leftPath, const QString& rightPath) {
-  const auto load = [](const QString& path) { return TUtf8Lines(LoadTextFileAsUtf8(path).Text); };
+std::pair<TUtf8Side, TUtf8Side> LoadUtf8Sides(const QString& leftPath, const QString& rightPath) {
+  const auto load = [](const QString& path) {
+    TUtf8Text text = LoadTextFileAsUtf8(path);
+    return TUtf8Side{TUtf8Lines(std::move(text.Text)), text.Format};
+  };
   auto right = std::async(std::launch::async, load, rightPath);
-  TUtf8Lines left;
+  TUtf8Side left;
   try {
     left = load(leftPath);
   } catch (...) {
@@ -443,6 +450,20 @@ std::pair<TUtf8Lines, TUtf8Lines> LoadUtf8Sides(const QString& leftPath, const Q
   }
   return {std::move(left), right.get()};
 }
+
+// The two lists hold the same lines, not only lines equal under the comparison options.
+template <class Lines>
+bool SameLines(const Lines& left, const Lines& right) {
+  if (left.size() != right.size()) return false;
+  auto leftLines = ReaderOf(left);
+  auto rightLines = ReaderOf(right);
+  for (qsizetype i = 0; i < left.size(); ++i)
+    if (leftLines.Line(i) != rightLines.Line(i)) return false;
+  return true;
+}
+
+// A note for the user beside the output, on standard error.
+void PrintNote(const QString& note) { std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData()); }
 
 // The rows written: all, or only those that differ.
 QList<qsizetype> RowsToWrite(const TFolderComparison& folders, bool onlyDifferences) {
@@ -504,9 +525,17 @@ public:
   int Run() {
     if (FArguments.Left.isEmpty() || FArguments.Right.isEmpty())
       throw EVarnoqueError(Translate(QStringLiteral("Please select both left and right files.")));
-    switch (Choice()) {
+    const TAutomaticChoice choice = Choice();
+    // The options leave some differences out: the user is told which, beside rows and text (a
+    // patch keeps GNU diff's output).
+    const QString ignoring = IgnoringText(FArguments.Options);
+    if ((choice == acText || choice == acDocuments) && FArguments.Format != QLatin1String("unified") &&
+        !ignoring.isEmpty())
+      PrintNote(ignoring);
+    switch (choice) {
       case acFolders: return CompareFolders();
       case acDocuments: return CompareDocuments();
+      case acBinary: return CompareBinary();
       default: return CompareTexts();
     }
   }
@@ -550,9 +579,37 @@ private:
       FWorkspace.CompareTextFiles(FArguments.Left, FArguments.Right);
       return WriteRows();
     }
-    const auto [left, right] = LoadUtf8Sides(FArguments.Left, FArguments.Right);
+    const auto [leftSide, rightSide] = LoadUtf8Sides(FArguments.Left, FArguments.Right);
+    const TUtf8Lines& left = leftSide.Lines;
+    const TUtf8Lines& right = rightSide.Lines;
     const std::vector<TMatch> matches = ComputeMatches(left, right, FArguments.Options);
-    return WriteRows(left, right, [&](auto rowFound) { ForEachRow(matches, left, right, FArguments.Options, rowFound); });
+    const int status =
+        WriteRows(left, right, [&](auto rowFound) { ForEachRow(matches, left, right, FArguments.Options, rowFound); });
+    if (status == esDifferences) return status;
+    return EqualRowsStatus(left, right, leftSide.Format, rightSide.Format);
+  }
+
+  // Rows that are all equal still leave files that differ in their formats, or in bytes that no
+  // line shows: that counts as a difference, named on standard error. A difference that only the
+  // options ignore does not.
+  template <class Lines>
+  int EqualRowsStatus(const Lines& left, const Lines& right, const TTextFormat& leftFormat,
+                      const TTextFormat& rightFormat) const {
+    // Without options, equal rows are the same lines.
+    const bool identical = IgnoredNames(FArguments.Options).isEmpty() || SameLines(left, right);
+    const QStringList formats = FormatDifferences(leftFormat, rightFormat);
+    const bool bytesDiffer = identical && formats.isEmpty() && FileBytesDiffer(FArguments.Left, FArguments.Right);
+    const TEqualRowsNote note = EqualRowsNote(identical, formats, bytesDiffer, FArguments.Options);
+    if (!note.Text.isEmpty()) PrintNote(note.Text);
+    return note.FilesDiffer ? esDifferences : esNoDifferences;
+  }
+
+  // As GNU diff does for binary files: one line, whatever the format.
+  int CompareBinary() {
+    CheckFilesExist();
+    const TBinaryComparison comparison = CompareBinaryFiles(FArguments.Left, FArguments.Right);
+    TOutput() << BinaryComparisonText(comparison) << '\n';
+    return comparison.Differ() ? esDifferences : esNoDifferences;
   }
 
   int CompareDocuments() {

@@ -163,7 +163,8 @@ QString DocumentFailureText(const TExtraction& left, const TExtraction& right) {
 }
 
 QString TikaInstallHint() {
-  return FormatText(Translate(QStringLiteral("Perhaps you opted out of installing TIKA? If so, please reinstall %s "
-                                             "and confirm the TIKA installation when prompted.")),
+  return FormatText(Translate(QStringLiteral("Is an Apache Tika server running? The section \"Documents (PDF, DOCX, "
+                                             "...) through Apache Tika\" of the %s README tells how to install and "
+                                             "start one.")),
                     {appinfo::Title()});
 }

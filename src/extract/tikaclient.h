@@ -82,5 +82,6 @@ TExtraction ExtractTextWithTika(const QString& path);
 
 // "Comparison failed." with one line per side: "Left: OK" or "Left: " and the side's error.
 QString DocumentFailureText(const TExtraction& left, const TExtraction& right);
-// The hint that the Tika server may not have been installed, naming the program.
+// The hint that the Tika server may not be running, and where the program's README tells how to
+// start one.
 QString TikaInstallHint();

@@ -144,6 +144,18 @@ void TDiffGrid::FillFolderRows(const TDiffItems& items, const QStringList& leftT
   Restore(position);
 }
 
+void TDiffGrid::ShowFoundText(int col, int row, qsizetype start, qsizetype length) {
+  FModel.SetFound(col, row, {qint32(start), qint32(length)});
+  if (row < 1 || row >= RowCount()) return;
+  const int lineTop = CellLineTop(FModel.CellTextRef(col, row), font(), ColWidth(col) - 2 * CellTextMargin, start,
+                                  viewport());
+  const int lineHeight = BaseRowHeight();
+  const int top = rowViewportPosition(row - 1) + CellTextMargin + lineTop;
+  if (top >= 0 && top + lineHeight <= viewport()->height()) return;
+  QScrollBar* scroll = verticalScrollBar();
+  scroll->setValue(scroll->value() + top - (viewport()->height() - lineHeight) / 2);
+}
+
 int TDiffGrid::Row() const {
   const QModelIndex current = currentIndex();
   return current.isValid() ? current.row() + 1 : FixedRows();

@@ -38,6 +38,9 @@ public:
   void FillFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
                       const QList<TNewerSide>& newer);
   QString Cells(int col, int row) const { return FModel.CellText(col, row); }
+  // Marks a found text in a cell and scrolls, when the row is taller than the rows shown, so that
+  // the line holding it is in the middle.
+  void ShowFoundText(int col, int row, qsizetype start, qsizetype length);
 
   // The lowest height of a data row: one line of the grid font and the margins.
   int BaseRowHeight() const;

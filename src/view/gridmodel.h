@@ -16,11 +16,13 @@
 #include <utility>
 
 Q_DECLARE_METATYPE(THighlightRanges)
+Q_DECLARE_METATYPE(THighlightRange)
 
 enum TGridRole : int {
   grRowKind = Qt::UserRole + 1,  // TDiffKind of the row, as an int
   grHighlight,                   // THighlightRanges of a changed text cell; none elsewhere
   grNewerSide,                   // TNewerSide of a folder row, as an int
+  grFound,                       // THighlightRange of the text found in the cell; none elsewhere
 };
 
 // The model rows a refill wrote: First to First + Count - 1 of the new rows, or all of them.
@@ -48,6 +50,10 @@ public:
   // side whose file is newer.
   void SetFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
                      const QList<TNewerSide>& newer);
+  // Marks the text found in one cell until another is found, the mark is cleared or the grid is
+  // filled again.
+  void SetFound(int col, int gridRow, const THighlightRange& range);
+  void ClearFound();
   // Replaces the text of one cell (an edited line) until the grid is filled again.
   void SetCellText(int col, int gridRow, const QString& text);
   QString CellText(int col, int gridRow) const;
@@ -87,6 +93,8 @@ private:
   bool FIgnoreCase = false;
   int FRows = 0;
   QHash<quint64, QString> FEditedCells;
+  quint64 FFoundCell = 0;  // CellKey of the found text's cell; 0 for none
+  THighlightRange FFound;
   mutable QHash<int, TRowHighlight> FHighlights;  // by grid row
   mutable qint64 FHighlightComputations = 0;
 };

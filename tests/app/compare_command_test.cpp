@@ -101,17 +101,80 @@ TEST_F(CompareCommandTest, TheTextListingEndsWithTheStatisticsLine) {
             QStringLiteral("2 lines (left file) vs 2 lines (right file). Equal lines: 1 of 2 (50.0%). Different lines: 1."));
 }
 
+// The options leave differences out, and standard error says which.
 TEST_F(CompareCommandTest, OptionsFollowTheWindowsOrder) {
   const QString left = Write("l.txt", "Hello  World\n\n");
   const QString right = Write("r.txt", "hello world\n");
-  EXPECT_EQ(Run({"--compare", left, right}).ExitCode, 1);
-  EXPECT_EQ(Run({"--compare", left, right, "--ignore-case", "--ignore-space-change", "--ignore-blank-lines"}).ExitCode, 0);
+  const TRun plain = Run({"--compare", left, right});
+  EXPECT_EQ(plain.ExitCode, 1);
+  EXPECT_EQ(plain.Err, QString());
+  const TRun ignoring = Run({"--compare", left, right, "--ignore-case", "--ignore-space-change", "--ignore-blank-lines"});
+  EXPECT_EQ(ignoring.ExitCode, 0);
+  EXPECT_EQ(ignoring.Err, "Ignoring: case, amount of whitespace, blank lines.\n"
+                          "The texts differ only in what is ignored: case, amount of whitespace, blank lines.\n");
 }
 
+// The same text in two encodings: the lines are equal, the files are not.
 TEST_F(CompareCommandTest, EncodingsAreReadAsTheWindowReadsThem) {
-  const QString left = Write("utf16.txt", QByteArray("\xFF\xFE" "a\0\r\0\n\0\xE9\0", 10));
+  const QString left = Write("utf16.txt", QByteArray("\xFF\xFE" "a\0\n\0\xE9\0", 8));
   const QString right = Write("utf8.txt", "a\n\xC3\xA9");
-  EXPECT_EQ(Run({"--compare", left, right}).ExitCode, 0);
+  const TRun run = Run({"--compare", left, right});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Out.endsWith("Equal lines: 2 of 2 (100.0%). Different lines: 0.\n")) << run.Out.toStdString();
+  EXPECT_EQ(run.Err, "The texts are identical; the files differ in encoding: UTF-16 LE with BOM / UTF-8.\n");
+}
+
+// Files whose lines are all equal but whose bytes differ exit 1 in every format and name the
+// difference on standard error; a file against itself exits 0 and says nothing.
+TEST_F(CompareCommandTest, FilesThatDifferOnlyInTheirFormatExitOneWithANote) {
+  const struct {
+    const char* Name;
+    QByteArray Left;
+    QByteArray Right;
+    const char* Differ;
+  } cases[] = {
+      {"crlf", "a\r\nb\r\n", "a\nb\n", "line breaks: CR LF / LF"},
+      {"cr", "a\rb\r", "a\nb\n", "line breaks: CR / LF"},
+      {"final", "a\nb\n", "a\nb", "final line break: yes / no"},
+      {"bom", "\xEF\xBB\xBF" "a\n", "a\n", "encoding: UTF-8 with BOM / ANSI/ASCII"},
+      {"utf16", QByteArray("\xFF\xFE" "a\0\n\0", 6), "a\n", "encoding: UTF-16 LE with BOM / ANSI/ASCII"},
+      {"mixed", "a\r\nb\n", "a\r\nb\r\n", "line breaks: mixed, first CR LF / CR LF"},
+      {"breaks-of-single-lines", "a\r\nb\nc\r\n", "a\r\nb\r\nc\n", "their bytes"},
+      {"two-at-once", "a\r\nb", "a\nb\n", "line breaks: CR LF / LF; final line break: no / yes"},
+  };
+  for (const auto& c : cases) {
+    const QString left = Write(qPrintable(QString::fromLatin1(c.Name) + ".l"), c.Left);
+    const QString right = Write(qPrintable(QString::fromLatin1(c.Name) + ".r"), c.Right);
+    const QString note = QStringLiteral("The texts are identical; the files differ in %1.\n").arg(QLatin1String(c.Differ));
+    for (const char* format : {"text", "tsv"}) {
+      const TRun run = Run({"--compare", left, right, "--format", format});
+      EXPECT_EQ(run.ExitCode, 1) << c.Name << " " << format;
+      EXPECT_EQ(run.Err, note) << c.Name << " " << format;
+    }
+    const TRun same = Run({"--compare", left, left});
+    EXPECT_EQ(same.ExitCode, 0) << c.Name;
+    EXPECT_EQ(same.Err, QString()) << c.Name;
+  }
+}
+
+// Neither text nor documents: compared byte by byte, never sent to the document server (none
+// answers here, so a comparison through it would fail); the documents mode still sends them.
+TEST_F(CompareCommandTest, BinaryPairsAreComparedByteByByte) {
+  const QString a = Write("a.dat", QByteArray("\x01\x02\0\x03", 4));
+  const QString b = Write("b.dat", QByteArray("\x01\x02\0\x04\x05", 5));
+  const QString c = Write("c.dat", QByteArray("\x01\x02\0\x03", 4));
+  const QString prefix = Write("d.dat", QByteArray("\x01\x02\0", 3));
+  const TRun differ = Run({"--compare", a, b});
+  EXPECT_EQ(differ.ExitCode, 1) << differ.Err.toStdString();
+  EXPECT_EQ(differ.Out, "Binary files differ: 4 bytes (left file) vs 5 bytes (right file), first at byte offset 3.\n");
+  EXPECT_EQ(Run({"--compare", a, prefix}).Out,
+            "Binary files differ: 4 bytes (left file) vs 3 bytes (right file), first at byte offset 3.\n");
+  const TRun same = Run({"--compare", a, c, "--format", "tsv"});
+  EXPECT_EQ(same.ExitCode, 0);
+  EXPECT_EQ(same.Out, "Binary files are identical (4 bytes).\n");
+  const TRun documents = Run({"--compare", a, b, "--mode", "documents"});
+  EXPECT_EQ(documents.ExitCode, 2);
+  EXPECT_TRUE(documents.Err.contains(QLatin1String("Comparison failed."))) << documents.Err.toStdString();
 }
 
 // The listing shows the characters as decoded, whatever the file's encoding: a second byte-order
@@ -336,7 +399,7 @@ TEST_F(CompareCommandTest, EveryFolderDifferenceIsARowAndExitsOne) {
          write(l + "/readme", "changed");
          write(r + "/readme", "old");
        },
-       1, "readme  "},
+       1, " | readme"},
       {"same-links",
        [this](const QString& l, const QString& r) {
          for (const QString& root : {FDir.filePath(l), FDir.filePath(r)}) {
@@ -371,7 +434,7 @@ TEST_F(CompareCommandTest, DocumentsWithoutATikaServerFailWithTheHint) {
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(run.Err.contains(QLatin1String("Comparison failed.")));
   EXPECT_TRUE(run.Err.contains(QLatin1String("Left: Error: ")));
-  EXPECT_TRUE(run.Err.contains(QLatin1String("reinstall Varnoque")));
+  EXPECT_TRUE(run.Err.contains(QLatin1String("Varnoque README tells how to install and start one.")));
 }
 
 TEST_F(CompareCommandTest, AMergeWritesTheMergedTextAndExitsWithOneForConflicts) {

@@ -53,7 +53,7 @@ TEST_F(FolderTreesTest, MarksTheLaterFileOfADifferingPair) {
 // On a file system that tells them apart, names that differ only in case are files of their own:
 // a changed one is never hidden behind an unchanged twin.
 TEST_F(FolderTreesTest, CaseTwinsAreRowsOfTheirOwn) {
-  const QDateTime time = QDateTime::currentDateTime().addDays(-1);  // the same on both: no "new"
+  const QDateTime time = QDateTime::currentDateTime().addDays(-1);  // one time: no "new" mark
   Write(Left(), "readme", "changed", time);
   Write(Right(), "readme", "old", time);
   Write(Left(), "README", "same");

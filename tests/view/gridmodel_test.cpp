@@ -114,6 +114,18 @@ TEST_F(GridModelTest, FolderRowsShowThePathsAndTheNewerSide) {
   EXPECT_FALSE(Data(2, 1, grHighlight).isValid()) << "paths are not compared word by word";
 }
 
+// A one-character change in the middle of a line of a megabyte is marked at its own place.
+TEST_F(GridModelTest, AChangeInAMegabyteLineIsMarkedWhereItIs) {
+  QString left;
+  while (left.size() < 1'000'000) left += QStringLiteral("{\"key\": 1234}, ");
+  QString right = left;
+  const qsizetype middle = right.indexOf(QStringLiteral("key"), 500'000);
+  right[middle + 1] = u'E';
+  Model.SetTextRows({Row(0, 0, dkDifferent)}, {left}, {right}, false);
+  EXPECT_EQ(Ranges(1, 1), THighlightRanges({{qint32(middle), 3}}));
+  EXPECT_EQ(Ranges(1, 2), THighlightRanges({{qint32(middle), 3}}));
+}
+
 TEST_F(GridModelTest, AnEmptyComparisonKeepsOneEmptyRow) {
   Model.SetTextRows({}, {}, {}, false);
   ASSERT_EQ(Model.rowCount(), 1);

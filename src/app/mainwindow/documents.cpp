@@ -75,8 +75,7 @@ void TfrmMain::DocumentsExtracted(const QString& leftPath, const TExtraction& le
   FWorkspace.CompareDocumentTexts(leftPath, text(left), rightPath, text(right));
   FUi.SetPointer(crDefault);
   if (left.Success && right.Success) {
-    if (!FWorkspace.HasDifferences())
-      FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The files are identical.")));
+    ShowIdenticalOrNote();
     ShowStatistics(FWorkspace.LineCountPrefix(), true);
     return;
   }

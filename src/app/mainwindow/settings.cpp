@@ -64,6 +64,7 @@ void TfrmMain::btnSettingsClick() {
 
   for (auto [box, flag] : options) *flag = box->isChecked();
   FWorkspace.SetDiffOptions(diffOptions);
+  UpdateIgnoreEntries();
   // Kept in the key store, like the language: the settings file's fields stay as they are.
   FWorkspace.SetCompareFolderContents(frm.chkCompareFolderContents->isChecked());
   SaveStoredCompareFolderContents(FWorkspace.CompareFolderContents());

@@ -65,6 +65,7 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   ConnectWorkspace();
   CreateFindBar();
   CreateOverview();
+  CreateFormatStrip();
   CreateLineNumberField();
   ConnectCaption();
   ConnectFolderPairs();
@@ -317,6 +318,7 @@ void TfrmMain::CreateMenus() {
   mmAsFolders1 = AddMenuEntry(Compare1, &TfrmMain::miAsFolders1Click);
   Compare1->addSeparator();
   mmBackToFolders = AddMenuEntry(Compare1, &TfrmMain::mmBackToFoldersClick, QKeySequence(Qt::ALT | Qt::Key_Left));
+  CreateIgnoreEntries();
 
   Browse1 = bar->addMenu(QString());
   mmPrevDiff = AddMenuEntry(Browse1, &TfrmMain::btnPrevDiffClick, QKeySequence(Qt::CTRL | Qt::Key_P));

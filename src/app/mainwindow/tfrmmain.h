@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -111,8 +112,10 @@ public:
   void CompareTextFiles(const QString& leftPath, const QString& rightPath);
   void CompareFolders(const QString& leftRoot, const QString& rightRoot);
   void CompareDocuments(const QString& leftPath, const QString& rightPath);
+  void CompareBinaryFiles(const QString& leftPath, const QString& rightPath);
   void FillGridRows();
   void ShowStatistics(const QString& prefix, bool showSummary);
+  void ShowIdenticalOrNote();
 
   // The settings dialog, created once after the window; created on first use when none is given.
   void SetSettingsDialog(TfrmSettings* dialog);
@@ -218,6 +221,17 @@ private:
   void UpdateOverviewRows();
   void UpdateOverviewFrame();
 
+  // What the rows do not show: the sides' formats and the ignore options (comparisonnotes.cpp).
+  void CreateFormatStrip();
+  int FormatStripHeight() const;
+  bool FormatStripWanted() const;
+  void UpdateFormatStrip();
+  void PlaceFormatLabels();
+  void CreateIgnoreEntries();
+  void ApplyIgnoreEntryTexts();
+  void UpdateIgnoreEntries();
+  void SetIgnoreOption(int index, bool on);
+
   // The status bar's field with the selected row's line numbers.
   void CreateLineNumberField();
   void UpdateLineNumbers();
@@ -322,6 +336,8 @@ private:
   QToolButton* btnCancelExtraction = nullptr;
   TFindBar* pnlFindBar = nullptr;
   TDiffOverview* pnlOverview = nullptr;
+  QWidget* pnlFormats = nullptr;
+  std::array<QLabel*, 2> lblFormats{};  // by TSide
   QTimer* Timer1 = nullptr;
 
   // Menus.
@@ -370,6 +386,7 @@ private:
   QAction* miAsComplexDocumentsegPDFDOCXetcwithTIKA1 = nullptr;
   QAction* miAsFolders1 = nullptr;
   QAction* ActionUndo = nullptr;
+  std::array<QAction*, 6> mmIgnore{};  // the comparison options, in the order of TDiffOptions
 
   // In-cell editor; the edit goes to the line it was opened on.
   QPlainTextEdit* FCellEditor = nullptr;
