@@ -252,6 +252,8 @@ TEST_F(CompareCommandTest, HelpDescribesTheCommandAndEveryTsvColumn) {
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(run.Out.contains(QLatin1String("--ignore-blank-lines")));
   EXPECT_TRUE(run.Out.contains(QLatin1String("--compare-contents")));
+  EXPECT_TRUE(run.Out.contains(QLatin1String("--exclude PATTERN")));
+  EXPECT_TRUE(run.Out.contains(QLatin1String("--only-differences")));
   EXPECT_TRUE(run.Out.contains(QLatin1String("Exit status")));
   const QString file = Write("f.txt", "x\n");
   const QString folder = QFileInfo(Write("d/f.txt", "x\n")).path();
@@ -369,6 +371,29 @@ TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {
   // The newer column depends on the times the files were written.
   EXPECT_TRUE(contents.Out.startsWith("row\tleft\tright\tkind\tnewer\n1\tsame.txt\tsame.txt\tdifferent\t"))
       << contents.Out.toStdString();
+}
+
+// Excluded entries are no rows at all; showing only differences leaves out the equal rows, but
+// the others keep their numbers and the statistics line counts every row.
+TEST_F(CompareCommandTest, ExcludePatternsAndOnlyDifferences) {
+  for (const char* root : {"left", "right"}) Write(qPrintable(QStringLiteral("%1/a-same.txt").arg(root)), "1");
+  Write("left/b-only.txt", "x");
+  Write("left/c.o", "o");
+  Write("right/build/out.bin", "b");
+  const QString left = FDir.filePath("left");
+  const QString right = FDir.filePath("right");
+  const TRun tsv = Run({"--compare", left, right, "--exclude", "*.o", "--exclude=build/", "--only-differences",
+                        "--format", "tsv"});
+  EXPECT_EQ(tsv.ExitCode, 1) << tsv.Err.toStdString();
+  EXPECT_EQ(tsv.Out, "row\tleft\tright\tkind\tnewer\n2\tb-only.txt\t\tleft-only\t\n");
+  const TRun listing = Run({"--compare", left, right, "--exclude", "*.o", "--exclude", "build", "--only-differences"});
+  EXPECT_EQ(listing.Out.count(QLatin1Char('\n')), 2) << listing.Out.toStdString();
+  EXPECT_TRUE(listing.Out.startsWith(QStringLiteral("      2  b-only.txt"))) << listing.Out.toStdString();
+  EXPECT_TRUE(listing.Out.endsWith(QStringLiteral("Compared 2 files (left folder, including subfolders) vs 1 files "
+                                                  "(right folder, including subfolders). Different: 0, only left: 1, "
+                                                  "only right: 0.\n")))
+      << listing.Out.toStdString();
+  EXPECT_EQ(Run({"--compare", left, right, "--exclude", "*.o", "--exclude", "b-only.txt", "--exclude", "build"}).ExitCode, 0);
 }
 
 // Folder differences that a listing can hide: each pair of trees differs (exit 1, the row named in
