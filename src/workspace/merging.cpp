@@ -5,8 +5,6 @@
 #include <algorithm>
 
 namespace {
-int LineOf(const TDiffItem& item, TSide side) { return side == sdLeft ? item.LeftIndex : item.RightIndex; }
-
 QStringList BlockLines(const TDiffItems& items, TBlockBounds block, TSide side, const QStringList& lines) {
   QStringList result;
   for (int i = block.First; i <= block.Last; ++i) {

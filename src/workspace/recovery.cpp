@@ -40,7 +40,7 @@ bool ValidBreaks(const QByteArray& breaks) {
   return true;
 }
 
-void WriteRecoveryFile(const QString& path, const std::array<TRecoveredSide, 2>& sides) {
+void WriteRecoveryFile(const QString& path, const TSideStates& sides) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return;
   QDataStream out(&file);
@@ -141,13 +141,7 @@ void TRecoveryKeeper::WriteNow() {
   WriteRecoveryFile(FPath, Snapshot());
 }
 
-std::array<TRecoveredSide, 2> TRecoveryKeeper::Snapshot() const {
-  std::array<TRecoveredSide, 2> sides;
-  for (TSide side : {sdLeft, sdRight})
-    sides[side] = {FWorkspace.Source(side), FWorkspace.SideHasUnsavedChanges(side), FWorkspace.Encoding(side),
-                   FWorkspace.Text(side)};
-  return sides;
-}
+TSideStates TRecoveryKeeper::Snapshot() const { return FWorkspace.Sides(); }
 
 // The file of this program, in the user's data folder, locked for as long as the program runs.
 // A folder that cannot be made leaves the program without recovery files, as without settings.

@@ -21,7 +21,7 @@
 struct TRecoveryFile {
   QString Path;
   QDateTime Written;
-  std::array<TRecoveredSide, 2> Sides;
+  TSideStates Sides;
 };
 
 // The recovery files of programs that no longer run, newest first. A file that cannot be read is
@@ -49,7 +49,7 @@ public:
 private:
   void SidesChanged();
   void WriteInBackground();
-  std::array<TRecoveredSide, 2> Snapshot() const;
+  TSideStates Snapshot() const;
   bool Claim();
 
   TWorkspace& FWorkspace;

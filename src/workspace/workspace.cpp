@@ -40,14 +40,18 @@ QString JoinedLines(QString text) {
 }
 
 const TDetectedEncoding kDocumentEncoding{&TEncoding::UTF8(), true, QStringLiteral("UTF-8 with BOM")};
+
+// A side read from its file: its lines, its encoding and its path.
+TSideState ReadSide(const QString& path) {
+  TSideState state;
+  state.Encoding = LoadTextFile(path, state.Text).Encoding;
+  state.Source = {path, false};
+  return state;
+}
 }  // namespace
 
 TWorkspace::TWorkspace(QObject* parent)
     : QObject(parent),
-      FLeftEncoding(&TEncoding::ANSI()),
-      FRightEncoding(&TEncoding::ANSI()),
-      FLeftEncName(QStringLiteral("ANSI/ASCII")),
-      FRightEncName(QStringLiteral("ANSI/ASCII")),
       FRecomputeChannel(std::make_shared<TRecomputeChannel>(this)),
       FStartJob([](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); }) {}
 
@@ -78,60 +82,38 @@ bool TWorkspace::HasDifferences() const { return ::HasDifferences(FDiffItems); }
 
 QString TWorkspace::LineCountPrefix() const {
   return FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
-                    {qlonglong(FTexts[sdLeft].size()), qlonglong(FTexts[sdRight].size())});
+                    {qlonglong(Lines(sdLeft).size()), qlonglong(Lines(sdRight).size())});
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sides and their files
 
-void TWorkspace::SetSideEncoding(TSide side, const TDetectedEncoding& encoding) {
-  (side == sdLeft ? FLeftEncoding : FRightEncoding) = encoding.Encoding;
-  (side == sdLeft ? FLeftHasBOM : FRightHasBOM) = encoding.HasBOM;
-  (side == sdLeft ? FLeftEncName : FRightEncName) = encoding.Name;
-}
-
-TDetectedEncoding TWorkspace::Encoding(TSide side) const {
-  return {side == sdLeft ? FLeftEncoding : FRightEncoding, HasBOM(side), EncName(side)};
-}
-
-TTextFormat TWorkspace::Format(TSide side) const { return {Encoding(side), LineBreaks(side)}; }
-
 // The one place that writes the unsaved-changes flags.
 void TWorkspace::SetSideUnsaved(TSide side, bool unsaved) {
   const bool before = FUnsavedChanges;
-  const bool sideBefore = FSideUnsaved[side];
-  FSideUnsaved[side] = unsaved;
-  FUnsavedChanges = FSideUnsaved[sdLeft] || FSideUnsaved[sdRight];
+  const bool sideBefore = std::exchange(FSides[side].Unsaved, unsaved);
+  FUnsavedChanges = std::any_of(FSides.begin(), FSides.end(), [](const TSideState& state) { return state.Unsaved; });
   if (before != FUnsavedChanges || sideBefore != unsaved) emit UnsavedChangesChanged();
   if (sideBefore != unsaved) emit SidesChanged();
 }
 
 void TWorkspace::DiscardUnsavedChanges() {
-  SetSideUnsaved(sdLeft, false);
-  SetSideUnsaved(sdRight, false);
+  for (TSide side : AllSides()) SetSideUnsaved(side, false);
 }
 
 void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath) {
-  FTexts = {};
+  for (TSideState& state : FSides) state.Text = {};
   // The right file is read on a thread of its own while the left one is read here; its result
   // (or its error) is taken only once the left side has loaded, as if they were read in turn.
-  TSideText rightLines;
-  QString* rightText = FKeepTexts ? &FRightText : nullptr;
-  auto right = std::async(std::launch::async, [&rightPath, &rightLines, rightText] {
-    return LoadTextFile(rightPath, rightLines, rightText);
-  });
-  TTextFormat leftFormat;
+  auto right = std::async(std::launch::async, [&rightPath] { return ReadSide(rightPath); });
+  TSideState left;
   try {
-    leftFormat = LoadTextFile(leftPath, FTexts[sdLeft], FKeepTexts ? &FLeftText : nullptr);
+    left = ReadSide(leftPath);
   } catch (...) {
     right.wait();
     throw;
   }
-  SetSideEncoding(sdLeft, leftFormat.Encoding);
-  FSources[sdLeft] = {leftPath, false};
-  SetSideEncoding(sdRight, right.get().Encoding);
-  FSources[sdRight] = {rightPath, false};
-  FTexts[sdRight] = std::move(rightLines);
+  FSides = {std::move(left), right.get()};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -152,9 +134,8 @@ void TWorkspace::LeaveComparison() {
 // The sides are about to be replaced: the flags go with them too.
 void TWorkspace::StartComparison() {
   LeaveComparison();
-  FTexts = {};
-  FSources = {};
   DiscardUnsavedChanges();
+  FSides = {};
 }
 
 void TWorkspace::SetRows(TDiffItems items) {
@@ -163,10 +144,8 @@ void TWorkspace::SetRows(TDiffItems items) {
   emit RowsChanged();
 }
 
-// Sides that are kept unchanged need no numbering for later changes.
 void TWorkspace::ComputeRows() {
   FNumbering.reset();
-  if (FKeepTexts) return SetRows(ComputeDiff(LeftLines(), RightLines(), CurrentDiffOptions()));
   auto numbering = std::make_unique<TKeyNumbering>();
   TDiffItems rows = ComputeDiffWithKeys(LeftLines(), RightLines(), CurrentDiffOptions(), *numbering);
   FNumbering = std::move(numbering);
@@ -197,12 +176,12 @@ void TWorkspace::CheckFileBytes() {
   if (HasDifferences() || !LinesIdentical(LeftLines(), RightLines()) ||
       !FormatDifferences(Format(sdLeft), Format(sdRight)).isEmpty())
     return;
-  FFileBytesDiffer = FileBytesDiffer(FSources[sdLeft].Path, FSources[sdRight].Path);
+  FFileBytesDiffer = FileBytesDiffer(Source(sdLeft).Path, Source(sdRight).Path);
 }
 
 TEqualRowsNote TWorkspace::EqualRowsNote() const {
   if (FFolderMode || FBinary || HasDifferences()) return {};
-  if (FSources[sdLeft].IsDocument || FSources[sdRight].IsDocument) return {};
+  if (Source(sdLeft).IsDocument || Source(sdRight).IsDocument) return {};
   const bool identical = LinesIdentical(LeftLines(), RightLines());
   // Bytes read from the files say nothing of sides changed since.
   const bool bytesDiffer = FFileBytesDiffer && !FUnsavedChanges;
@@ -215,48 +194,46 @@ void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::option
   StartComparison();
   const std::pair<const QString&, const std::optional<QString>&> sides[] = {{leftPath, leftText},
                                                                             {rightPath, rightText}};
-  for (TSide side : {sdLeft, sdRight}) {
+  for (TSide side : AllSides()) {
     const auto& [path, text] = sides[side];
     // Also a side whose extraction failed stands for its document: what it is given later is
     // never saved over the document, and is saved as a document's text is.
-    FSources[side] = {path, true};
-    SetSideEncoding(side, kDocumentEncoding);
-    if (text) FTexts[side] = SplitSideText(*text);
+    FSides[side].Source = {path, true};
+    FSides[side].Encoding = kDocumentEncoding;
+    if (text) FSides[side].Text = SplitSideText(*text);
   }
   if (leftText && rightText) ComputeRows();
   else SetRows({});
   emit SidesChanged();
 }
 
-void TWorkspace::RestoreComparison(const std::array<TRecoveredSide, 2>& sides) {
+void TWorkspace::RestoreComparison(const TSideStates& sides) {
   StartComparison();
-  for (TSide side : {sdLeft, sdRight}) {
+  for (TSide side : AllSides()) {
     const TRecoveredSide& kept = sides[side];
-    FSources[side] = kept.Source;
-    SetSideEncoding(side, kept.Encoding);
-    FTexts[side] = kept.Text;
+    FSides[side] = kept;
+    FSides[side].Unsaved = false;
     bool unsaved = kept.Unsaved;
     if (!unsaved && !kept.Source.IsDocument) {
       // The file holds the side's text, perhaps newer than the one kept.
       try {
-        TSideText text;
-        SetSideEncoding(side, LoadTextFile(kept.Source.Path, text).Encoding);
-        FTexts[side] = std::move(text);
+        FSides[side] = ReadSide(kept.Source.Path);
       } catch (const EVarnoqueError&) {
         unsaved = true;  // the kept text is the only one left
       }
     }
     SetSideUnsaved(side, unsaved);
   }
-  if (!FSources[sdLeft].IsDocument && !FSources[sdRight].IsDocument && FFollower)
-    FFollower->Follow({FSources[sdLeft].Path, FSources[sdRight].Path});
+  if (!Source(sdLeft).IsDocument && !Source(sdRight).IsDocument && FFollower)
+    FFollower->Follow({Source(sdLeft).Path, Source(sdRight).Path});
   ComputeRows();
   emit SidesChanged();
 }
 
 void TWorkspace::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
   StartComparison();
-  FSources = {TSideSource{leftPath, false}, TSideSource{rightPath, false}};
+  FSides[sdLeft].Source = {leftPath, false};
+  FSides[sdRight].Source = {rightPath, false};
   try {
     FBinary = ::CompareBinaryFiles(leftPath, rightPath);
   } catch (...) {
@@ -283,7 +260,7 @@ void TWorkspace::EnsureContentLoaded() const {
 }
 
 void TWorkspace::PushUndoState(const TGridPosition& position) {
-  FUndoStack.append(TUndoState{FTexts, position.SelectedRow, position.SelectedCol, position.TopRow});
+  FUndoStack.append(TUndoState{{Text(sdLeft), Text(sdRight)}, position.SelectedRow, position.SelectedCol, position.TopRow});
   while (FUndoStack.size() > MaxUndoStates) FUndoStack.removeFirst();
 }
 
@@ -306,7 +283,7 @@ bool TWorkspace::CopyBlock(TSide from, int itemIndex, const TGridPosition& posit
   const bool equalRow = FDiffItems[itemIndex].Kind == dkEqual;
   if (!equalRow && !ChangesLines(copy, Lines(to))) return false;
   BeginChange(to, position);
-  FTexts[to].Replace(copy.Target.Start, copy.Target.Count, copy.Lines);
+  FSides[to].Text.Replace(copy.Target.Start, copy.Target.Count, copy.Lines);
   RecomputeDiffAsync();
   emit SidesChanged();
   return true;
@@ -323,7 +300,7 @@ bool TWorkspace::CopySide(TSide from, const TGridPosition& position) {
   const QList<qsizetype> breaks = rowsCurrent ? BreakSourcesOfSideCopy(FDiffItems, from, count, Lines(to).size())
                                               : BreakSourcesByPlace(count, Lines(to).size());
   BeginChange(to, position);
-  FTexts[to].Assign(Lines(from), breaks);
+  FSides[to].Text.Assign(Lines(from), breaks);
   RecomputeDiffAsync();
   emit SidesChanged();
   return true;
@@ -333,7 +310,7 @@ void TWorkspace::CommitLineEdit(TSide side, int lineIndex, const QString& text, 
   EnsureContentLoaded();
   if (lineIndex < 0 || lineIndex >= Lines(side).size()) return;
   BeginChange(side, position);
-  FTexts[side].SetLine(lineIndex, JoinedLines(text));
+  FSides[side].Text.SetLine(lineIndex, JoinedLines(text));
   RecomputeDiffAsync();
   emit SidesChanged();
 }
@@ -344,10 +321,10 @@ bool TWorkspace::Undo(TGridPosition& position) {
   const TUndoState state = FUndoStack.takeLast();
   // A side the undo writes holds what no file has; a side it leaves as it is keeps its flag, so
   // that saving never rewrites a file nobody changed.
-  for (TSide side : {sdLeft, sdRight}) {
-    if (FTexts[side] == state.Texts[side]) continue;
+  for (TSide side : AllSides()) {
+    if (Text(side) == state.Texts[side]) continue;
     SetSideUnsaved(side, true);
-    FTexts[side] = state.Texts[side];
+    FSides[side].Text = state.Texts[side];
   }
   RecomputeDiffAsync();
   emit SidesChanged();
@@ -359,34 +336,24 @@ int TWorkspace::LineOfItem(TSide side, int itemIndex) {
   if (FFolderMode || !WaitForCurrentRows()) return -1;
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return -1;
   const TDiffItem& item = FDiffItems[itemIndex];
-  const int line = side == sdLeft ? item.LeftIndex : item.RightIndex;
+  const int line = LineOf(item, side);
   return line < Lines(side).size() ? line : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-const TEncoding& TWorkspace::SaveEncoder(TSide side) const {
-  const TEncoding* encoding = side == sdLeft ? FLeftEncoding : FRightEncoding;
-  if (encoding == &TEncoding::UTF8() && !HasBOM(side)) return FUtf8NoBOM;
-  return *encoding;
-}
-
-bool TWorkspace::CanSaveInOwnEncoding(TSide side) const {
-  return SaveEncoder(side).CanEncode(Lines(side).join(QChar(u'\n')));
-}
-
 void TWorkspace::SwitchToUtf8(TSide side) {
-  SetSideEncoding(side, TDetectedEncoding{&TEncoding::UTF8(), false, QStringLiteral("UTF-8")});
+  FSides[side].Encoding = TDetectedEncoding{&TEncoding::UTF8(), false, QStringLiteral("UTF-8")};
 }
 
 void TWorkspace::SaveSide(TSide side, const QString& path) {
   EnsureContentLoaded();
-  WriteTextFile(path, FTexts[side], SaveEncoder(side));
+  WriteTextFile(path, Text(side), SaveEncoder(side));
   const TSideSource saved{path, false};
-  if (FSources[side] != saved) {
+  if (Source(side) != saved) {
     // The file written is the side's file from now on.
-    FSources[side] = saved;
+    FSides[side].Source = saved;
     if (FFollower) FFollower->FollowInstead(side, path);
   }
   // The side's own file now holds what the side shows; the other side's file, if the same, does
@@ -521,11 +488,10 @@ void TWorkspace::ReloadSide(TSide side) {
   EnsureContentLoaded();
   // The state acknowledged is the one before reading: a change while reading is reported.
   if (FFollower) FFollower->Acknowledge(side);
-  TSideText text;
-  const TTextFormat format = LoadTextFile(FSources[side].Path, text);
+  TSideState read = ReadSide(Source(side).Path);
   SupersedeRecomputation();
-  FTexts[side] = std::move(text);
-  SetSideEncoding(side, format.Encoding);
+  FSides[side].Text = std::move(read.Text);
+  FSides[side].Encoding = read.Encoding;
   ReplaceSideInUndoHistory(side);
   SetSideUnsaved(side, false);
   ComputeRows();
@@ -536,8 +502,12 @@ void TWorkspace::ReloadSide(TSide side) {
 // Undo never brings back a side's text that its file replaced: every snapshot takes the new text,
 // and one that then equals the sides undoes nothing and goes.
 void TWorkspace::ReplaceSideInUndoHistory(TSide side) {
-  for (TUndoState& state : FUndoStack) state.Texts[side] = FTexts[side];
-  FUndoStack.removeIf([this](const TUndoState& state) { return state.Texts == FTexts; });
+  for (TUndoState& state : FUndoStack) state.Texts[side] = Text(side);
+  FUndoStack.removeIf([this](const TUndoState& state) {
+    for (TSide each : AllSides())
+      if (state.Texts[each] != Text(each)) return false;
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

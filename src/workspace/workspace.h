@@ -12,7 +12,7 @@
 #include "workspace/filefollower.h"
 #include "workspace/formatnotes.h"
 #include "workspace/recompute.h"
-#include "workspace/side.h"
+#include "workspace/sidestate.h"
 
 #include <QList>
 #include <QObject>
@@ -31,7 +31,7 @@ struct TGridPosition {
 
 // One undo snapshot: both sides (by TSide) and where the grid stood.
 struct TUndoState {
-  std::array<TSideText, 2> Texts;
+  std::array<TSideText, SideCount> Texts;
   qint32 SelectedRow = 0;
   qint32 SelectedCol = 0;
   qint32 TopRow = 0;
@@ -39,21 +39,6 @@ struct TUndoState {
 
 // At most this many changes can be undone.
 constexpr int MaxUndoStates = 3;
-
-// Where a side's lines came from.
-struct TSideSource {
-  QString Path;             // the file the lines were read from, or the document whose text they are
-  bool IsDocument = false;  // the lines are a document's extracted text, not the file's own bytes
-  friend bool operator==(const TSideSource&, const TSideSource&) = default;
-};
-
-// One side of a comparison as a recovery file keeps it.
-struct TRecoveredSide {
-  TSideSource Source;
-  bool Unsaved = false;
-  TDetectedEncoding Encoding;
-  TSideText Text;
-};
 
 class TWorkspace : public QObject {
   Q_OBJECT
@@ -63,26 +48,29 @@ public:
   ~TWorkspace() override;
 
   // ---- State
-  const QStringList& LeftLines() const { return FTexts[sdLeft].Lines(); }
-  const QStringList& RightLines() const { return FTexts[sdRight].Lines(); }
-  const QStringList& Lines(TSide side) const { return FTexts[side].Lines(); }
+  // Everything about one side.
+  const TSideState& Side(TSide side) const { return FSides[side]; }
+  const TSideStates& Sides() const { return FSides; }
+  const QStringList& LeftLines() const { return Lines(sdLeft); }
+  const QStringList& RightLines() const { return Lines(sdRight); }
+  const QStringList& Lines(TSide side) const { return FSides[side].Lines(); }
   // A side's lines with the line break each one ends with.
-  const TSideText& Text(TSide side) const { return FTexts[side]; }
+  const TSideText& Text(TSide side) const { return FSides[side].Text; }
   const TDiffItems& DiffItems() const { return FDiffItems; }
-  const QString& EncName(TSide side) const { return side == sdLeft ? FLeftEncName : FRightEncName; }
-  bool HasBOM(TSide side) const { return side == sdLeft ? FLeftHasBOM : FRightHasBOM; }
+  const QString& EncName(TSide side) const { return FSides[side].Encoding.Name; }
+  bool HasBOM(TSide side) const { return FSides[side].Encoding.HasBOM; }
   // The side's encoding, byte-order mark and name.
-  TDetectedEncoding Encoding(TSide side) const;
-  const TLineBreakStyle& LineBreaks(TSide side) const { return FTexts[side].Style(); }
+  const TDetectedEncoding& Encoding(TSide side) const { return FSides[side].Encoding; }
+  const TLineBreakStyle& LineBreaks(TSide side) const { return FSides[side].Text.Style(); }
   // The encoding, byte-order mark and line breaks the side is written with.
-  TTextFormat Format(TSide side) const;
-  const TSideSource& Source(TSide side) const { return FSources[side]; }
+  TTextFormat Format(TSide side) const { return FSides[side].Format(); }
+  const TSideSource& Source(TSide side) const { return FSides[side].Source; }
   bool FolderMode() const { return FFolderMode; }
   // The folder comparison shown while FolderMode() holds.
   const TFolderComparison& Folders() const { return FFolders; }
   // Either side holds changes that were not saved.
   bool UnsavedChanges() const { return FUnsavedChanges; }
-  bool SideHasUnsavedChanges(TSide side) const { return FSideUnsaved[side]; }
+  bool SideHasUnsavedChanges(TSide side) const { return FSides[side].Unsaved; }
   int UndoCount() const { return int(FUndoStack.size()); }
   bool HasDifferences() const;
   // How the two files of a text comparison differ although its rows are all equal (in format,
@@ -117,7 +105,7 @@ public:
   // unsaved changes gets the kept text, marked unsaved; a side without reads its file again, or
   // takes the kept text where the file cannot be read (marked unsaved then, since its text is
   // only here) or is a document.
-  void RestoreComparison(const std::array<TRecoveredSide, 2>& sides);
+  void RestoreComparison(const TSideStates& sides);
 
   // ---- Folder comparisons and the file pairs opened from them
   // Files of equal size in a folder comparison are also compared byte by byte.
@@ -168,9 +156,9 @@ public:
 
   // ---- Saving
   // The encoder a side is written with: UTF-8 read without a byte-order mark is written without one.
-  const TEncoding& SaveEncoder(TSide side) const;
+  const TEncoding& SaveEncoder(TSide side) const { return FSides[side].SaveEncoder(); }
   // Every character of the side can be written in its encoding.
-  bool CanSaveInOwnEncoding(TSide side) const;
+  bool CanSaveInOwnEncoding(TSide side) const { return FSides[side].CanSaveInOwnEncoding(); }
   // From now on the side is written as UTF-8 without a byte-order mark.
   void SwitchToUtf8(TSide side);
   // Writes the side to the file in its encoding and line breaks, and clears its unsaved flag. A
@@ -193,9 +181,6 @@ public:
   void SetComputeDiff(TComputeDiffFunction compute) { FComputeDiff = std::move(compute); }
   void SetJobStarter(TJobStarter starter) { FStartJob = std::move(starter); }
 
-  // The lines of the loaded sides share their file's text (see LoadTextFile): only for a workspace
-  // whose sides are kept, unchanged, until the process ends.
-  void KeepLoadedTexts() { FKeepTexts = true; }
   // Aligns the two sides with the current options into the rows, synchronously.
   void ComputeRows();
 
@@ -215,7 +200,6 @@ signals:
   void SidesChanged();
 
 private:
-  void SetSideEncoding(TSide side, const TDetectedEncoding& encoding);
   void SetSideUnsaved(TSide side, bool unsaved);
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
   void LeaveComparison();
@@ -230,16 +214,8 @@ private:
   void StopFollowing();
   void CheckFileBytes();
 
-  std::array<TSideText, 2> FTexts;
+  TSideStates FSides;
   TDiffItems FDiffItems;
-  const TEncoding* FLeftEncoding;
-  const TEncoding* FRightEncoding;
-  bool FLeftHasBOM = false;
-  bool FRightHasBOM = false;
-  QString FLeftEncName;
-  QString FRightEncName;
-  std::array<TSideSource, 2> FSources;
-  TUTF8NoBOMEncoding FUtf8NoBOM;
   bool fIgnoreCase = false;
   bool fIgnoreWhitespace = false;
   bool fIgnoreWSAmount = false;
@@ -258,7 +234,6 @@ private:
   TFileFollower* FFollower = nullptr;  // a child; none until FollowFilesOnDisk
   // Set exactly when either side's flag is.
   bool FUnsavedChanges = false;
-  std::array<bool, 2> FSideUnsaved{false, false};
 
   qint32 FDiffRecomputeJobId = 0;
   bool FDiffRecomputeInProgress = false;
@@ -270,10 +245,6 @@ private:
   // none while a recomputation has it, and for sides kept unchanged.
   std::unique_ptr<TKeyNumbering> FNumbering;
   TJobStarter FStartJob;
-
-  bool FKeepTexts = false;
-  QString FLeftText;
-  QString FRightText;
 };
 
 // Reports of changed files wait while it lives: no side is reloaded in the middle of a command.

@@ -1,0 +1,12 @@
+#include "workspace/sidestate.h"
+
+namespace {
+const TUTF8NoBOMEncoding kUtf8NoBom;
+}  // namespace
+
+const TEncoding& TSideState::SaveEncoder() const {
+  if (Encoding.Encoding == &TEncoding::UTF8() && !Encoding.HasBOM) return kUtf8NoBom;
+  return *Encoding.Encoding;
+}
+
+bool TSideState::CanSaveInOwnEncoding() const { return SaveEncoder().CanEncode(Lines().join(QChar(u'\n'))); }

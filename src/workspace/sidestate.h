@@ -1,0 +1,38 @@
+#pragma once
+// One side of a text comparison, in one record: its lines with the line break of each, the
+// encoding it was read with and is written with, where it came from, and whether it holds changes
+// that its file does not. A comparison keeps one record per side, indexed by TSide.
+
+#include "text/textfile.h"
+#include "workspace/side.h"
+
+#include <QString>
+
+#include <array>
+
+// Where a side's lines came from.
+struct TSideSource {
+  QString Path;             // the file the lines were read from, or the document whose text they are
+  bool IsDocument = false;  // the lines are a document's extracted text, not the file's own bytes
+  friend bool operator==(const TSideSource&, const TSideSource&) = default;
+};
+
+struct TSideState {
+  TSideText Text;
+  TDetectedEncoding Encoding;  // ANSI until a file is read
+  TSideSource Source;
+  bool Unsaved = false;
+
+  const QStringList& Lines() const { return Text.Lines(); }
+  // The encoding, byte-order mark and line breaks the side is written with.
+  TTextFormat Format() const { return {Encoding, Text.Style()}; }
+  // UTF-8 read without a byte-order mark is written without one.
+  const TEncoding& SaveEncoder() const;
+  // Every character of the side can be written in its encoding.
+  bool CanSaveInOwnEncoding() const;
+};
+
+using TSideStates = std::array<TSideState, SideCount>;
+
+// A recovery file keeps whole sides.
+using TRecoveredSide = TSideState;
