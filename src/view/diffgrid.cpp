@@ -144,6 +144,16 @@ void TDiffGrid::FillFolderRows(const TDiffItems& items, const QStringList& leftT
   Restore(position);
 }
 
+void TDiffGrid::ShowEditedLine(TSide side, qint32 line, const QString& text, int nearRow) {
+  const int row = FModel.RowOfLine(side, line, nearRow);
+  if (row < 1) return;
+  const int top = TopRow();
+  FModel.SetCellText(ColumnOf(side), row, text);
+  UpdateRowHeight(row);
+  SetTopRow(top);
+  InvalidateRow(row);
+}
+
 void TDiffGrid::ShowFoundText(int col, int row, qsizetype start, qsizetype length) {
   FModel.SetFound(col, row, {qint32(start), qint32(length)});
   if (row < 1 || row >= RowCount()) return;

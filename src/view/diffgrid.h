@@ -38,6 +38,9 @@ public:
   void FillFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
                       const QList<TNewerSide>& newer);
   QString Cells(int col, int row) const { return FModel.CellText(col, row); }
+  // Shows an edited line's new text in the row that shows the line (looked for from nearRow
+  // outwards), sized, until the rows are filled again.
+  void ShowEditedLine(TSide side, qint32 line, const QString& text, int nearRow);
   // Marks a found text in a cell and scrolls, when the row is taller than the rows shown, so that
   // the line holding it is in the middle.
   void ShowFoundText(int col, int row, qsizetype start, qsizetype length);

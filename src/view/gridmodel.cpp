@@ -144,6 +144,18 @@ void TDiffGridModel::SetCellText(int col, int gridRow, const QString& text) {
   emit dataChanged(index(gridRow - 1, 0), index(gridRow - 1, 2));
 }
 
+int TDiffGridModel::RowOfLine(TSide side, qint32 line, int nearRow) const {
+  if (FFolderRows || line < 0) return -1;
+  const auto shows = [&](int item) { return item >= 0 && item < FRows && LineOf(FItems[item], side) == line; };
+  const int near = std::clamp(nearRow - 1, 0, std::max(FRows - 1, 0));
+  for (int distance = 0; distance < FRows; ++distance) {
+    if (shows(near - distance)) return near - distance + 1;
+    if (shows(near + distance)) return near + distance + 1;
+    if (near - distance < 0 && near + distance >= FRows) break;
+  }
+  return -1;
+}
+
 const QString& TDiffGridModel::SideText(int col, int itemIndex) const {
   static const QString none;
   const TDiffItem& item = FItems[itemIndex];

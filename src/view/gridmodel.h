@@ -8,6 +8,7 @@
 #include "diff/diffengine.h"
 #include "folders/folderlisting.h"
 #include "view/highlightranges.h"
+#include "workspace/side.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -24,6 +25,11 @@ enum TGridRole : int {
   grNewerSide,                   // TNewerSide of a folder row, as an int
   grFound,                       // THighlightRange of the text found in the cell; none elsewhere
 };
+
+// Column 0 holds the row numbers, then one column per side.
+constexpr int ColumnOf(TSide side) { return 1 + side; }
+constexpr TSide SideOfColumn(int col) { return TSide(col - 1); }
+constexpr bool IsSideColumn(int col) { return col >= 1 && col <= SideCount; }
 
 // The model rows a refill wrote: First to First + Count - 1 of the new rows, or all of them.
 struct TRefilledRows {
@@ -56,6 +62,9 @@ public:
   void ClearFound();
   // Replaces the text of one cell (an edited line) until the grid is filled again.
   void SetCellText(int col, int gridRow, const QString& text);
+  // The grid row of a text row that shows the side's line, looked for from nearRow outwards; -1
+  // when none does.
+  int RowOfLine(TSide side, qint32 line, int nearRow) const;
   QString CellText(int col, int gridRow) const;
   // The same text without a copy (column 1 or 2); valid until the rows change.
   const QString& CellTextRef(int col, int gridRow) const;

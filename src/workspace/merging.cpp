@@ -32,14 +32,14 @@ TLineRange GetBlockRange(const TDiffItems& items, TSide side, int first, int las
   return {sideLineCount, 0};
 }
 
-TBlockCopy PlanBlockCopy(const TDiffItems& items, int index, TSide from, const QStringList& source,
+TBlockCopy PlanBlockCopy(const TDiffItems& items, int index, TSide from, TSide to, const QStringList& source,
                          qsizetype targetLineCount) {
   const TBlockBounds block = GetDiffBlockBounds(items, index);
   if (block.First < 0) return {};
   QStringList lines = BlockLines(items, block, from, source);
   if (lines.isEmpty()) return {};
   const int size = int(targetLineCount);
-  const TLineRange range = GetBlockRange(items, OtherSide(from), block.First, block.Last, size);
+  const TLineRange range = GetBlockRange(items, to, block.First, block.Last, size);
   const int start = std::clamp(range.Start, 0, size);
   return {{start, std::min(range.Count, size - start)}, std::move(lines)};
 }
@@ -51,8 +51,9 @@ bool ChangesLines(const TBlockCopy& copy, const QStringList& target) {
   return false;
 }
 
-void CopyBlock(const TDiffItems& items, int index, TSide from, const QStringList& source, QStringList& target) {
-  const TBlockCopy copy = PlanBlockCopy(items, index, from, source, target.size());
+void CopyBlock(const TDiffItems& items, int index, TSide from, TSide to, const QStringList& source,
+               QStringList& target) {
+  const TBlockCopy copy = PlanBlockCopy(items, index, from, to, source, target.size());
   const auto [start, count] = copy.Target;
   if (copy.Lines.size() == count) {
     for (int j = 0; j < count; ++j) target[start + j] = copy.Lines[j];
@@ -64,9 +65,8 @@ void CopyBlock(const TDiffItems& items, int index, TSide from, const QStringList
   target = std::move(result);
 }
 
-QList<qsizetype> BreakSourcesOfSideCopy(const TDiffItems& items, TSide from, qsizetype sourceCount,
+QList<qsizetype> BreakSourcesOfSideCopy(const TDiffItems& items, TSide from, TSide to, qsizetype sourceCount,
                                         qsizetype targetCount) {
-  const TSide to = OtherSide(from);
   QList<qsizetype> breaks(sourceCount, -1);
   QList<qsizetype> blockSource;
   QList<qsizetype> blockTarget;

@@ -25,20 +25,21 @@ struct TBlockCopy {
 
 // The copy of the block that holds the item. An equal item or a block without a line on the
 // source side copies no line and replaces none.
-TBlockCopy PlanBlockCopy(const TDiffItems& items, int index, TSide from, const QStringList& source,
+TBlockCopy PlanBlockCopy(const TDiffItems& items, int index, TSide from, TSide to, const QStringList& source,
                          qsizetype targetLineCount);
 // The copy would change the target's lines.
 bool ChangesLines(const TBlockCopy& copy, const QStringList& target);
 
 // Replaces the target side's lines of the block that holds the item with the block's source lines.
 // Nothing changes for an equal item or a block without a line on the source side.
-void CopyBlock(const TDiffItems& items, int index, TSide from, const QStringList& source, QStringList& target);
+void CopyBlock(const TDiffItems& items, int index, TSide from, TSide to, const QStringList& source,
+               QStringList& target);
 
 // For a copy of the whole source side over the target: for each source line, the target line
 // whose line break it takes, -1 for none. A line takes the break of the target line in its row,
 // and in a block the break of the target line at the same place of the block, as a block copy
 // does. Rows that do not cover both sides fall back to BreakSourcesByPlace.
-QList<qsizetype> BreakSourcesOfSideCopy(const TDiffItems& items, TSide from, qsizetype sourceCount,
+QList<qsizetype> BreakSourcesOfSideCopy(const TDiffItems& items, TSide from, TSide to, qsizetype sourceCount,
                                         qsizetype targetCount);
 // Line i takes the break of target line i.
 QList<qsizetype> BreakSourcesByPlace(qsizetype sourceCount, qsizetype targetCount);

@@ -124,7 +124,7 @@ void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath
 void TWorkspace::LeaveComparison() {
   SupersedeRecomputation();
   FNumbering.reset();
-  ClearUndoStack();
+  FUndo.Clear();
   StopFollowing();
   FOpenedPair.reset();
   FBinary.reset();
@@ -259,76 +259,79 @@ void TWorkspace::EnsureContentLoaded() const {
     throw EVarnoqueError(Translate(QStringLiteral("Folder comparison mode: no file contents loaded.")));
 }
 
-void TWorkspace::PushUndoState(const TGridPosition& position) {
-  FUndoStack.append(TUndoState{{Text(sdLeft), Text(sdRight)}, position.SelectedRow, position.SelectedCol, position.TopRow});
-  while (FUndoStack.size() > MaxUndoStates) FUndoStack.removeFirst();
+TSideTexts TWorkspace::Texts() const {
+  TSideTexts texts;
+  for (TSide side : AllSides()) texts[side] = Text(side);
+  return texts;
 }
 
-void TWorkspace::ClearUndoStack() { FUndoStack.clear(); }
-
-// Every change of the sides: one snapshot more and the written side marked unsaved.
-void TWorkspace::BeginChange(TSide changed, const TGridPosition& position) {
-  PushUndoState(position);
+// Every change of the sides: one undo step more and the written side marked unsaved; the step's
+// number.
+quint64 TWorkspace::BeginChange(TSide changed) {
+  const quint64 step = FUndo.Push(Texts());
   SetSideUnsaved(changed, true);
+  return step;
 }
 
-bool TWorkspace::CopyBlock(TSide from, int itemIndex, const TGridPosition& position) {
+// The rows follow the changed sides; the views follow the change.
+void TWorkspace::EndChange(const TChangeReport& change) {
+  RecomputeDiffAsync();
+  emit SidesChanged();
+  emit ChangeMade(change);
+}
+
+bool TWorkspace::CopyBlock(TSide from, TSide to, int itemIndex) {
   EnsureContentLoaded();
   if (!WaitForCurrentRows()) return false;
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return false;
-  const TSide to = OtherSide(from);
-  const TBlockCopy copy = PlanBlockCopy(FDiffItems, itemIndex, from, Lines(from), Lines(to).size());
+  const TBlockCopy copy = PlanBlockCopy(FDiffItems, itemIndex, from, to, Lines(from), Lines(to).size());
   // A block whose copy would change nothing cannot act. An equal row is no block: copying it is
   // a change that writes no line, as the command has always done there.
   const bool equalRow = FDiffItems[itemIndex].Kind == dkEqual;
   if (!equalRow && !ChangesLines(copy, Lines(to))) return false;
-  BeginChange(to, position);
+  const quint64 step = BeginChange(to);
   FSides[to].Text.Replace(copy.Target.Start, copy.Target.Count, copy.Lines);
-  RecomputeDiffAsync();
-  emit SidesChanged();
+  EndChange({TChangeReport::ckBlockCopy, to, copy.Target.Start, step});
   return true;
 }
 
-bool TWorkspace::CopySide(TSide from, const TGridPosition& position) {
+bool TWorkspace::CopySide(TSide from, TSide to) {
   EnsureContentLoaded();
-  if (LinesIdentical(LeftLines(), RightLines())) return false;
+  if (LinesIdentical(Lines(from), Lines(to))) return false;
   // Each line takes the break of the line it replaces, found through the rows where they
   // describe the sides, or else by its place.
-  const TSide to = OtherSide(from);
   const bool rowsCurrent = !FDiffRecomputeInProgress && !FRowsOutdated;
   const qsizetype count = Lines(from).size();
-  const QList<qsizetype> breaks = rowsCurrent ? BreakSourcesOfSideCopy(FDiffItems, from, count, Lines(to).size())
+  const QList<qsizetype> breaks = rowsCurrent ? BreakSourcesOfSideCopy(FDiffItems, from, to, count, Lines(to).size())
                                               : BreakSourcesByPlace(count, Lines(to).size());
-  BeginChange(to, position);
+  const quint64 step = BeginChange(to);
   FSides[to].Text.Assign(Lines(from), breaks);
-  RecomputeDiffAsync();
-  emit SidesChanged();
+  EndChange({TChangeReport::ckSideCopy, to, 0, step});
   return true;
 }
 
-void TWorkspace::CommitLineEdit(TSide side, int lineIndex, const QString& text, const TGridPosition& position) {
+void TWorkspace::CommitLineEdit(TSide side, int lineIndex, const QString& text) {
   EnsureContentLoaded();
   if (lineIndex < 0 || lineIndex >= Lines(side).size()) return;
-  BeginChange(side, position);
+  const quint64 step = BeginChange(side);
   FSides[side].Text.SetLine(lineIndex, JoinedLines(text));
-  RecomputeDiffAsync();
-  emit SidesChanged();
+  EndChange({TChangeReport::ckEdit, side, lineIndex, step});
 }
 
-bool TWorkspace::Undo(TGridPosition& position) {
+bool TWorkspace::Undo() {
   EnsureContentLoaded();
-  if (FUndoStack.isEmpty()) return false;
-  const TUndoState state = FUndoStack.takeLast();
+  if (FUndo.IsEmpty()) return false;
+  const TUndoStep step = FUndo.TakeNewest();
   // A side the undo writes holds what no file has; a side it leaves as it is keeps its flag, so
   // that saving never rewrites a file nobody changed.
+  std::optional<TSide> first;
   for (TSide side : AllSides()) {
-    if (Text(side) == state.Texts[side]) continue;
+    if (Text(side) == step.Texts[side]) continue;
+    if (!first) first = side;
     SetSideUnsaved(side, true);
-    FSides[side].Text = state.Texts[side];
+    FSides[side].Text = step.Texts[side];
   }
-  RecomputeDiffAsync();
-  emit SidesChanged();
-  position = {state.SelectedRow, state.SelectedCol, state.TopRow};
+  EndChange({TChangeReport::ckUndo, first.value_or(sdLeft), -1, step.Number});
   return true;
 }
 
@@ -492,22 +495,11 @@ void TWorkspace::ReloadSide(TSide side) {
   SupersedeRecomputation();
   FSides[side].Text = std::move(read.Text);
   FSides[side].Encoding = read.Encoding;
-  ReplaceSideInUndoHistory(side);
+  FUndo.ReplaceSide(side, Texts());
   SetSideUnsaved(side, false);
   ComputeRows();
   CheckFileBytes();
   emit SidesChanged();
-}
-
-// Undo never brings back a side's text that its file replaced: every snapshot takes the new text,
-// and one that then equals the sides undoes nothing and goes.
-void TWorkspace::ReplaceSideInUndoHistory(TSide side) {
-  for (TUndoState& state : FUndoStack) state.Texts[side] = Text(side);
-  FUndoStack.removeIf([this](const TUndoState& state) {
-    for (TSide each : AllSides())
-      if (state.Texts[each] != Text(each)) return false;
-    return true;
-  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,8 +13,10 @@
 #include "workspace/formatnotes.h"
 #include "workspace/recompute.h"
 #include "workspace/sidestate.h"
+#include "workspace/undohistory.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QStringList>
 
@@ -22,23 +24,16 @@
 #include <memory>
 #include <optional>
 
-// Where the grid stood: kept with an undo snapshot and handed back by the undo.
-struct TGridPosition {
-  qint32 SelectedRow = 0;
-  qint32 SelectedCol = 0;
-  qint32 TopRow = 0;
+// What a change of the sides did, for the views that show them: they follow it, and go back to
+// where they stood when its step is undone.
+struct TChangeReport {
+  enum TKind : quint8 { ckEdit, ckBlockCopy, ckSideCopy, ckUndo };
+  TKind Kind = ckEdit;
+  TSide Side = sdLeft;      // the side written; for an undo, the first side it restored
+  qsizetype FirstLine = 0;  // the first line written (an edit: the edited line); -1 for an undo
+  quint64 Step = 0;         // the undo step the change made, or the one the undo took back
 };
-
-// One undo snapshot: both sides (by TSide) and where the grid stood.
-struct TUndoState {
-  std::array<TSideText, SideCount> Texts;
-  qint32 SelectedRow = 0;
-  qint32 SelectedCol = 0;
-  qint32 TopRow = 0;
-};
-
-// At most this many changes can be undone.
-constexpr int MaxUndoStates = 3;
+Q_DECLARE_METATYPE(TChangeReport)
 
 class TWorkspace : public QObject {
   Q_OBJECT
@@ -71,7 +66,7 @@ public:
   // Either side holds changes that were not saved.
   bool UnsavedChanges() const { return FUnsavedChanges; }
   bool SideHasUnsavedChanges(TSide side) const { return FSides[side].Unsaved; }
-  int UndoCount() const { return int(FUndoStack.size()); }
+  int UndoCount() const { return FUndo.Count(); }
   bool HasDifferences() const;
   // How the two files of a text comparison differ although its rows are all equal (in format,
   // in bytes, or only in what the options ignore); empty when the rows differ or the files do
@@ -133,24 +128,24 @@ public:
   void HoldDiskReports();
   void ReleaseDiskReports();
 
-  // ---- Changes of the sides: each pushes an undo snapshot, marks the side it writes as
-  // unsaved and starts a recomputation. Raise EVarnoqueError in a folder comparison.
+  // ---- Changes of the sides: each pushes an undo step, marks the side it writes as unsaved,
+  // starts a recomputation and reports itself (ChangeMade). Raise EVarnoqueError in a folder
+  // comparison.
 
-  // Copies the block that holds the item over the other side. False, changing nothing, when the
-  // copy would change nothing (an equal row, a block without lines on the source side), when the
-  // rows do not describe the sides (a recomputation failed) or the index is outside the rows.
-  // A copied line takes the line break of the line it replaces, an added one the side's most
-  // common break.
-  bool CopyBlock(TSide from, int itemIndex, const TGridPosition& position);
-  // Gives the other side the lines of this one; false, changing nothing, when they are identical
+  // Copies the block that holds the item from one side over the other. False, changing nothing,
+  // when the copy would change nothing (a block without lines on the source side), when the rows
+  // do not describe the sides (a recomputation failed) or the index is outside the rows. An equal
+  // row is no block: copying it is a change that writes no line. A copied line takes the line
+  // break of the line it replaces, an added one the side's most common break.
+  bool CopyBlock(TSide from, TSide to, int itemIndex);
+  // Gives one side the lines of the other; false, changing nothing, when they are identical
   // already. Line breaks are kept as in a copy of every block where the rows describe the sides
   // (no recomputation is running), and line by line otherwise.
-  bool CopySide(TSide from, const TGridPosition& position);
+  bool CopySide(TSide from, TSide to);
   // Replaces one line of a side, keeping its line break; line breaks in the text are removed.
-  void CommitLineEdit(TSide side, int lineIndex, const QString& text, const TGridPosition& position);
-  // Restores the newest snapshot; false when there is none. The snapshot's grid position is
-  // handed back.
-  bool Undo(TGridPosition& position);
+  void CommitLineEdit(TSide side, int lineIndex, const QString& text);
+  // Restores the sides of the newest undo step; false when there is none.
+  bool Undo();
   // Recomputes the rows with the current options (after the options changed).
   void RecomputeDiffAsync();
 
@@ -198,6 +193,8 @@ signals:
   void FileChangedOnDisk(TSide side, TDiskChange change);
   // A side's text, file or unsaved flag changed: what a recovery file holds is out of date.
   void SidesChanged();
+  // A command changed the sides (sent before its recomputation's rows arrive).
+  void ChangeMade(const TChangeReport& change);
 
 private:
   void SetSideUnsaved(TSide side, bool unsaved);
@@ -205,12 +202,11 @@ private:
   void LeaveComparison();
   void StartComparison();
   void SetRows(TDiffItems items);
-  void BeginChange(TSide changed, const TGridPosition& position);
-  void PushUndoState(const TGridPosition& position);
-  void ClearUndoStack();
+  quint64 BeginChange(TSide changed);
+  void EndChange(const TChangeReport& change);
+  TSideTexts Texts() const;
   void SupersedeRecomputation();
   void CompleteRecomputation(qint32 jobId, TRecomputeResult& result);
-  void ReplaceSideInUndoHistory(TSide side);
   void StopFollowing();
   void CheckFileBytes();
 
@@ -222,7 +218,7 @@ private:
   bool fIgnoreLeadingWS = false;
   bool fIgnoreTrailingWS = false;
   bool fIgnoreBlankLiness = false;
-  QList<TUndoState> FUndoStack;
+  TUndoHistory FUndo;
   bool FFolderMode = false;
   TFolderComparison FFolders;
   bool FCompareFolderContents = false;

@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, CleanSideTest, DiskChanges, DiskChangeName);
 class ChangedSideTest : public DiskChangeTest, public ::testing::WithParamInterface<TDiskCase> {};
 
 TEST_P(ChangedSideTest, IsReloadedOnlyWhenTheUserAgrees) {
-  Workspace().CommitLineEdit(sdLeft, 0, QStringLiteral("my edit"), {});
+  Workspace().CommitLineEdit(sdLeft, 0, QStringLiteral("my edit"));
   WaitForRows();
   Ui.ConfirmAnswers.enqueue(false);
   GetParam().Change(LeftFile, "outside 1\n");
@@ -293,7 +293,7 @@ TEST_F(DiskChangeTest, ARemovedFileLeavesItsSideAsUnsavedText) {
 }
 
 TEST_F(DiskChangeTest, SavingFromTheProgramIsNoOutsideChange) {
-  Workspace().CommitLineEdit(sdLeft, 0, QStringLiteral("saved here"), {});
+  Workspace().CommitLineEdit(sdLeft, 0, QStringLiteral("saved here"));
   WaitForRows();
   Ui.SaveAnswers.enqueue(LeftFile);
   Run(&TfrmMain::btnSaveLeftClick);
@@ -307,7 +307,7 @@ TEST_F(DiskChangeTest, SavingFromTheProgramIsNoOutsideChange) {
 
 TEST_F(DiskChangeTest, AChangeDuringACommandIsTakenUpAfterIt) {
   // The question about the change does not come up over a box the user is answering.
-  Workspace().CommitLineEdit(sdRight, 0, QStringLiteral("edit"), {});
+  Workspace().CommitLineEdit(sdRight, 0, QStringLiteral("edit"));
   WaitForRows();
   Ui.ConfirmAnswers.enqueue(true);
   Window->RunCommand([this] {

@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, UnsavedChangesAskBeforeTheyAreLost) {
 // Save writes the changed side as Ctrl+S does, then the new comparison goes on.
 TEST_F(MainWindowTest, SaveBeforeANewComparisonWritesTheChangesFirst) {
   CompareTexts("a\nb\n", "a\nc\n");
-  Window->Workspace().CommitLineEdit(sdLeft, 0, QStringLiteral("A"), {});
+  Window->Workspace().CommitLineEdit(sdLeft, 0, QStringLiteral("A"));
   WaitForRows();
   Ui.Clear();
   Ui.SaveChoices.enqueue(scSave);

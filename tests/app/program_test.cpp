@@ -83,7 +83,7 @@ TEST(ProgramEndTest, KeptChangesOutliveATerminationSignalWhileTheyAreOffered) {
     TWorkspace workspace;
     TRecoveryKeeper keeper(workspace);
     workspace.CompareTextFiles(left, folder.filePath(QStringLiteral("right.txt")));
-    workspace.CommitLineEdit(sdLeft, 1, QStringLiteral("zwei"), {});
+    workspace.CommitLineEdit(sdLeft, 1, QStringLiteral("zwei"));
     keeper.WriteNow();
   });
   QProcess program;

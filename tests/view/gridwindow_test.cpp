@@ -140,20 +140,19 @@ TEST_F(GridWindowTest, AfterEveryChangeEveryRowHasTheHeightOfItsText) {
   Grid().SetRow(25);
   const QString longLine = Workspace().LeftLines()[10];
   const std::function<void()> changes[] = {
-      [&] { Workspace().CommitLineEdit(sdLeft, 5, longLine, {}); },   // a row grows
-      [&] { Workspace().CommitLineEdit(sdLeft, 10, "short", {}); },  // one shrinks
-      [&] { Workspace().CopyBlock(sdLeft, 1, {}); },                  // a changed line goes
+      [&] { Workspace().CommitLineEdit(sdLeft, 5, longLine); },   // a row grows
+      [&] { Workspace().CommitLineEdit(sdLeft, 10, "short"); },  // one shrinks
+      [&] { Workspace().CopyBlock(sdLeft, sdRight, 1); },                  // a changed line goes
       [&] {
         Grid().SetRowHeight(40, 3);
-        Workspace().CommitLineEdit(sdRight, 2, "x", {});
+        Workspace().CommitLineEdit(sdRight, 2, "x");
       },
       [&] {
         Grid().SetColWidth(1, Grid().ColWidth(1) - 150);
-        Workspace().CommitLineEdit(sdRight, 3, "y", {});
+        Workspace().CommitLineEdit(sdRight, 3, "y");
       },
       [&] {
-        TGridPosition position;
-        Workspace().Undo(position);
+        Workspace().Undo();
       },
   };
   int change = 0;

@@ -95,7 +95,7 @@ TEST_P(ByteKeepingTest, UnchangedLinesKeepEveryByte) {
   ASSERT_EQ(spans.size(), FModel.LeftLines().size());
   for (const qsizetype line : {spans.size() / 2, spans.size() - 1}) {
     FModel.CompareTextFiles(left, FFolder.Path(QStringLiteral("right.bin")));
-    FModel.CommitLineEdit(sdLeft, int(line), QStringLiteral("EDITED"), {});
+    FModel.CommitLineEdit(sdLeft, int(line), QStringLiteral("EDITED"));
     const QByteArray edited = utf16 ? Utf16(QStringLiteral("EDITED"), FModel.EncName(sdLeft).contains(QLatin1String("BE"))
                                                                            ? QStringConverter::Utf16BE
                                                                            : QStringConverter::Utf16LE)

@@ -221,7 +221,7 @@ private:
     if (rows.isEmpty()) return;
     const int item = Pick(int(rows.size()));
     Log << QStringLiteral("copy block %1 from %2").arg(item).arg(from == sdLeft ? "left" : "right");
-    const TBlockCopy copy = PlanBlockCopy(rows, item, from, FSides[from].Lines, FSides[to].Lines.size());
+    const TBlockCopy copy = PlanBlockCopy(rows, item, from, to, FSides[from].Lines, FSides[to].Lines.size());
     TShadowSide target = FSides[to];
     const auto [start, count] = copy.Target;
     const TLineBreak common = target.Common();
@@ -232,7 +232,7 @@ private:
     target.KeepEnd(FSides[to].EndsWithoutBreak(), common);
     // A copy on an equal row writes no line but is a change all the same.
     const bool changes = target.Lines != FSides[to].Lines || rows[item].Kind == dkEqual;
-    if (FModel.CopyBlock(from, item, {}) != changes)
+    if (FModel.CopyBlock(from, to, item) != changes)
       return Fail(changes ? QStringLiteral("the block copy was refused") : QStringLiteral("a copy that changes nothing was made"));
     if (!changes) return;
     PushShadow();
@@ -249,7 +249,7 @@ private:
     // The rows tell which line each copied line replaces; the window waits for them as well.
     Settle();
     const TDiffItems rows = ComputeDiff(FSides[sdLeft].Lines, FSides[sdRight].Lines, FModel.CurrentDiffOptions());
-    const bool copied = FModel.CopySide(from, {});
+    const bool copied = FModel.CopySide(from, to);
     if (copied == LinesIdentical(FSides[sdLeft].Lines, FSides[sdRight].Lines))
       return Fail(QStringLiteral("the whole-side copy disagreed on whether the sides are identical"));
     if (!copied) return;
@@ -289,7 +289,7 @@ private:
     // Typed text may hold a pasted line break; it becomes one line.
     const QString typed = RandomLine(FFormats[side].Encoding) + (Pick(4) == 0 ? QStringLiteral("\r\nz") : QString());
     Log << QStringLiteral("edit %1 line %2 to '%3'").arg(side == sdLeft ? "left" : "right").arg(line).arg(typed);
-    FModel.CommitLineEdit(side, line, typed, {});
+    FModel.CommitLineEdit(side, line, typed);
     PushShadow();
     TShadowSide& edited = FSides[side];
     edited.Lines[line] = QString(typed).remove(QStringLiteral("\r\n"));
@@ -299,8 +299,7 @@ private:
 
   void UndoStep() {
     Log << QStringLiteral("undo");
-    TGridPosition position;
-    const bool undone = FModel.Undo(position);
+    const bool undone = FModel.Undo();
     if (undone == FUndo.isEmpty()) return Fail(QStringLiteral("undo disagreed on whether there is a change to undo"));
     if (!undone) return;
     const std::array<TShadowSide, 2> before = FUndo.takeLast();

@@ -170,7 +170,7 @@ protected:
 };
 
 TEST_F(WorkspaceFollowTest, ReloadingASideReadsItsFileAndAlignsTheSidesAgain) {
-  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("edited"), {});
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("edited"));
   WaitForRows();
   Rewrite(Left, "a\r\nx\r\nc\r\nd\r\n");
   Settle(1);
@@ -188,22 +188,21 @@ TEST_F(WorkspaceFollowTest, ReloadingASideReadsItsFileAndAlignsTheSidesAgain) {
 }
 
 TEST_F(WorkspaceFollowTest, UndoNoLongerBringsBackTheReloadedSidesOldText) {
-  Model.CommitLineEdit(sdRight, 1, QStringLiteral("right edit"), {});
-  Model.CommitLineEdit(sdLeft, 1, QStringLiteral("left edit"), {});
+  Model.CommitLineEdit(sdRight, 1, QStringLiteral("right edit"));
+  Model.CommitLineEdit(sdLeft, 1, QStringLiteral("left edit"));
   WaitForRows();
   Rewrite(Left, "from disk\n");
   Model.ReloadSide(sdLeft);
   // The snapshot before the left edit now equals the sides and is gone; the one before the
   // right edit keeps the right side's text.
   EXPECT_EQ(Model.UndoCount(), 1);
-  TGridPosition position;
-  ASSERT_TRUE(Model.Undo(position));
+  ASSERT_TRUE(Model.Undo());
   EXPECT_EQ(Model.LeftLines(), QStringList({"from disk"}));
   EXPECT_EQ(Model.RightLines(), QStringList({"a", "x", "c"}));
 }
 
 TEST_F(WorkspaceFollowTest, SavingASideOverItsOwnFileIsNoChangeButOverTheOtherFileIs) {
-  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("saved"), {});
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("saved"));
   WaitForRows();
   Model.SaveSide(sdLeft, Left);
   QTest::qWait(kSettleMs);
@@ -245,7 +244,7 @@ TEST_F(WorkspaceFollowTest, NoReportArrivesWhileTheRowsAreAwaited) {
   // A reload in the middle of the wait would hand the waiting command rows it did not wait for.
   std::function<void()> job;
   Model.SetJobStarter([&job](std::function<void()> started) { job = std::move(started); });
-  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("edit"), {});
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("edit"));
   Rewrite(Right, "changed\n");
   QTimer::singleShot(kSettleMs, [&job] { job(); });
   EXPECT_TRUE(Model.WaitForCurrentRows());

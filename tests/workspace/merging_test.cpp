@@ -27,8 +27,8 @@ TEST_P(BlockCopyTest, ReplacesTheTargetLinesOfTheBlock) {
   const TCopyCase& c = GetParam();
   QStringList left = c.Left;
   QStringList right = c.Right;
-  if (c.From == sdLeft) CopyBlock(c.Items, c.SelectedRow - 1, sdLeft, left, right);
-  else CopyBlock(c.Items, c.SelectedRow - 1, sdRight, right, left);
+  if (c.From == sdLeft) CopyBlock(c.Items, c.SelectedRow - 1, sdLeft, sdRight, left, right);
+  else CopyBlock(c.Items, c.SelectedRow - 1, sdRight, sdLeft, right, left);
   EXPECT_EQ(left, c.ExpectedLeft);
   EXPECT_EQ(right, c.ExpectedRight);
 }
@@ -76,7 +76,7 @@ TEST(BlockCopyTest, StaleIndexesNeverReachOutsideTheSides) {
   const TDiffItems items{Row(5, 9, 'D')};
   QStringList left{"a"};
   QStringList right{"b"};
-  CopyBlock(items, 0, sdLeft, left, right);
+  CopyBlock(items, 0, sdLeft, sdRight, left, right);
   EXPECT_EQ(right, QStringList({"b"}));
 }
 
@@ -92,7 +92,7 @@ TEST(BlockCopyTest, ALargeBlockIntoALongSideKeepsTheOrder) {
   TDiffItems withBlock = items.mid(0, 300);
   for (int i = 0; i < 500; ++i) withBlock.append(Row(i, -1, 'L'));
   withBlock += items.mid(300);
-  CopyBlock(withBlock, 300, sdLeft, left, right);
+  CopyBlock(withBlock, 300, sdLeft, sdRight, left, right);
   ASSERT_EQ(right.size(), 1500);
   EXPECT_EQ(right[299], QStringLiteral("299"));
   EXPECT_EQ(right[300], QStringLiteral("new 0"));

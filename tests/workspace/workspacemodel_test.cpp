@@ -56,7 +56,7 @@ class ModelBlockCopyTest : public WorkspaceModelTest, public ::testing::WithPara
 TEST_P(ModelBlockCopyTest, ReplacesTheOtherSidesLinesOfTheBlock) {
   const TBlockCopyCase& c = GetParam();
   CompareTexts(c.Left, c.Right);
-  ASSERT_TRUE(Model.CopyBlock(c.From, c.Item, {}));
+  ASSERT_TRUE(Model.CopyBlock(c.From, OtherSide(c.From), c.Item));
   EXPECT_EQ(Model.LeftLines(), c.LeftAfter);
   EXPECT_EQ(Model.RightLines(), c.RightAfter);
   EXPECT_EQ(Model.UndoCount(), 1);
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WorkspaceModelTest, ACopyThatChangesNothingIsNoChange) {
   // Rows: a equal, y right-only, d equal.
   CompareTexts("a\nd\n", "a\ny\nd\n");
-  EXPECT_FALSE(Model.CopyBlock(sdLeft, 1, {}));
+  EXPECT_FALSE(Model.CopyBlock(sdLeft, sdRight, 1));
   EXPECT_EQ(Model.RightLines(), QStringList({"a", "y", "d"}));
   EXPECT_EQ(Model.UndoCount(), 0);
   EXPECT_FALSE(Model.UnsavedChanges());
@@ -93,7 +93,7 @@ TEST_F(WorkspaceModelTest, ACopyThatChangesNothingIsNoChange) {
 // An equal row is no block: the copy writes no line but is a change, with its snapshot.
 TEST_F(WorkspaceModelTest, ACopyOnAnEqualRowIsAChangeThatWritesNoLine) {
   CompareTexts("a\nd\n", "a\ny\nd\n");
-  EXPECT_TRUE(Model.CopyBlock(sdLeft, 0, {}));
+  EXPECT_TRUE(Model.CopyBlock(sdLeft, sdRight, 0));
   WaitForRows();
   EXPECT_EQ(Model.RightLines(), QStringList({"a", "y", "d"}));
   EXPECT_EQ(Model.UndoCount(), 1);
@@ -101,27 +101,38 @@ TEST_F(WorkspaceModelTest, ACopyOnAnEqualRowIsAChangeThatWritesNoLine) {
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft));
 }
 
-TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndHandsBackTheGridPosition) {
+// Each change reports its undo step, and each undo the step it takes back: a view keeps its own
+// position by step and goes back to it.
+TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndReportsTheStepsItTakesBack) {
   // Four blocks of one changed row each, apart.
   CompareTexts("1\nx\n2\nx\n3\nx\n4\n", "a\nx\nb\nx\nc\nx\nd\n");
+  QSignalSpy changes(&Model, &TWorkspace::ChangeMade);
   QList<QStringList> before;
   for (int block = 0; block < 4; ++block) {
     before.append(Model.RightLines());
-    ASSERT_TRUE(Model.CopyBlock(sdLeft, 2 * block, TGridPosition{block + 1, 2, 1}));
+    ASSERT_TRUE(Model.CopyBlock(sdLeft, sdRight, 2 * block));
     WaitForRows();
+  }
+  ASSERT_EQ(changes.size(), 4);
+  QList<quint64> steps;
+  for (int block = 0; block < 4; ++block) {
+    const auto change = changes[block][0].value<TChangeReport>();
+    EXPECT_EQ(change.Kind, TChangeReport::ckBlockCopy);
+    EXPECT_EQ(change.Side, sdRight);
+    EXPECT_EQ(change.FirstLine, 2 * block);
+    steps.append(change.Step);
   }
   EXPECT_EQ(Model.UndoCount(), MaxUndoStates);
   for (int undo = 0; undo < 3; ++undo) {
-    TGridPosition position;
-    ASSERT_TRUE(Model.Undo(position));
+    ASSERT_TRUE(Model.Undo());
     EXPECT_EQ(Model.RightLines(), before[3 - undo]);
-    EXPECT_EQ(position.SelectedRow, 4 - undo);
-    EXPECT_EQ(position.SelectedCol, 2);
+    const auto change = changes.last()[0].value<TChangeReport>();
+    EXPECT_EQ(change.Kind, TChangeReport::ckUndo);
+    EXPECT_EQ(change.Step, steps[3 - undo]);
     WaitForRows();
     ExpectRowsDescribeTheSides();
   }
-  TGridPosition position;
-  EXPECT_FALSE(Model.Undo(position));
+  EXPECT_FALSE(Model.Undo());
   EXPECT_EQ(Model.RightLines(), before[1]);
 }
 
@@ -129,18 +140,18 @@ TEST_F(WorkspaceModelTest, WholeSideCopyComparesExactlyWhateverTheOptions) {
   Model.SetDiffOptions(TDiffOptions{true, true, true, true, true, true});
   CompareTexts("Same\n", "same\n");
   EXPECT_FALSE(Model.HasDifferences());
-  ASSERT_TRUE(Model.CopySide(sdRight, {}));
+  ASSERT_TRUE(Model.CopySide(sdRight, sdLeft));
   EXPECT_EQ(Model.LeftLines(), QStringList({"same"}));
   EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdRight));
   WaitForRows();
-  EXPECT_FALSE(Model.CopySide(sdLeft, {}));
+  EXPECT_FALSE(Model.CopySide(sdLeft, sdRight));
   EXPECT_EQ(Model.UndoCount(), 1);
 }
 
 TEST_F(WorkspaceModelTest, AnEditIsOneLineAndMarksOnlyItsSide) {
   CompareTexts("one\ntwo\n", "one\n2\n");
-  Model.CommitLineEdit(sdLeft, 1, QStringLiteral("first\r\nsecond\nthird\u2029fourth"), {});
+  Model.CommitLineEdit(sdLeft, 1, QStringLiteral("first\r\nsecond\nthird\u2029fourth"));
   EXPECT_EQ(Model.LeftLines(), QStringList({"one", "firstsecondthirdfourth"}));
   EXPECT_EQ(Model.RightLines().size(), 2);
   EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
@@ -154,8 +165,8 @@ TEST_F(WorkspaceModelTest, AnEditIsOneLineAndMarksOnlyItsSide) {
 TEST_F(WorkspaceModelTest, SavingASideClearsOnlyItsOwnFlag) {
   CompareTexts("a\nb\n", "a\nc\n");
   QSignalSpy flagChanges(&Model, &TWorkspace::UnsavedChangesChanged);
-  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("A"), {});
-  Model.CommitLineEdit(sdRight, 0, QStringLiteral("Z"), {});
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("A"));
+  Model.CommitLineEdit(sdRight, 0, QStringLiteral("Z"));
   WaitForRows();
   Model.SaveSide(sdLeft, Files.Path(QStringLiteral("saved-left.txt")));
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft));
@@ -165,11 +176,10 @@ TEST_F(WorkspaceModelTest, SavingASideClearsOnlyItsOwnFlag) {
   EXPECT_GE(flagChanges.size(), 3);
   // An undo marks the side whose lines it changes, and only that one: saving never rewrites a file
   // that nobody changed.
-  TGridPosition position;
-  ASSERT_TRUE(Model.Undo(position));
+  ASSERT_TRUE(Model.Undo());
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft));
   EXPECT_TRUE(Model.SideHasUnsavedChanges(sdRight));
-  ASSERT_TRUE(Model.Undo(position));
+  ASSERT_TRUE(Model.Undo());
   EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
   WaitForRows();
   // A new comparison starts clean.
@@ -180,11 +190,11 @@ TEST_F(WorkspaceModelTest, SavingASideClearsOnlyItsOwnFlag) {
 
 TEST_F(WorkspaceModelTest, CopiedAndTypedLinesTakeTheSidesOwnLineBreaks) {
   CompareTexts("a\r\nb\r\nc", "a\nB\nc\nd\n");
-  ASSERT_TRUE(Model.CopyBlock(sdRight, 1, {}));
+  ASSERT_TRUE(Model.CopyBlock(sdRight, sdLeft, 1));
   WaitForRows();
-  ASSERT_TRUE(Model.CopyBlock(sdRight, 3, {}));
+  ASSERT_TRUE(Model.CopyBlock(sdRight, sdLeft, 3));
   WaitForRows();
-  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("typed"), {});
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("typed"));
   WaitForRows();
   const QString left = Files.Path(QStringLiteral("left-saved.txt"));
   Model.SaveSide(sdLeft, left);
@@ -198,9 +208,9 @@ TEST_F(WorkspaceModelTest, ChangesRaiseTheGuardInAFolderComparison) {
   Files.Write(QStringLiteral("x"), "1");
   Model.CompareFolders(Files.Path(QString()), Files.Path(QString()));
   ASSERT_TRUE(Model.FolderMode());
-  EXPECT_THROW(Model.CopyBlock(sdLeft, 0, {}), EVarnoqueError);
-  EXPECT_THROW(Model.CopySide(sdLeft, {}), EVarnoqueError);
-  EXPECT_THROW(Model.CommitLineEdit(sdLeft, 0, QString(), {}), EVarnoqueError);
+  EXPECT_THROW(Model.CopyBlock(sdLeft, sdRight, 0), EVarnoqueError);
+  EXPECT_THROW(Model.CopySide(sdLeft, sdRight), EVarnoqueError);
+  EXPECT_THROW(Model.CommitLineEdit(sdLeft, 0, QString()), EVarnoqueError);
   EXPECT_THROW(Model.SaveSide(sdLeft, Files.Path(QStringLiteral("out"))), EVarnoqueError);
   EXPECT_EQ(Model.LineOfItem(sdLeft, 0), -1);
 }
@@ -235,8 +245,8 @@ TEST_F(WorkspaceModelTest, OnlyTheNewestJobsRowsAreAppliedWhateverOrderTheyFinis
     return ComputeDiff(l, r, o);
   });
   QSignalSpy applied(&Model, &TWorkspace::RowsChanged);
-  Model.CommitLineEdit(sdRight, 1, QStringLiteral("y"), {});  // job 1: right = x, y (held back)
-  ASSERT_TRUE(Model.CopySide(sdLeft, {}));                     // job 2: right = a, b
+  Model.CommitLineEdit(sdRight, 1, QStringLiteral("y"));  // job 1: right = x, y (held back)
+  ASSERT_TRUE(Model.CopySide(sdLeft, sdRight));                     // job 2: right = a, b
   WaitForRows();
   EXPECT_EQ(applied.size(), 1);
   EXPECT_FALSE(Model.HasDifferences());
@@ -254,7 +264,7 @@ TEST_F(WorkspaceModelTest, ANewComparisonSupersedesARunningJob) {
     gate->acquire();
     return ComputeDiff(l, r, o);
   });
-  ASSERT_TRUE(Model.CopyBlock(sdLeft, 0, {}));
+  ASSERT_TRUE(Model.CopyBlock(sdLeft, sdRight, 0));
   CompareTexts("c1\nc2\nc3\n", "c1\n");
   EXPECT_FALSE(Model.RecomputationInProgress());
   gate->release();
@@ -271,12 +281,12 @@ TEST_F(WorkspaceModelTest, AFailedRecomputationIsReportedAndLaterChangesRefuseTh
   });
   QSignalSpy failures(&Model, &TWorkspace::RecomputationFailed);
   const TDiffItems before = Model.DiffItems();
-  ASSERT_TRUE(Model.CopyBlock(sdLeft, 1, {}));
+  ASSERT_TRUE(Model.CopyBlock(sdLeft, sdRight, 1));
   WaitForRows();
   ASSERT_EQ(failures.size(), 1);
   EXPECT_EQ(failures[0][0].toString(), QStringLiteral("Out of memory."));
   EXPECT_EQ(Model.DiffItems(), before);
-  EXPECT_FALSE(Model.CopyBlock(sdLeft, 1, {})) << "a copy on rows that do not describe the sides";
+  EXPECT_FALSE(Model.CopyBlock(sdLeft, sdRight, 1)) << "a copy on rows that do not describe the sides";
   EXPECT_EQ(Model.LineOfItem(sdLeft, 0), -1);
   // A recomputation that goes through makes the rows current again.
   Model.SetComputeDiff(ComputeDiff);
@@ -288,11 +298,11 @@ TEST_F(WorkspaceModelTest, AFailedRecomputationIsReportedAndLaterChangesRefuseTh
 TEST_F(WorkspaceModelTest, AJobThatCannotStartLeavesNothingWaiting) {
   CompareTexts("a\nb\n", "a\nc\n");
   Model.SetJobStarter([](std::function<void()>) { throw std::bad_alloc(); });
-  EXPECT_THROW(Model.CopyBlock(sdLeft, 1, {}), std::bad_alloc);
+  EXPECT_THROW(Model.CopyBlock(sdLeft, sdRight, 1), std::bad_alloc);
   EXPECT_FALSE(Model.RecomputationInProgress());
   // The next change does not wait for rows that never come: it refuses the stale rows at once.
   EXPECT_FALSE(Model.WaitForCurrentRows());
-  EXPECT_FALSE(Model.CopyBlock(sdLeft, 1, {}));
+  EXPECT_FALSE(Model.CopyBlock(sdLeft, sdRight, 1));
   Model.SetJobStarter([](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); });
   Model.RecomputeDiffAsync();
   WaitForRows();
@@ -308,7 +318,7 @@ TEST_F(WorkspaceModelTest, AJobFinishingAfterTheModelIsGoneReachesNothing) {
       gate->acquire();
       return ComputeDiff(l, r, o);
     });
-    ASSERT_TRUE(model.CopySide(sdLeft, {}));
+    ASSERT_TRUE(model.CopySide(sdLeft, sdRight));
   }
   gate->release();
   QThreadPool::globalInstance()->waitForDone();

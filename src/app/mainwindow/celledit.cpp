@@ -101,11 +101,8 @@ void TfrmMain::EndCellEdit(bool accept) {
 void TfrmMain::CommitCellEdit() {
   if (FWorkspace.FolderMode() || FEditingLine < 0) return;
   const TSide side = FEditingCol == 1 ? sdLeft : sdRight;
-  FWorkspace.CommitLineEdit(side, FEditingLine, FCellEditor->toPlainText(), GridPosition());
+  FWorkspace.CommitLineEdit(side, FEditingLine, FCellEditor->toPlainText());
   ChangeStarted();
-  grdDiff->Model().SetCellText(FEditingCol, FEditingRow, FWorkspace.Lines(side)[FEditingLine]);
-  UpdateRowHeight(FEditingRow);
-  InvalidateGridRow(FEditingRow);
   ShowStatistics(FWorkspace.LineCountPrefix(), false);
   grdDiff->SetRow(std::clamp(FEditingRow, 1, grdDiff->RowCount() - 1));
 }

@@ -40,7 +40,7 @@ void TfrmMain::CopyBlockCommand(TSide from) {
   const int row = grdDiff->Row();
   if (row <= 0 || row > FWorkspace.DiffItems().size()) return;
   // A copy that would change nothing cannot act, like the other commands that cannot.
-  if (FWorkspace.CopyBlock(from, row - 1, GridPosition())) ChangeStarted();
+  if (FWorkspace.CopyBlock(from, OtherSide(from), row - 1)) ChangeStarted();
   else FUi.Beep();
 }
 
@@ -52,7 +52,7 @@ void TfrmMain::CopySideCommand(TSide from) {
   if (!StartMerge()) return;
   // The rows tell which line each copied line replaces, and so which line break it takes.
   WaitForCurrentRows();
-  if (!FWorkspace.CopySide(from, GridPosition())) {
+  if (!FWorkspace.CopySide(from, OtherSide(from))) {
     FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Files are already identical.")));
     return;
   }
@@ -74,9 +74,23 @@ void TfrmMain::ActionUndoExecute() {
   UndoLastMerge();
 }
 
-void TfrmMain::UndoLastMerge() {
-  TGridPosition state;
-  if (!FWorkspace.Undo(state)) return;
+void TfrmMain::UndoLastMerge() { FWorkspace.Undo(); }
+
+// The grid follows a change: it keeps where it stood for the change's undo step and goes back
+// there when the step is undone; an edited line shows its new text until the rows arrive.
+void TfrmMain::ChangeMade(const TChangeReport& change) {
+  if (change.Kind != TChangeReport::ckUndo) {
+    FUndoPositions.append({change.Step, GridPosition()});
+    while (FUndoPositions.size() > MaxUndoStates) FUndoPositions.removeFirst();
+    if (change.Kind == TChangeReport::ckEdit)
+      grdDiff->ShowEditedLine(change.Side, int(change.FirstLine), FWorkspace.Lines(change.Side)[change.FirstLine],
+                              grdDiff->Row());
+    return;
+  }
+  const auto kept = std::find_if(FUndoPositions.cbegin(), FUndoPositions.cend(),
+                                 [&change](const auto& entry) { return entry.first == change.Step; });
+  const TGridPosition state = kept != FUndoPositions.cend() ? kept->second : TGridPosition{-1, -1, -1};
+  FUndoPositions.removeIf([&change](const auto& entry) { return entry.first >= change.Step; });
   if (state.SelectedRow >= 0 && state.SelectedRow < grdDiff->RowCount()) grdDiff->SetRow(state.SelectedRow);
   else if (grdDiff->RowCount() > 1) grdDiff->SetRow(1);
   grdDiff->SetCol(state.SelectedCol >= 0 && state.SelectedCol < grdDiff->ColCount() ? state.SelectedCol : 1);
@@ -87,6 +101,7 @@ void TfrmMain::UndoLastMerge() {
 // ends the busy pointer.
 void TfrmMain::ConnectWorkspace() {
   connect(&FWorkspace, &TWorkspace::RowsChanged, this, [this] { FillGridRows(); });
+  connect(&FWorkspace, &TWorkspace::ChangeMade, this, [this](const TChangeReport& change) { ChangeMade(change); });
   connect(&FWorkspace, &TWorkspace::RecomputationFinished, this, [this] { RecomputationFinished(); });
   connect(&FWorkspace, &TWorkspace::RecomputationFailed, this,
           [this](const QString& reason) { RecomputationFailed(reason); });

@@ -32,6 +32,13 @@ class TFindBar;
 class TfrmSettings;
 struct TSettingsRecord;
 
+// Where the grid stood: kept for each undo step and gone back to when the step is undone.
+struct TGridPosition {
+  qint32 SelectedRow = 0;
+  qint32 SelectedCol = 0;
+  qint32 TopRow = 0;
+};
+
 // Stands for a file chooser: the folder it opens in.
 struct TOpenDialog {
   QString InitialDir;
@@ -257,6 +264,7 @@ private:
   bool LineNumbersShown() const;
 
   void ConnectWorkspace();
+  void ChangeMade(const TChangeReport& change);
   void RecomputationFinished();
   void RecomputationFailed(const QString& reason);
   // Waits for the rows of a pending recomputation under the hourglass; false when the rows do
@@ -409,6 +417,9 @@ private:
   qint32 FEditingCol = -1;
   qint32 FEditingLine = -1;
   bool FInCellEditCommit = false;
+
+  // Where the grid stood before each change that can be undone, by undo step.
+  QList<std::pair<quint64, TGridPosition>> FUndoPositions;
 
   TOpenDialog dlgOpen1;
   TOpenDialog dlgopen2;
