@@ -1,5 +1,8 @@
 #pragma once
-// The records of a background recomputation of the rows.
+// The background recomputation of a comparison's rows: one job at a time counts. Each job works
+// on its own copies of the two sides on a pool thread; its rows arrive by signal on the thread
+// that started it. Starting a job, or cancelling, cancels the job before it: a job that has not
+// begun does not run, and the rows of one that has are never handed over.
 
 #include "diff/diffengine.h"
 #include "diff/linekeys.h"
@@ -8,46 +11,64 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 using TComputeDiffFunction = std::function<TDiffItems(const QStringList&, const QStringList&, TDiffOptions)>;
 
-// One job: the options and private copies of both sides at the time of the request, and how the
-// rows are computed: by the function when there is one, otherwise by the engine with the key
-// numbering of the sides before the change.
-struct TRecomputeJob {
-  TDiffOptions Opts;
-  QStringList RightCopy;
-  QStringList LeftCopy;
-  TComputeDiffFunction Compute;
-  std::unique_ptr<TKeyNumbering> Numbering;
-  qint32 JobId = 0;
-};
-
-// What the worker hands back to the UI thread, with the numbering of the job's sides.
-struct TRecomputeResult {
-  TDiffItems Items;
-  std::unique_ptr<TKeyNumbering> Numbering;
-  bool Failed = false;
-  bool OutOfMemory = false;
-  QString Failure;
-};
-
-// The way back from a worker to the window. The window closes it when it is destroyed, so a job
-// that finishes later never reaches a destroyed window.
+// The way back from a worker to the thread that started the job. It is closed when its target is
+// destroyed, so a job that finishes later reaches nothing.
 class TRecomputeChannel {
 public:
   explicit TRecomputeChannel(QObject* target) : FTarget(target) {}
   // Queues the completion on the target's thread, unless the channel was closed.
   void Post(const std::function<void()>& completion);
   void Close();
-  QObject* Target() {
-    QMutexLocker lock(&FLock);
-    return FTarget;
-  }
 
 private:
   QMutex FLock;
   QObject* FTarget;
+};
+
+class TRecomputation : public QObject {
+  Q_OBJECT
+
+public:
+  using TJobStarter = std::function<void(std::function<void()>)>;
+
+  explicit TRecomputation(QObject* parent = nullptr);
+  ~TRecomputation() override;
+
+  // Starts a job over copies of the sides (shared, copy-on-write: copying costs nothing). The key
+  // numbering of the sides the present rows are for, when there is one, spares keying the lines
+  // that a change left as they were. Raises what starting the job raised; no job runs then.
+  void Start(const QStringList& left, const QStringList& right, const TDiffOptions& options,
+             std::unique_ptr<TKeyNumbering> numbering);
+  // The running job's rows will not be wanted: the sides it was given are gone.
+  void Cancel();
+  bool InProgress() const { return FCurrent != nullptr; }
+  // The numbering of the sides whose rows Finished handed over.
+  std::unique_ptr<TKeyNumbering> TakeNumbering() { return std::move(FNumbering); }
+
+  // Hooks for tests: how the rows are computed (instead of the engine) and how a job is started.
+  void SetComputeDiff(TComputeDiffFunction compute) { FComputeDiff = std::move(compute); }
+  void SetJobStarter(TJobStarter starter) { FStartJob = std::move(starter); }
+
+signals:
+  // The newest job's rows.
+  void Finished(const TDiffItems& rows);
+  // The newest job failed (for lack of memory, or with the reason given).
+  void Failed(const QString& reason);
+
+private:
+  struct TJob;
+  struct TResult;
+  void Complete(const std::shared_ptr<TJob>& job, TResult& result);
+
+  std::shared_ptr<TJob> FCurrent;  // none while no job runs
+  std::shared_ptr<TRecomputeChannel> FChannel;
+  TComputeDiffFunction FComputeDiff;  // none: the engine
+  TJobStarter FStartJob;
+  std::unique_ptr<TKeyNumbering> FNumbering;
 };

@@ -6,9 +6,6 @@
 #include "text/filebytes.h"
 #include "workspace/merging.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
-
 #include <future>
 
 namespace {
@@ -50,13 +47,12 @@ TSideState ReadSide(const QString& path) {
 }
 }  // namespace
 
-TWorkspace::TWorkspace(QObject* parent)
-    : QObject(parent),
-      FRecomputeChannel(std::make_shared<TRecomputeChannel>(this)),
-      FStartJob([](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); }) {}
+TWorkspace::TWorkspace(QObject* parent) : QObject(parent) {
+  connect(&FRecompute, &TRecomputation::Finished, this, [this](const TDiffItems& rows) { RowsArrived(rows); });
+  connect(&FRecompute, &TRecomputation::Failed, this, [this](const QString& reason) { RecomputationFailedWith(reason); });
+}
 
-// A job still running never reaches a destroyed workspace.
-TWorkspace::~TWorkspace() { FRecomputeChannel->Close(); }
+TWorkspace::~TWorkspace() = default;
 
 TDiffOptions TWorkspace::CurrentDiffOptions() const {
   TDiffOptions options;
@@ -282,7 +278,7 @@ void TWorkspace::EndChange(const TChangeReport& change) {
 
 bool TWorkspace::CopyBlock(TSide from, TSide to, int itemIndex) {
   EnsureContentLoaded();
-  if (!WaitForCurrentRows()) return false;
+  if (!RowsCurrent()) return false;
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return false;
   const TBlockCopy copy = PlanBlockCopy(FDiffItems, itemIndex, from, to, Lines(from), Lines(to).size());
   // A block whose copy would change nothing cannot act. An equal row is no block: copying it is
@@ -300,7 +296,7 @@ bool TWorkspace::CopySide(TSide from, TSide to) {
   if (LinesIdentical(Lines(from), Lines(to))) return false;
   // Each line takes the break of the line it replaces, found through the rows where they
   // describe the sides, or else by its place.
-  const bool rowsCurrent = !FDiffRecomputeInProgress && !FRowsOutdated;
+  const bool rowsCurrent = RowsCurrent();
   const qsizetype count = Lines(from).size();
   const QList<qsizetype> breaks = rowsCurrent ? BreakSourcesOfSideCopy(FDiffItems, from, to, count, Lines(to).size())
                                               : BreakSourcesByPlace(count, Lines(to).size());
@@ -336,7 +332,7 @@ bool TWorkspace::Undo() {
 }
 
 int TWorkspace::LineOfItem(TSide side, int itemIndex) {
-  if (FFolderMode || !WaitForCurrentRows()) return -1;
+  if (FFolderMode || !RowsCurrent()) return -1;
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return -1;
   const TDiffItem& item = FDiffItems[itemIndex];
   const int line = LineOf(item, side);
@@ -367,82 +363,60 @@ void TWorkspace::SaveSide(TSide side, const QString& path) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Background recomputation. Each job works on its own copies of the two sides (shared,
-// copy-on-write, so copying costs nothing) and hands its rows back to the UI thread, where only
-// the newest job's rows are applied.
+// Background recomputation: only the newest job's rows are applied.
 
 void TWorkspace::RecomputeDiffAsync() {
-  auto job = std::make_shared<TRecomputeJob>();
-  job->Opts = CurrentDiffOptions();
-  job->LeftCopy = LeftLines();
-  job->RightCopy = RightLines();
-  job->Compute = FComputeDiff;
-  if (!job->Compute) job->Numbering = FNumbering ? std::move(FNumbering) : std::make_unique<TKeyNumbering>();
-  job->JobId = ++FDiffRecomputeJobId;
-  FDiffRecomputeInProgress = true;
-  std::shared_ptr<TRecomputeChannel> channel = FRecomputeChannel;
   try {
-    FStartJob([job, channel] {
-      auto result = std::make_shared<TRecomputeResult>();
-      try {
-        if (job->Compute) {
-          result->Items = job->Compute(job->LeftCopy, job->RightCopy, job->Opts);
-        } else {
-          result->Items = ComputeDiffWithKeys(job->LeftCopy, job->RightCopy, job->Opts, *job->Numbering);
-          result->Numbering = std::move(job->Numbering);
-        }
-      } catch (const std::bad_alloc&) {
-        result->OutOfMemory = result->Failed = true;
-      } catch (const std::exception& error) {
-        result->Failure = QString::fromUtf8(error.what());
-        result->Failed = true;
-      } catch (...) {
-        result->Failed = true;
-      }
-      job->LeftCopy.clear();
-      job->RightCopy.clear();
-      const qint32 jobId = job->JobId;
-      channel->Post([channel, result, jobId] {
-        if (auto* workspace = qobject_cast<TWorkspace*>(channel->Target()))
-          workspace->CompleteRecomputation(jobId, *result);
-      });
-    });
+    FRecompute.Start(LeftLines(), RightLines(), CurrentDiffOptions(), std::move(FNumbering));
   } catch (...) {
     // Nothing will bring rows for the changed sides: commands that read the rows refuse until
     // a later recomputation succeeds.
-    FDiffRecomputeInProgress = false;
     FRowsOutdated = true;
+    RunWaitingCommands();
     throw;
   }
 }
 
-void TWorkspace::CompleteRecomputation(qint32 jobId, TRecomputeResult& result) {
-  if (jobId != FDiffRecomputeJobId) return;  // a newer job, or a new comparison, supersedes it
-  FDiffRecomputeInProgress = false;
-  if (result.Failed) {
-    // The rows stay as they were and no longer describe the sides.
-    FRowsOutdated = true;
-    emit RecomputationFailed(result.OutOfMemory ? Translate(QStringLiteral("Out of memory.")) : result.Failure);
-    return;
-  }
+void TWorkspace::RowsArrived(const TDiffItems& rows) {
   FRowsOutdated = false;
-  FNumbering = std::move(result.Numbering);
-  SetRows(std::move(result.Items));
+  FNumbering = FRecompute.TakeNumbering();
+  SetRows(rows);
   emit RecomputationFinished();
+  RunWaitingCommands();
+}
+
+// The rows stay as they were and no longer describe the sides.
+void TWorkspace::RecomputationFailedWith(const QString& reason) {
+  FRowsOutdated = true;
+  emit RecomputationFailed(reason);
+  RunWaitingCommands();
 }
 
 void TWorkspace::SupersedeRecomputation() {
-  if (FDiffRecomputeInProgress) ++FDiffRecomputeJobId;
-  FDiffRecomputeInProgress = false;
+  FRecompute.Cancel();
   FRowsOutdated = false;
+  // The commands waiting were given for the sides that go.
+  if (!FWaiting.isEmpty()) {
+    FWaiting.clear();
+    ReleaseDiskReports();
+  }
 }
 
-bool TWorkspace::WaitForCurrentRows() {
-  // The worker is fast; user input and reloads wait meanwhile, so nothing acts on the old rows.
-  const TDiskReportHold hold(*this);
-  while (FDiffRecomputeInProgress)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-  return !FRowsOutdated;
+void TWorkspace::WhenRowsCurrent(std::function<void()> command) {
+  if (!FRecompute.InProgress()) return command();
+  // A reload would hand the commands rows they did not wait for.
+  if (FWaiting.isEmpty()) HoldDiskReports();
+  FWaiting.append(std::move(command));
+}
+
+// One after the other; a command that changes the sides starts a recomputation, whose rows the
+// commands after it wait for.
+void TWorkspace::RunWaitingCommands() {
+  while (!FWaiting.isEmpty() && !FRecompute.InProgress()) {
+    const std::function<void()> command = FWaiting.takeFirst();
+    if (FWaiting.isEmpty()) ReleaseDiskReports();
+    command();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -164,17 +164,22 @@ public:
   // ---- Guards and the rows' currency
   // Raises EVarnoqueError when the commands that need the two texts cannot run.
   void EnsureContentLoaded() const;
-  bool RecomputationInProgress() const { return FDiffRecomputeInProgress; }
-  // Waits for the rows of a running recomputation; false when the rows do not describe the sides.
-  bool WaitForCurrentRows();
+  bool RecomputationInProgress() const { return FRecompute.InProgress(); }
+  // The rows describe the sides: no recomputation is running, and the last one did not fail.
+  bool RowsCurrent() const { return !FRecompute.InProgress() && !FRowsOutdated; }
+  // Runs a command that reads the rows once they describe the sides: at once when no
+  // recomputation is running, otherwise when its rows arrive (or it fails), after the views have
+  // shown them; commands waiting run in the order they were given, each after the rows of the
+  // change before it. Reports of changed files wait meanwhile. A new comparison drops them.
+  void WhenRowsCurrent(std::function<void()> command);
   // The line of a side that item row shows; -1 when the item has none or the rows are stale.
   int LineOfItem(TSide side, int itemIndex);
 
   // ---- Hooks for tests: how the rows are computed (instead of the engine) and how a job is
   // started.
-  using TJobStarter = std::function<void(std::function<void()>)>;
-  void SetComputeDiff(TComputeDiffFunction compute) { FComputeDiff = std::move(compute); }
-  void SetJobStarter(TJobStarter starter) { FStartJob = std::move(starter); }
+  using TJobStarter = TRecomputation::TJobStarter;
+  void SetComputeDiff(TComputeDiffFunction compute) { FRecompute.SetComputeDiff(std::move(compute)); }
+  void SetJobStarter(TJobStarter starter) { FRecompute.SetJobStarter(std::move(starter)); }
 
   // Aligns the two sides with the current options into the rows, synchronously.
   void ComputeRows();
@@ -206,7 +211,9 @@ private:
   void EndChange(const TChangeReport& change);
   TSideTexts Texts() const;
   void SupersedeRecomputation();
-  void CompleteRecomputation(qint32 jobId, TRecomputeResult& result);
+  void RowsArrived(const TDiffItems& rows);
+  void RecomputationFailedWith(const QString& reason);
+  void RunWaitingCommands();
   void StopFollowing();
   void CheckFileBytes();
 
@@ -231,16 +238,14 @@ private:
   // Set exactly when either side's flag is.
   bool FUnsavedChanges = false;
 
-  qint32 FDiffRecomputeJobId = 0;
-  bool FDiffRecomputeInProgress = false;
+  TRecomputation FRecompute;
   // The rows no longer describe the sides: the newest recomputation failed.
   bool FRowsOutdated = false;
-  std::shared_ptr<TRecomputeChannel> FRecomputeChannel;
-  TComputeDiffFunction FComputeDiff;  // none: the engine
+  // Commands waiting for the rows of the running recomputation, in order.
+  QList<std::function<void()>> FWaiting;
   // The key numbering of the sides the rows are for, which the next recomputation starts from;
   // none while a recomputation has it, and for sides kept unchanged.
   std::unique_ptr<TKeyNumbering> FNumbering;
-  TJobStarter FStartJob;
 };
 
 // Reports of changed files wait while it lives: no side is reloaded in the middle of a command.

@@ -181,6 +181,8 @@ TEST_F(FindBarTest, TheCellEditorAndCtrlZKeepWorkingWithTheBarOpen) {
   QTest::keyClick(&editor, Qt::Key_F3);
   EXPECT_FALSE(editor.isVisible());
   EXPECT_EQ(Workspace().LeftLines()[2], QStringLiteral("needle 3"));
+  // The search runs in the rows the edit brings.
+  WaitForRows();
   EXPECT_EQ(Grid().Row(), 5);
   QTest::keyClick(&Grid(), Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(Grid().Row(), 3) << "the rows the edit brought hold the typed needle";

@@ -208,7 +208,8 @@ TEST_F(ChangingTest, ADoubleClickOnAnotherRowCommitsTheOpenEditFirst) {
   Editor().selectAll();
   QTest::keyClicks(&Editor(), QStringLiteral("five"));
   DoubleClick(2, 9);
-  ASSERT_TRUE(Editor().isVisible());
+  // The cell is found in the rows that the commit brings.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Editor().isVisible(); }, 30000));
   EXPECT_EQ(Window->Workspace().LeftLines()[4], QStringLiteral("five"));
   EXPECT_EQ(Editor().toPlainText(), QStringLiteral("line9"));
   EXPECT_EQ(Window->Workspace().UndoCount(), 1);

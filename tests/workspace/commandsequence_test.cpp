@@ -216,7 +216,8 @@ private:
   void CopyBlockStep() {
     const TSide from = TSide(Pick(2));
     const TSide to = OtherSide(from);
-    // The model copies on the rows of the sides as they now stand: so does the shadow.
+    // The model copies on the rows of the sides as they now stand, waiting for them as the window
+    // does: so does the shadow.
     const TDiffItems rows = ComputeDiff(FSides[sdLeft].Lines, FSides[sdRight].Lines, FModel.CurrentDiffOptions());
     if (rows.isEmpty()) return;
     const int item = Pick(int(rows.size()));
@@ -232,7 +233,10 @@ private:
     target.KeepEnd(FSides[to].EndsWithoutBreak(), common);
     // A copy on an equal row writes no line but is a change all the same.
     const bool changes = target.Lines != FSides[to].Lines || rows[item].Kind == dkEqual;
-    if (FModel.CopyBlock(from, to, item) != changes)
+    std::optional<bool> copied;
+    FModel.WhenRowsCurrent([&] { copied = FModel.CopyBlock(from, to, item); });
+    WaitFor([&copied] { return copied.has_value(); });
+    if (copied != changes)
       return Fail(changes ? QStringLiteral("the block copy was refused") : QStringLiteral("a copy that changes nothing was made"));
     if (!changes) return;
     PushShadow();
@@ -348,6 +352,12 @@ private:
     if (ModelSide(sdLeft) != FSides[sdLeft] || ModelSide(sdRight) != FSides[sdRight])
       return Fail(QStringLiteral("the saved sides did not load back as the same lines"));
     FUndo.clear();
+  }
+
+  void WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 
   void Settle() {

@@ -240,15 +240,21 @@ TEST_F(WorkspaceFollowTest, OnlyATextComparisonIsFollowed) {
   EXPECT_TRUE(Reports.isEmpty());
 }
 
-TEST_F(WorkspaceFollowTest, NoReportArrivesWhileTheRowsAreAwaited) {
+TEST_F(WorkspaceFollowTest, NoReportArrivesWhileACommandWaitsForTheRows) {
   // A reload in the middle of the wait would hand the waiting command rows it did not wait for.
   std::function<void()> job;
   Model.SetJobStarter([&job](std::function<void()> started) { job = std::move(started); });
   Model.CommitLineEdit(sdLeft, 0, QStringLiteral("edit"));
+  bool rowsCurrent = false;
+  QList<TReport> reportsWhenRun{{-1, dcChanged}};
+  Model.WhenRowsCurrent([&] {
+    rowsCurrent = Model.RowsCurrent();
+    reportsWhenRun = Reports;
+  });
   Rewrite(Right, "changed\n");
   QTimer::singleShot(kSettleMs, [&job] { job(); });
-  EXPECT_TRUE(Model.WaitForCurrentRows());
-  EXPECT_TRUE(Reports.isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&rowsCurrent] { return rowsCurrent; }, 30000));
+  EXPECT_TRUE(reportsWhenRun.isEmpty());
   Settle(1);
   EXPECT_EQ(Reports, QList<TReport>({{sdRight, dcChanged}}));
 }

@@ -301,12 +301,45 @@ TEST_F(WorkspaceModelTest, AJobThatCannotStartLeavesNothingWaiting) {
   EXPECT_THROW(Model.CopyBlock(sdLeft, sdRight, 1), std::bad_alloc);
   EXPECT_FALSE(Model.RecomputationInProgress());
   // The next change does not wait for rows that never come: it refuses the stale rows at once.
-  EXPECT_FALSE(Model.WaitForCurrentRows());
+  EXPECT_FALSE(Model.RowsCurrent());
+  bool ran = false;
+  Model.WhenRowsCurrent([&ran] { ran = true; });
+  EXPECT_TRUE(ran);
   EXPECT_FALSE(Model.CopyBlock(sdLeft, sdRight, 1));
   Model.SetJobStarter([](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); });
   Model.RecomputeDiffAsync();
   WaitForRows();
   ExpectRowsDescribeTheSides();
+}
+
+// A command that reads the rows waits for those of the sides as they stand: the commands waiting
+// run in order, each on the rows of the change before it, and a new comparison drops them.
+TEST_F(WorkspaceModelTest, CommandsWaitingForTheRowsRunInOrderOnTheRowsOfTheSides) {
+  CompareTexts("a\nb\nc\n", "a\nc\n");
+  Model.CommitLineEdit(sdRight, 0, QStringLiteral("A"));
+  QStringList ran;
+  Model.WhenRowsCurrent([&] {
+    ran << QStringLiteral("copy");
+    // Item 1 (b, left only) is in the block of the changed first row: a, b replace A.
+    EXPECT_TRUE(Model.CopyBlock(sdLeft, sdRight, 1));
+  });
+  Model.WhenRowsCurrent([&] {
+    ran << QStringLiteral("after the copy");
+    EXPECT_TRUE(Model.RowsCurrent());
+    ExpectRowsDescribeTheSides();
+  });
+  EXPECT_TRUE(ran.isEmpty());
+  WaitForRows();
+  EXPECT_EQ(ran, QStringList({"copy", "after the copy"}));
+  EXPECT_EQ(Model.RightLines(), QStringList({"a", "b", "c"}));
+
+  bool dropped = true;
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("x"));
+  Model.WhenRowsCurrent([&dropped] { dropped = false; });
+  CompareTexts("p\n", "q\n");
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dropped);
 }
 
 TEST_F(WorkspaceModelTest, AJobFinishingAfterTheModelIsGoneReachesNothing) {

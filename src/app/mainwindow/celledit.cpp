@@ -39,7 +39,7 @@ void TfrmMain::CreateCellEditor() {
 bool TfrmMain::GetEditableLineIndex(int col, int row, int& lineIndex) {
   lineIndex = -1;
   if (FWorkspace.FolderMode()) return false;
-  if (!WaitForCurrentRows()) return false;
+  if (!FWorkspace.RowsCurrent()) return false;
   if (row <= 0 || row > FWorkspace.DiffItems().size()) return false;
   if (col != 1 && col != 2) return false;
   FWorkspace.EnsureContentLoaded();
@@ -52,21 +52,27 @@ void TfrmMain::PlaceCellEditor(int col, int row) {
   FCellEditor->setGeometry(cell.adjusted(2, 1, -2, -1));
 }
 
+// The cell is found in the rows of the sides as they stand: an open edit is committed first, and
+// the editor opens once the rows that its commit brings have arrived.
 void TfrmMain::BeginCellEdit(int col, int row) {
   if (!FCellEditor) CreateCellEditor();
-  int lineIndex = -1;
-  if (!GetEditableLineIndex(col, row, lineIndex)) {
-    FUi.Beep();
-    return;
-  }
-  if (FCellEditor->isVisible() && !FInCellEditCommit) {
-    EndCellEdit(true);
-    // The commit started a recomputation; the cell to open is found in the rows it brings.
+  WithCurrentRows([this, col, row] {
+    int lineIndex = -1;
     if (!GetEditableLineIndex(col, row, lineIndex)) {
       FUi.Beep();
       return;
     }
-  }
+    if (!FCellEditor->isVisible() || FInCellEditCommit) return OpenCellEditor(col, row, lineIndex);
+    EndCellEdit(true);
+    WithCurrentRows([this, col, row] {
+      int lineIndex = -1;
+      if (GetEditableLineIndex(col, row, lineIndex)) OpenCellEditor(col, row, lineIndex);
+      else FUi.Beep();
+    });
+  });
+}
+
+void TfrmMain::OpenCellEditor(int col, int row, int lineIndex) {
   FEditingCol = col;
   FEditingRow = row;
   FEditingLine = lineIndex;

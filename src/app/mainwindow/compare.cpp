@@ -246,9 +246,14 @@ void TfrmMain::mmSavePatchClick() {
   }
   FWorkspace.EnsureContentLoaded();
   CloseCellEditorKeepingTyping();
-  const TDiffItems rows = WaitForCurrentRows() ? FWorkspace.DiffItems()
-                                               : ComputeDiff(FWorkspace.LeftLines(), FWorkspace.RightLines(),
-                                                             FWorkspace.CurrentDiffOptions());
+  WithCurrentRows([this] { SavePatch(); });
+}
+
+// Rows that a failed recomputation left behind are aligned again for the patch.
+void TfrmMain::SavePatch() {
+  const TDiffItems rows = FWorkspace.RowsCurrent() ? FWorkspace.DiffItems()
+                                                   : ComputeDiff(FWorkspace.LeftLines(), FWorkspace.RightLines(),
+                                                                 FWorkspace.CurrentDiffOptions());
   const auto [folder, name] = SplitFolderAndName(PathAsNamed(cmbLeft->currentText()));
   const QString path = FUi.ChooseSaveFile(folder, name + QStringLiteral(".patch"));
   if (path.isEmpty()) return;

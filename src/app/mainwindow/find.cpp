@@ -59,6 +59,11 @@ void TfrmMain::FindText(bool forward) {
     LayoutClientArea();
   }
   CloseCellEditorKeepingTyping();
+  // The rows must describe the lines they point into.
+  WithCurrentRows([this, forward] { FindInShownRows(forward); });
+}
+
+void TfrmMain::FindInShownRows(bool forward) {
   const TFindQuery query{pnlFindBar->Text(), pnlFindBar->MatchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive};
   const int from = grdDiff->Row() - 1;
   const TFindDirection direction = forward ? fdForward : fdBackward;
@@ -67,8 +72,7 @@ void TfrmMain::FindText(bool forward) {
     const QStringList& paths = FWorkspace.Folders().Paths;
     match = FindInRows(FolderSearchItems(FWorkspace.DiffItems()), paths, paths, query, from, direction);
   } else {
-    // The rows must describe the lines they point into.
-    if (!WaitForCurrentRows()) {
+    if (!FWorkspace.RowsCurrent()) {
       FUi.Beep();
       return;
     }

@@ -33,15 +33,18 @@ bool TfrmMain::StartMerge() {
 
 void TfrmMain::CopyBlockCommand(TSide from) {
   if (!StartMerge()) return;
-  if (!WaitForCurrentRows()) {
-    FUi.Beep();
-    return;
-  }
-  const int row = grdDiff->Row();
-  if (row <= 0 || row > FWorkspace.DiffItems().size()) return;
-  // A copy that would change nothing cannot act, like the other commands that cannot.
-  if (FWorkspace.CopyBlock(from, OtherSide(from), row - 1)) ChangeStarted();
-  else FUi.Beep();
+  WithCurrentRows([this, from] {
+    // Rows that a failed recomputation left behind do not describe the sides.
+    if (!FWorkspace.RowsCurrent()) {
+      FUi.Beep();
+      return;
+    }
+    const int row = grdDiff->Row();
+    if (row <= 0 || row > FWorkspace.DiffItems().size()) return;
+    // A copy that would change nothing cannot act, like the other commands that cannot.
+    if (FWorkspace.CopyBlock(from, OtherSide(from), row - 1)) ChangeStarted();
+    else FUi.Beep();
+  });
 }
 
 void TfrmMain::btnAllLeftDiffsToRightClick() { CopySideCommand(sdLeft); }
@@ -51,14 +54,15 @@ void TfrmMain::btnAllRightDiffsToLeftClick() { CopySideCommand(sdRight); }
 void TfrmMain::CopySideCommand(TSide from) {
   if (!StartMerge()) return;
   // The rows tell which line each copied line replaces, and so which line break it takes.
-  WaitForCurrentRows();
-  if (!FWorkspace.CopySide(from, OtherSide(from))) {
-    FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Files are already identical.")));
-    return;
-  }
-  ChangeStarted();
-  lblStatus->setText(Translate(from == sdLeft ? QStringLiteral("Right side replaced with LEFT (files made identical).")
-                                              : QStringLiteral("Left side replaced with RIGHT (files made identical).")));
+  WithCurrentRows([this, from] {
+    if (!FWorkspace.CopySide(from, OtherSide(from))) {
+      FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Files are already identical.")));
+      return;
+    }
+    ChangeStarted();
+    lblStatus->setText(Translate(from == sdLeft ? QStringLiteral("Right side replaced with LEFT (files made identical).")
+                                                : QStringLiteral("Left side replaced with RIGHT (files made identical).")));
+  });
 }
 
 void TfrmMain::btnUndoClick() { ActionUndoExecute(); }
@@ -117,10 +121,8 @@ void TfrmMain::RecomputationFailed(const QString& reason) {
   FUi.ShowMessage(mkError, Translate(QStringLiteral("The comparison could not be recomputed:")) + QLatin1Char(' ') + reason);
 }
 
-bool TfrmMain::WaitForCurrentRows() {
-  if (!FWorkspace.RecomputationInProgress()) return FWorkspace.WaitForCurrentRows();
-  FUi.SetPointer(crHourGlass);
-  const bool current = FWorkspace.WaitForCurrentRows();
-  FUi.SetPointer(crDefault);
-  return current;
+void TfrmMain::WithCurrentRows(const std::function<void()>& command) {
+  if (!FWorkspace.RecomputationInProgress()) return command();
+  FUi.SetPointer(crAppStart);
+  FWorkspace.WhenRowsCurrent([this, command] { RunCommand(command); });
 }

@@ -17,9 +17,6 @@ bool TfrmMain::SaveUnsavedSides() {
   if (FWorkspace.FolderMode()) return !FWorkspace.UnsavedChanges();
   // Typing still open in the editor is part of what is saved; an editor without typing stays open.
   if (EditorHoldsTyping()) CloseCellEditorKeepingTyping();
-  // The rows of the last change arrive first, so that their statistics do not replace the note
-  // of what was saved.
-  WaitForCurrentRows();
   QStringList saved;
   // A side that cannot be written does not keep the other one from being saved.
   std::exception_ptr failure;
@@ -35,6 +32,9 @@ bool TfrmMain::SaveUnsavedSides() {
     saved.append(DisplayPath(path));
     lblStatus->setText(FormatText(Translate(QStringLiteral("Saved: %s")), {saved.join(QStringLiteral(", "))}));
   }
+  // The statistics of rows still on their way do not replace the note of what was saved.
+  if (!saved.isEmpty() && FWorkspace.RecomputationInProgress())
+    FWorkspace.WhenRowsCurrent([this, note = lblStatus->text()] { lblStatus->setText(note); });
   if (failure) std::rethrow_exception(failure);
   return !FWorkspace.UnsavedChanges();
 }

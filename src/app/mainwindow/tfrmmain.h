@@ -224,6 +224,7 @@ private:
   // Writes a side with unsaved changes back to its file; a document's text asks for a name.
   // The path written, empty when nothing was.
   QString SaveSideInPlace(TSide side);
+  void SavePatch();
 
   // The caption names the compared files or folders and marks sides with unsaved changes.
   void ConnectCaption();
@@ -232,6 +233,7 @@ private:
 
   void CreateFindBar();
   void FindText(bool forward);
+  void FindInShownRows(bool forward);
   void FindBarClosed();
 
   // The overview strip beside the grid and the grid area that it, the find bar and the grid share.
@@ -267,9 +269,9 @@ private:
   void ChangeMade(const TChangeReport& change);
   void RecomputationFinished();
   void RecomputationFailed(const QString& reason);
-  // Waits for the rows of a pending recomputation under the hourglass; false when the rows do
-  // not describe the sides.
-  bool WaitForCurrentRows();
+  // Runs a command that reads the rows once they describe the sides: at once, or (with the busy
+  // pointer meanwhile) when the running recomputation's rows have been shown.
+  void WithCurrentRows(const std::function<void()>& command);
 
   // The file pairs of a folder comparison (folderpair.cpp).
   void ConnectFolderPairs();
@@ -300,6 +302,7 @@ private:
 
   void CreateCellEditor();
   bool GetEditableLineIndex(int col, int row, int& lineIndex);
+  void OpenCellEditor(int col, int row, int lineIndex);
   void DropOpenEdit();
   void PlaceCellEditor(int col, int row);
   void CommitCellEdit();
