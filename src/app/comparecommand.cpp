@@ -16,8 +16,11 @@
 #include "workspace/binaryfiles.h"
 #include "workspace/comparechoice.h"
 #include "workspace/formatnotes.h"
+#include "workspace/alignment.h"
+#include "workspace/sideloader.h"
+#include "workspace/statistics.h"
+#include "workspace/textcomparison.h"
 #include "workspace/unifiedpatch.h"
-#include "workspace/workspace.h"
 
 #include <QFileInfo>
 
@@ -25,7 +28,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -314,21 +316,9 @@ char KindMarker(TDiffKind kind) {
 }
 
 // How many rows were written and how many of them are equal.
-struct TRowCounts {
-  qint64 Total = 0;
-  qint64 Equal = 0;
-  void Add(const TDiffItem& row) {
-    ++Total;
-    Equal += row.Kind == dkEqual;
-  }
-  bool HasDifferences() const { return Equal < Total; }
-};
-
 // The window's status line for the rows written: the line counts, then the equal and different rows.
 QString StatisticsLine(qsizetype leftLines, qsizetype rightLines, const TRowCounts& counts) {
-  const QString prefix = FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
-                                    {qlonglong(leftLines), qlonglong(rightLines)});
-  return StatisticsText(prefix, counts.Equal, counts.Total);
+  return StatisticsText(LineCountPrefix(leftLines, rightLines), counts.Equal, counts.Total);
 }
 
 // Writes the number and a separator after it, two digits at a time.
@@ -435,23 +425,12 @@ struct TUtf8Side {
   TTextFormat Format;
 };
 
-// Both sides as UTF-8. The right file is read on a thread of its own while the left one is read
-// here; its result (or its error) is taken only once the left side has loaded, as if they were read
-// in turn.
-std::pair<TUtf8Side, TUtf8Side> LoadUtf8Sides(const QString& leftPath, const QString& rightPath) {
-  const auto load = [](const QString& path) {
+// Both sides as UTF-8, read as the window reads its sides.
+std::array<TUtf8Side, 2> LoadUtf8Sides(const QString& leftPath, const QString& rightPath) {
+  return LoadBothSides(leftPath, rightPath, [](const QString& path) {
     TUtf8Text text = LoadTextFileAsUtf8(path);
     return TUtf8Side{TUtf8Lines(std::move(text.Text)), text.Format};
-  };
-  auto right = std::async(std::launch::async, load, rightPath);
-  TUtf8Side left;
-  try {
-    left = load(leftPath);
-  } catch (...) {
-    right.wait();
-    throw;
-  }
-  return {std::move(left), right.get()};
+  });
 }
 
 // The two lists hold the same lines, not only lines equal under the comparison options.
@@ -510,11 +489,11 @@ void WriteFolderListing(const TFolderComparison& folders, const QList<qsizetype>
 
 // The patch from the left file to the right one, labelled with the paths as given; false when it
 // is empty.
-bool WritePatch(const TWorkspace& workspace, const TCompareArguments& arguments) {
+bool WritePatch(const TTextComparison& comparison, const TCompareArguments& arguments) {
   const QByteArray patch =
-      UnifiedPatch(PatchSide(workspace, sdLeft, arguments.Left, QFileInfo(arguments.Left).lastModified()),
-                   PatchSide(workspace, sdRight, arguments.Right, QFileInfo(arguments.Right).lastModified()),
-                   workspace.DiffItems(), arguments.Context.Lines());
+      UnifiedPatch(PatchSide(comparison, sdLeft, arguments.Left, QFileInfo(arguments.Left).lastModified()),
+                   PatchSide(comparison, sdRight, arguments.Right, QFileInfo(arguments.Right).lastModified()),
+                   comparison.DiffItems(), arguments.Context.Lines());
   std::fwrite(patch.constData(), 1, size_t(patch.size()), stdout);
   return !patch.isEmpty();
 }
@@ -522,7 +501,7 @@ bool WritePatch(const TWorkspace& workspace, const TCompareArguments& arguments)
 class TCompareRun {
 public:
   explicit TCompareRun(const TCompareArguments& arguments) : FArguments(arguments) {
-    FWorkspace.SetDiffOptions(arguments.Options);
+    FComparison.SetDiffOptions(arguments.Options);
   }
 
   int Run() {
@@ -544,33 +523,22 @@ public:
   }
 
 private:
-  static bool IsFile(const QString& path) { return IsReadableFile(path); }
-
   // The choice of the Compare button in automatic mode; the named modes check their paths as
   // the window's menu entries do.
   TAutomaticChoice Choice() const {
     const QString& mode = FArguments.Mode;
-    const QString& left = FArguments.Left;
-    const QString& right = FArguments.Right;
-    if (mode == QLatin1String("folders")) {
-      if (!QFileInfo(left).isDir() || !QFileInfo(right).isDir())
-        throw EVarnoqueError(Translate(QStringLiteral("Both paths must be existing folders for folder comparison.")));
-      return acFolders;
-    }
-    if (mode == QLatin1String("text") || mode == QLatin1String("documents")) {
-      if (!IsFile(left) || !IsFile(right))
-        throw EVarnoqueError(Translate(QStringLiteral("Both paths must be existing files for files comparison.")));
-      return mode == QLatin1String("text") ? acText : acDocuments;
-    }
-    const TAutomaticChoice byFolders = ChooseByFolders(left, right);
-    if (byFolders == acFolderMismatch)
-      throw EVarnoqueError(Translate(QStringLiteral("Both paths must be folders for folder comparison.")));
-    return byFolders == acFolders ? acFolders : ChooseByContent(left, right);
+    const TCompareMode asked = mode == QLatin1String("folders")     ? cmFolders
+                               : mode == QLatin1String("text")      ? cmText
+                               : mode == QLatin1String("documents") ? cmDocuments
+                                                                    : cmAutomatic;
+    const TComparisonChoice choice = ChooseComparison(asked, FArguments.Left, FArguments.Right);
+    if (!choice.Refusal.isEmpty()) throw EVarnoqueError(choice.Refusal);
+    return choice.Kind;
   }
 
   void CheckFilesExist() const {
-    if (!IsFile(FArguments.Left)) throw EVarnoqueError(Translate(QStringLiteral("Left file does not exist.")));
-    if (!IsFile(FArguments.Right)) throw EVarnoqueError(Translate(QStringLiteral("Right file does not exist.")));
+    const QString missing = MissingFileText(FArguments.Left, FArguments.Right);
+    if (!missing.isEmpty()) throw EVarnoqueError(missing);
   }
 
   // The sides stay UTF-8 in one buffer each and the rows are written as they are found: no line
@@ -578,16 +546,15 @@ private:
   int CompareTexts() {
     CheckFilesExist();
     if (FArguments.Format == QLatin1String("unified")) {
-      // A patch writes each side in its own encoding and line breaks: the workspace holds them.
-      FWorkspace.CompareTextFiles(FArguments.Left, FArguments.Right);
+      // A patch writes each side in its own encoding and line breaks: the text comparison holds them.
+      FComparison.CompareTextFiles(FArguments.Left, FArguments.Right);
       return WriteRows();
     }
     const auto [leftSide, rightSide] = LoadUtf8Sides(FArguments.Left, FArguments.Right);
     const TUtf8Lines& left = leftSide.Lines;
     const TUtf8Lines& right = rightSide.Lines;
-    const std::vector<TMatch> matches = ComputeMatches(left, right, FArguments.Options);
     const int status =
-        WriteRows(left, right, [&](auto rowFound) { ForEachRow(matches, left, right, FArguments.Options, rowFound); });
+        WriteRows(left, right, [&](auto rowFound) { ForEachAlignedRow(left, right, FArguments.Options, rowFound); });
     if (status == esDifferences) return status;
     return EqualRowsStatus(left, right, leftSide.Format, rightSide.Format);
   }
@@ -621,18 +588,18 @@ private:
     const TExtraction right = ExtractTextWithTika(FArguments.Right);
     if (!left.Success || !right.Success)
       throw EVarnoqueError(DocumentFailureText(left, right) + QStringLiteral("\n\n") + TikaInstallHint());
-    FWorkspace.CompareDocumentTexts(FArguments.Left, left.Text, FArguments.Right, right.Text);
+    FComparison.CompareDocumentTexts(FArguments.Left, left.Text, FArguments.Right, right.Text);
     return WriteRows();
   }
 
-  // The rows of the workspace's comparison.
+  // The rows of the text comparison.
   int WriteRows() {
     if (FArguments.Format == QLatin1String("unified")) {
       // As with GNU diff, files that differ only in their line breaks or byte-order mark differ.
-      return WritePatch(FWorkspace, FArguments) ? esDifferences : esNoDifferences;
+      return WritePatch(FComparison, FArguments) ? esDifferences : esNoDifferences;
     }
-    return WriteRows(FWorkspace.LeftLines(), FWorkspace.RightLines(), [this](auto rowFound) {
-      for (const TDiffItem& item : FWorkspace.DiffItems()) rowFound(item);
+    return WriteRows(FComparison.LeftLines(), FComparison.RightLines(), [this](auto rowFound) {
+      for (const TDiffItem& item : FComparison.DiffItems()) rowFound(item);
     });
   }
 
@@ -661,7 +628,7 @@ private:
   }
 
   const TCompareArguments& FArguments;
-  TWorkspace FWorkspace;
+  TTextComparison FComparison;
 };
 
 // LOCAL, BASE and REMOTE merged into the output file or onto standard output; 1 when conflicts

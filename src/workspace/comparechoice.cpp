@@ -1,5 +1,7 @@
 #include "workspace/comparechoice.h"
 
+#include "i18n/translations.h"
+#include "text/filebytes.h"
 #include "text/textfile.h"
 
 #include <QDir>
@@ -46,6 +48,37 @@ TAutomaticChoice ChooseByContent(const QString& leftPath, const QString& rightPa
   if (IsDocumentExtension(leftPath) && IsDocumentExtension(rightPath)) return acDocuments;
   if (IsTextFile(leftPath).IsText && IsTextFile(rightPath).IsText) return acText;
   return acBinary;
+}
+
+TComparisonChoice ChooseComparison(TCompareMode mode, const QString& leftPath, const QString& rightPath,
+                                   const std::function<void()>& beforeReading) {
+  const auto refused = [](const char* message) { return TComparisonChoice{acText, Translate(QString::fromUtf8(message))}; };
+  switch (mode) {
+    case cmFolders:
+      if (!IsFolder(leftPath) || !IsFolder(rightPath))
+        return refused("Both paths must be existing folders for folder comparison.");
+      return {acFolders, {}};
+    case cmText:
+    case cmDocuments:
+      if (!IsReadableFile(leftPath) || !IsReadableFile(rightPath))
+        return refused("Both paths must be existing files for files comparison.");
+      return {mode == cmText ? acText : acDocuments, {}};
+    case cmAutomatic:
+      break;
+  }
+  switch (ChooseByFolders(leftPath, rightPath)) {
+    case acFolderMismatch: return refused("Both paths must be folders for folder comparison.");
+    case acFolders: return {acFolders, {}};
+    default: break;
+  }
+  if (beforeReading) beforeReading();
+  return {ChooseByContent(leftPath, rightPath), {}};
+}
+
+QString MissingFileText(const QString& leftPath, const QString& rightPath) {
+  if (!IsReadableFile(leftPath)) return Translate(QStringLiteral("Left file does not exist."));
+  if (!IsReadableFile(rightPath)) return Translate(QStringLiteral("Right file does not exist."));
+  return QString();
 }
 
 QString TrimPath(const QString& path) {

@@ -1,9 +1,11 @@
 #pragma once
-// Choosing how two paths are compared, and keeping the path histories.
+// Choosing how two paths are compared (the window's Compare button and menu entries and the
+// headless command choose alike), and keeping the path histories.
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 // The file name's last extension is one of the document formats that Tika extracts text from.
@@ -23,6 +25,29 @@ TAutomaticChoice ChooseByFolders(const QString& leftPath, const QString& rightPa
 // on both sides to the text comparison, and any other pair is compared byte by byte (it is never
 // sent to the document server unasked). Raises EVarnoqueError when a file cannot be read.
 TAutomaticChoice ChooseByContent(const QString& leftPath, const QString& rightPath);
+
+// How the user asked to compare two paths.
+enum TCompareMode {
+  cmAutomatic,  // folders, documents, text or bytes, as the paths and the files' content decide
+  cmText,
+  cmDocuments,
+  cmFolders,
+};
+
+struct TComparisonChoice {
+  TAutomaticChoice Kind = acText;  // acFolders, acDocuments, acText or acBinary
+  QString Refusal;                 // why the paths do not fit the mode, translated; empty when they do
+};
+
+// The comparison that the mode makes of two paths (neither empty): the automatic mode chooses by
+// ChooseByFolders and then by ChooseByContent; the other modes check that both paths are existing
+// files, or folders. beforeReading runs before the files' content is read, the automatic mode's
+// slow part. Raises EVarnoqueError when a file cannot be read.
+TComparisonChoice ChooseComparison(TCompareMode mode, const QString& leftPath, const QString& rightPath,
+                                   const std::function<void()>& beforeReading = {});
+// "Left file does not exist." or "Right file does not exist." (translated) for the first path that
+// names no readable file; empty when both do.
+QString MissingFileText(const QString& leftPath, const QString& rightPath);
 
 // Removes characters up to U+0020 at both ends.
 QString TrimPath(const QString& path);

@@ -1,6 +1,7 @@
 #include "workspace/recompute.h"
 
 #include "i18n/translations.h"
+#include "workspace/alignment.h"
 
 #include <QThreadPool>
 
@@ -67,7 +68,7 @@ void TRecomputation::Start(const QStringList& left, const QStringList& right, co
         if (job->Compute) {
           result->Items = job->Compute(job->LeftCopy, job->RightCopy, job->Opts);
         } else {
-          result->Items = ComputeDiffWithKeys(job->LeftCopy, job->RightCopy, job->Opts, *job->Numbering);
+          result->Items = AlignSides(job->LeftCopy, job->RightCopy, job->Opts, job->Numbering.get());
           result->Numbering = std::move(job->Numbering);
         }
       } catch (const std::bad_alloc&) {

@@ -102,12 +102,12 @@ QList<TRecoveryFile> OrphanedRecoveryFiles() {
 
 void RemoveRecoveryFile(const QString& path) { QFile::remove(path); }
 
-TRecoveryKeeper::TRecoveryKeeper(TWorkspace& workspace, QObject* parent) : QObject(parent), FWorkspace(workspace) {
+TRecoveryKeeper::TRecoveryKeeper(TTextComparison& comparison, QObject* parent) : QObject(parent), FComparison(comparison) {
   FWriter.setMaxThreadCount(1);
   FDelay.setSingleShot(true);
   FDelay.setInterval(DelayMs);
   connect(&FDelay, &QTimer::timeout, this, [this] { WriteInBackground(); });
-  connect(&FWorkspace, &TWorkspace::SidesChanged, this, [this] { SidesChanged(); });
+  connect(&FComparison, &TTextComparison::SidesChanged, this, [this] { SidesChanged(); });
 }
 
 TRecoveryKeeper::~TRecoveryKeeper() {
@@ -118,7 +118,7 @@ TRecoveryKeeper::~TRecoveryKeeper() {
 // A change is written once the delay has run out, counted from the first change not yet
 // written: changes coming one after the other never hold the write back.
 void TRecoveryKeeper::SidesChanged() {
-  if (FWorkspace.UnsavedChanges()) {
+  if (FComparison.UnsavedChanges()) {
     if (!FDelay.isActive()) FDelay.start();
     return;
   }
@@ -128,7 +128,7 @@ void TRecoveryKeeper::SidesChanged() {
 }
 
 void TRecoveryKeeper::WriteInBackground() {
-  if (!FWorkspace.UnsavedChanges() || !Claim()) return;
+  if (!FComparison.UnsavedChanges() || !Claim()) return;
   FWritten = true;
   FWriter.start([path = FPath, sides = Snapshot()] { WriteRecoveryFile(path, sides); });
 }
@@ -136,12 +136,12 @@ void TRecoveryKeeper::WriteInBackground() {
 void TRecoveryKeeper::WriteNow() {
   FDelay.stop();
   FWriter.waitForDone();
-  if (!FWorkspace.UnsavedChanges() || !Claim()) return;
+  if (!FComparison.UnsavedChanges() || !Claim()) return;
   FWritten = true;
   WriteRecoveryFile(FPath, Snapshot());
 }
 
-TSideStates TRecoveryKeeper::Snapshot() const { return FWorkspace.Sides(); }
+TSideStates TRecoveryKeeper::Snapshot() const { return FComparison.Sides(); }
 
 // The file of this program, in the user's data folder, locked for as long as the program runs.
 // A folder that cannot be made leaves the program without recovery files, as without settings.

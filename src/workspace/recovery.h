@@ -5,7 +5,7 @@
 // loses at most the changes of those last seconds; the next start offers to restore them.
 // Qt Core only.
 
-#include "workspace/workspace.h"
+#include "workspace/textcomparison.h"
 
 #include <QDateTime>
 #include <QList>
@@ -37,7 +37,7 @@ public:
   // The longest time from a change until it is in the file.
   static constexpr int DelayMs = 2000;
 
-  explicit TRecoveryKeeper(TWorkspace& workspace, QObject* parent = nullptr);
+  explicit TRecoveryKeeper(TTextComparison& comparison, QObject* parent = nullptr);
   // Waits for a write under way; a file of unsaved changes stays for the next start.
   ~TRecoveryKeeper() override;
 
@@ -52,7 +52,7 @@ private:
   TSideStates Snapshot() const;
   bool Claim();
 
-  TWorkspace& FWorkspace;
+  TTextComparison& FComparison;
   QTimer FDelay;
   // One write or removal at a time, in the order they were asked for.
   QThreadPool FWriter;

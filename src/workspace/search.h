@@ -3,7 +3,7 @@
 // or backwards, wrapping around at the end. Qt Core only.
 
 #include "diff/diffengine.h"
-#include "workspace/workspace.h"
+#include "workspace/side.h"
 
 #include <QString>
 #include <QStringList>

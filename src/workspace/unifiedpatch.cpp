@@ -206,8 +206,8 @@ void AppendHunkLines(QByteArray& out, const TSideBytes& left, const TSideBytes& 
 
 }  // namespace
 
-TPatchSide PatchSide(const TWorkspace& workspace, TSide side, const QString& label, const QDateTime& modified) {
-  return {workspace.Lines(side), &workspace.SaveEncoder(side), workspace.LineBreaks(side), label, modified};
+TPatchSide PatchSide(const TTextComparison& comparison, TSide side, const QString& label, const QDateTime& modified) {
+  return {comparison.Lines(side), &comparison.SaveEncoder(side), comparison.LineBreaks(side), label, modified};
 }
 
 QByteArray UnifiedPatch(const TPatchSide& left, const TPatchSide& right, const TDiffItems& rows, int context) {

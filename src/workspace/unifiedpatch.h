@@ -6,7 +6,7 @@
 #include "diff/diffengine.h"
 #include "text/encoding.h"
 #include "text/linebreaks.h"
-#include "workspace/workspace.h"
+#include "workspace/textcomparison.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -27,7 +27,7 @@ struct TPatchSide {
 };
 
 // A workspace side as it now stands, unsaved changes included.
-TPatchSide PatchSide(const TWorkspace& workspace, TSide side, const QString& label, const QDateTime& modified);
+TPatchSide PatchSide(const TTextComparison& comparison, TSide side, const QString& label, const QDateTime& modified);
 
 // The patch that turns the left side into the right one, with `context` lines of context around
 // each change; empty when the rows hold no difference. The rows must align exactly these two

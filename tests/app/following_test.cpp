@@ -57,8 +57,8 @@ protected:
     L = Path(QStringLiteral("l"));
     R = Path(QStringLiteral("r"));
     Compare(L, R);
-    ASSERT_TRUE(Workspace().FolderMode());
-    ASSERT_EQ(Workspace().Folders().Paths, QStringList({"same.txt", "sub/changed.txt", "zonly.txt"}));
+    ASSERT_TRUE((Window->Shown().Kind() == ckFolders));
+    ASSERT_EQ(Window->Folders().Listing().Paths, QStringList({"same.txt", "sub/changed.txt", "zonly.txt"}));
     Ui.Clear();
   }
   QString L;
@@ -68,7 +68,7 @@ protected:
 TEST_F(FolderPairTest, ADoubleClickComparesThePairAndBackListsTheFoldersAgain) {
   EXPECT_FALSE(BackEntry()->isEnabled());
   DoubleClickRow(2);
-  ASSERT_FALSE(Workspace().FolderMode());
+  ASSERT_FALSE((Window->Shown().Kind() == ckFolders));
   const QString leftFile = L + QStringLiteral("/sub/changed.txt");
   const QString rightFile = R + QStringLiteral("/sub/changed.txt");
   EXPECT_EQ(Workspace().LeftLines(), QStringList({"one", "two"}));
@@ -85,12 +85,12 @@ TEST_F(FolderPairTest, ADoubleClickComparesThePairAndBackListsTheFoldersAgain) {
   Write(QStringLiteral("l/added.txt"), "new\n");
   Grid().SetRow(1);
   BackEntry()->trigger();
-  ASSERT_TRUE(Workspace().FolderMode());
+  ASSERT_TRUE((Window->Shown().Kind() == ckFolders));
   EXPECT_EQ(BoxTexts(), QStringList({L, R}));
   EXPECT_EQ(HistoryTops(), QStringList({L, R}));
-  ASSERT_EQ(Workspace().Folders().Paths.value(2), QStringLiteral("sub/changed.txt"));
+  ASSERT_EQ(Window->Folders().Listing().Paths.value(2), QStringLiteral("sub/changed.txt"));
   EXPECT_EQ(Grid().Row(), 3);
-  EXPECT_EQ(Workspace().DiffItems()[2].Kind, dkEqual);
+  EXPECT_EQ(Window->Folders().Rows()[2].Kind, dkEqual);
   EXPECT_FALSE(BackEntry()->isEnabled());
 }
 
@@ -101,7 +101,7 @@ TEST_F(FolderPairTest, APairOpensAtItsFirstDifference) {
   Write(QStringLiteral("l/sub/changed.txt"), lines + "left\n" + lines);
   Write(QStringLiteral("r/sub/changed.txt"), lines + "right\n" + lines);
   DoubleClickRow(2);
-  ASSERT_FALSE(Workspace().FolderMode());
+  ASSERT_FALSE((Window->Shown().Kind() == ckFolders));
   EXPECT_EQ(Grid().Row(), 41);
   EXPECT_LE(Grid().TopRow(), 41);
   EXPECT_GT(Grid().TopRow() + Grid().VisibleRowCount(), 41);
@@ -111,14 +111,14 @@ TEST_F(FolderPairTest, EnterOpensThePairAndAOneSidedRowBeeps) {
   Grid().SetRow(3);
   PressOnGrid(Qt::Key_Return);
   EXPECT_EQ(Ui.Beeps, 1);
-  EXPECT_TRUE(Workspace().FolderMode());
+  EXPECT_TRUE((Window->Shown().Kind() == ckFolders));
   EXPECT_EQ(BoxTexts(), QStringList({L, R}));
   // F2 keeps beeping in the folder view.
   Grid().SetRow(1);
   PressOnGrid(Qt::Key_F2);
   EXPECT_EQ(Ui.Beeps, 2);
   PressOnGrid(Qt::Key_Enter);
-  EXPECT_FALSE(Workspace().FolderMode());
+  EXPECT_FALSE((Window->Shown().Kind() == ckFolders));
   EXPECT_EQ(Ui.MessageTexts().value(0), QStringLiteral("The files are identical."));
   Run(&TfrmMain::mmBackToFoldersClick);
   EXPECT_EQ(Grid().Row(), 1);
@@ -132,12 +132,12 @@ TEST_F(FolderPairTest, UnsavedChangesAreGuardedBothWays) {
   Ui.SaveChoices.enqueue(scCancel);
   Run(&TfrmMain::mmBackToFoldersClick);
   EXPECT_EQ(Ui.SaveQuestions, QStringList({"Compare the specified folders?" + kCrLf + "Current changes will be lost."}));
-  EXPECT_FALSE(Workspace().FolderMode());
+  EXPECT_FALSE((Window->Shown().Kind() == ckFolders));
   EXPECT_TRUE(Workspace().UnsavedChanges());
 
   Ui.SaveChoices.enqueue(scDiscard);
   Run(&TfrmMain::mmBackToFoldersClick);
-  ASSERT_TRUE(Workspace().FolderMode());
+  ASSERT_TRUE((Window->Shown().Kind() == ckFolders));
   EXPECT_FALSE(Workspace().UnsavedChanges());
 
   // Opening a pair while changes of an earlier comparison wait asks as the Compare button does;
@@ -146,7 +146,7 @@ TEST_F(FolderPairTest, UnsavedChangesAreGuardedBothWays) {
   MakeUnsavedChange();
   Ui.SaveChoices.enqueue(scDiscard);
   Compare(L, R);  // the Compare button's folder comparison keeps the changes
-  ASSERT_TRUE(Workspace().FolderMode());
+  ASSERT_TRUE((Window->Shown().Kind() == ckFolders));
   ASSERT_TRUE(Workspace().UnsavedChanges());
   Ui.Clear();
   Ui.SaveChoices.enqueue(scCancel);
@@ -154,7 +154,7 @@ TEST_F(FolderPairTest, UnsavedChangesAreGuardedBothWays) {
   PressOnGrid(Qt::Key_Return);
   EXPECT_EQ(Ui.SaveQuestions,
             QStringList({"Load and compare the specified files?" + kCrLf + "Current changes will be lost."}));
-  EXPECT_TRUE(Workspace().FolderMode());
+  EXPECT_TRUE((Window->Shown().Kind() == ckFolders));
   EXPECT_EQ(BoxTexts(), QStringList({L, R}));
 }
 
@@ -166,7 +166,7 @@ TEST_F(FolderPairTest, AnotherComparisonEndsTheWayBack) {
   Ui.Clear();
   Run(&TfrmMain::mmBackToFoldersClick);
   EXPECT_EQ(Ui.Beeps, 1);
-  EXPECT_FALSE(Workspace().FolderMode());
+  EXPECT_FALSE((Window->Shown().Kind() == ckFolders));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, TheAutomaticModeRoutesByPathAndContent) {
   Write(QStringLiteral("l/a.txt"), "x");
   Write(QStringLiteral("r/a.txt"), "x");
   Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));
-  EXPECT_TRUE(Window->Workspace().FolderMode());
+  EXPECT_TRUE((Window->Shown().Kind() == ckFolders));
   EXPECT_EQ(Ui.MessageTexts(), QStringList({"The folders are identical (no different files)."}));
 
   Ui.Clear();
@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, TheAutomaticModeRoutesByPathAndContent) {
   // Two listed extensions go to the documents, whatever the files hold.
   Ui.Clear();
   Compare(Write(QStringLiteral("a.bin"), "text"), Write(QStringLiteral("b.bin"), "text"));
-  EXPECT_FALSE(Window->Workspace().FolderMode());
+  EXPECT_FALSE((Window->Shown().Kind() == ckFolders));
   ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_EQ(Ui.Messages[0].Kind, mkWarning);
   EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QLatin1String("Comparison failed.\r\nLeft: Error: ")));

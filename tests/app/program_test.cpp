@@ -80,7 +80,7 @@ TEST(ProgramEndTest, KeptChangesOutliveATerminationSignalWhileTheyAreOffered) {
   WriteFile(left, "one\r\ntwo\n");
   WriteFile(folder.filePath(QStringLiteral("right.txt")), "one\n");
   AsTheProgram(folder, [&] {
-    TWorkspace workspace;
+    TTextComparison workspace;
     TRecoveryKeeper keeper(workspace);
     workspace.CompareTextFiles(left, folder.filePath(QStringLiteral("right.txt")));
     workspace.CommitLineEdit(sdLeft, 1, QStringLiteral("zwei"));

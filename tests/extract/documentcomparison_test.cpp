@@ -77,7 +77,7 @@ TEST_F(DocumentComparisonTest, TheExtractedTextsBecomeTheTwoSides) {
     EXPECT_EQ(Window->Workspace().EncName(side), QStringLiteral("UTF-8 with BOM"));
     EXPECT_TRUE(Window->Workspace().HasBOM(side));
   }
-  EXPECT_FALSE(Window->Workspace().FolderMode());
+  EXPECT_FALSE((Window->Shown().Kind() == ckFolders));
   EXPECT_TRUE(Find<QToolButton>("btnUndo")->isEnabled());
   EXPECT_TRUE(Window->StatusText().startsWith(QLatin1String("3 lines (left file) vs 3 lines (right file). ")));
   ASSERT_EQ(Ui.Messages.size(), 1);

@@ -37,16 +37,16 @@ protected:
   // Each row as "left|right|kind".
   QStringList Rows() {
     QStringList rows;
-    for (int i = 0; i < Window->Workspace().DiffItems().size(); ++i)
+    for (int i = 0; i < Window->Folders().Rows().size(); ++i)
       rows.append(Grid().Cells(1, i + 1) + QLatin1Char('|') + Grid().Cells(2, i + 1) + QLatin1Char('|') +
-                  QString::number(Window->Workspace().DiffItems()[i].Kind));
+                  QString::number(Window->Folders().Rows()[i].Kind));
     return rows;
   }
 
   void CompareFolders() {
     Compare(Left(), Right());
-    ASSERT_TRUE(Window->Workspace().FolderMode());
-    ASSERT_EQ(Grid().RowCount(), std::max<int>(Window->Workspace().DiffItems().size(), 1) + 1);
+    ASSERT_TRUE((Window->Shown().Kind() == ckFolders));
+    ASSERT_EQ(Grid().RowCount(), std::max<int>(Window->Folders().Rows().size(), 1) + 1);
     Grid().viewport()->repaint();
   }
 };
@@ -109,9 +109,9 @@ TEST_F(FolderFaultTest, ATreeOfThousandsOfFilesIsListedWhole) {
   }
   ASSERT_TRUE(QFile::link(Left(), Left() + QStringLiteral("/d3/s4/cycle")));
   CompareFolders();
-  EXPECT_EQ(Window->Workspace().DiffItems().size(), kFiles + 1);
+  EXPECT_EQ(Window->Folders().Rows().size(), kFiles + 1);
   int different = 0;
-  for (const TDiffItem& item : Window->Workspace().DiffItems()) different += item.Kind == dkDifferent;
+  for (const TDiffItem& item : Window->Folders().Rows()) different += item.Kind == dkDifferent;
   EXPECT_EQ(different, kFiles / 100);
   Window->CenterOnRow(Grid().RowCount() - 1);
   Grid().viewport()->repaint();

@@ -272,7 +272,7 @@ TEST_F(SettingsDialogTest, InFolderModeTheSettingsApplyWithoutRecomputation) {
   Write(QStringLiteral("l/a.txt"), "x");
   Write(QStringLiteral("r/a.txt"), "y");
   Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));
-  ASSERT_TRUE(Window->Workspace().FolderMode());
+  ASSERT_TRUE((Window->Shown().Kind() == ckFolders));
   Ui.Clear();
   const TVisibleState before = VisibleState();
 
@@ -288,7 +288,7 @@ TEST_F(SettingsDialogTest, InFolderModeTheSettingsApplyWithoutRecomputation) {
   });
 
   EXPECT_FALSE(Window->RecomputationInProgress());
-  EXPECT_TRUE(Window->Workspace().FolderMode());
+  EXPECT_TRUE((Window->Shown().Kind() == ckFolders));
   EXPECT_EQ(Window->StatusText(), before.Status);
   EXPECT_EQ(GridTexts(1), before.Left);
   EXPECT_EQ(GridTexts(2), before.Right);
@@ -310,7 +310,7 @@ TEST_F(SettingsDialogTest, TheFolderContentCheckIsKeptInTheKeyStoreAndDecidesSam
   Write(QStringLiteral("r/f.txt"), "abd\n");
   const auto compareFolders = [this] {
     Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));
-    return Window->Workspace().DiffItems().value(0).Kind;
+    return Window->Folders().Rows().value(0).Kind;
   };
   EXPECT_EQ(compareFolders(), dkEqual);
 
@@ -326,7 +326,7 @@ TEST_F(SettingsDialogTest, TheFolderContentCheckIsKeptInTheKeyStoreAndDecidesSam
 
   // A new window starts with the stored setting; the settings file does not hold it.
   RestartWith(std::nullopt);
-  EXPECT_TRUE(Window->Workspace().CompareFolderContents());
+  EXPECT_TRUE(Window->Folders().CompareContents());
   OpenSettings([&shownAsOn](TfrmSettings& frm) {
     shownAsOn = frm.chkCompareFolderContents->isChecked();
     Click(frm.chkCompareFolderContents);

@@ -84,7 +84,7 @@ protected:
   }
 
   TDiffGrid& Grid() { return *Window->Grid(); }
-  TWorkspace& Workspace() { return Window->Workspace(); }
+  TTextComparison& Workspace() { return Window->Workspace(); }
   // A control of the window by its object name (the field's name).
   template <class T>
   T* Find(const char* name) {

@@ -2,7 +2,7 @@
 // stray bytes in UTF-8, every encoding) come back byte for byte when saved unchanged, and after one
 // changed line the saved file differs from the old one in that line's bytes alone.
 
-#include "workspace/workspace.h"
+#include "workspace/textcomparison.h"
 
 #include "../text/tempfolder.h"
 
@@ -76,7 +76,7 @@ protected:
     return TTempFolder::Read(saved);
   }
   TTempFolder FFolder;
-  TWorkspace FModel;
+  TTextComparison FModel;
 };
 
 TEST_P(ByteKeepingTest, UnchangedLinesKeepEveryByte) {

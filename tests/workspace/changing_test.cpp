@@ -139,6 +139,11 @@ TEST_F(ChangingTest, MergingBeepsInFolderMode) {
                        &TfrmMain::btnAllLeftDiffsToRightClick, &TfrmMain::ActionUndoExecute})
     Run(command);
   EXPECT_EQ(Ui.Beeps, 4);
+  // Editing beeps too: the rows are files, not lines.
+  Select(1, 1);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  EXPECT_EQ(Ui.Beeps, 5);
+  EXPECT_FALSE(Editor().isVisible());
   EXPECT_TRUE(Ui.Messages.isEmpty());
 }
 

@@ -7,7 +7,7 @@
 //
 // VARNOQUE_SEED=<n> replays one sequence; VARNOQUE_SEQUENCES=<n> sets how many run.
 
-#include "workspace/workspace.h"
+#include "workspace/textcomparison.h"
 
 #include "common/varnoqueerror.h"
 #include "workspace/merging.h"
@@ -397,7 +397,7 @@ private:
 
   QRandomGenerator FRandom;
   QString FFolder;
-  TWorkspace FModel;
+  TTextComparison FModel;
   std::array<TShadowSide, 2> FSides;
   std::array<TFileFormat, 2> FFormats;
   std::array<QString, 2> FPaths;

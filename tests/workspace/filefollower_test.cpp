@@ -2,7 +2,7 @@
 // workspace that reloads a side from its file.
 
 #include "workspace/filefollower.h"
-#include "workspace/workspace.h"
+#include "workspace/textcomparison.h"
 
 #include "common/varnoqueerror.h"
 #include "../text/tempfolder.h"
@@ -150,7 +150,7 @@ class WorkspaceFollowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Model.FollowFilesOnDisk();
-    QObject::connect(&Model, &TWorkspace::FileChangedOnDisk, [this](TSide side, TDiskChange change) {
+    QObject::connect(&Model, &TTextComparison::FileChangedOnDisk, [this](TSide side, TDiskChange change) {
       Reports.append({int(side), change});
     });
     Left = Files.Write(QStringLiteral("left.txt"), "a\nb\nc\n");
@@ -163,7 +163,7 @@ protected:
   void Settle(qsizetype count) { SettleReports(Reports, count); }
 
   TTempFolder Files;
-  TWorkspace Model;
+  TTextComparison Model;
   QString Left;
   QString Right;
   QList<TReport> Reports;
@@ -175,7 +175,7 @@ TEST_F(WorkspaceFollowTest, ReloadingASideReadsItsFileAndAlignsTheSidesAgain) {
   Rewrite(Left, "a\r\nx\r\nc\r\nd\r\n");
   Settle(1);
   EXPECT_EQ(Reports, QList<TReport>({{sdLeft, dcChanged}}));
-  QSignalSpy rows(&Model, &TWorkspace::RowsChanged);
+  QSignalSpy rows(&Model, &TTextComparison::RowsChanged);
   Model.ReloadSide(sdLeft);
   EXPECT_EQ(Model.LeftLines(), QStringList({"a", "x", "c", "d"}));
   EXPECT_EQ(Model.LineBreaks(sdLeft).Break, lbCRLF);
@@ -228,8 +228,7 @@ TEST_F(WorkspaceFollowTest, AFileThatCannotBeReadAgainLeavesItsSideAsItWas) {
 }
 
 TEST_F(WorkspaceFollowTest, OnlyATextComparisonIsFollowed) {
-  const QString folder = Files.Path(QString());
-  Model.CompareFolders(folder, folder);
+  Model.Leave();  // a folder comparison is shown instead
   Rewrite(Left, "changed\n");
   QTest::qWait(kSettleMs);
   EXPECT_TRUE(Reports.isEmpty());

@@ -1,4 +1,4 @@
-#include "workspace/workspace.h"
+#include "workspace/textcomparison.h"
 
 #include "itemnotation.h"
 

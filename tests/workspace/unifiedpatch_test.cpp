@@ -162,7 +162,7 @@ TEST(UnifiedPatchTest, AWorkspaceSideIsWrittenAsItsFileHoldsIt) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
   }
-  TWorkspace workspace;
+  TTextComparison workspace;
   workspace.CompareTextFiles(dir.filePath(QStringLiteral("l.txt")), dir.filePath(QStringLiteral("r.txt")));
   const QByteArray patch = UnifiedPatch(PatchSide(workspace, sdLeft, QStringLiteral("l"), {}),
                                         PatchSide(workspace, sdRight, QStringLiteral("r"), {}), workspace.DiffItems());

@@ -1,7 +1,7 @@
 // The workspace model on its own, without a window: comparing, merging, editing, undoing, saving
 // and the background recomputation that follows every change.
 
-#include "workspace/workspace.h"
+#include "workspace/textcomparison.h"
 
 #include "common/varnoqueerror.h"
 #include "../text/tempfolder.h"
@@ -36,7 +36,7 @@ protected:
   }
 
   TTempFolder Files;
-  TWorkspace Model;
+  TTextComparison Model;
 };
 
 struct TBlockCopyCase {
@@ -106,7 +106,7 @@ TEST_F(WorkspaceModelTest, ACopyOnAnEqualRowIsAChangeThatWritesNoLine) {
 TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndReportsTheStepsItTakesBack) {
   // Four blocks of one changed row each, apart.
   CompareTexts("1\nx\n2\nx\n3\nx\n4\n", "a\nx\nb\nx\nc\nx\nd\n");
-  QSignalSpy changes(&Model, &TWorkspace::ChangeMade);
+  QSignalSpy changes(&Model, &TTextComparison::ChangeMade);
   QList<QStringList> before;
   for (int block = 0; block < 4; ++block) {
     before.append(Model.RightLines());
@@ -117,7 +117,7 @@ TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndReportsTheStepsItTakes
   QList<quint64> steps;
   for (int block = 0; block < 4; ++block) {
     const auto change = changes[block][0].value<TChangeReport>();
-    EXPECT_EQ(change.Kind, TChangeReport::ckBlockCopy);
+    EXPECT_EQ(change.Kind, TChangeReport::crBlockCopy);
     EXPECT_EQ(change.Side, sdRight);
     EXPECT_EQ(change.FirstLine, 2 * block);
     steps.append(change.Step);
@@ -127,7 +127,7 @@ TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndReportsTheStepsItTakes
     ASSERT_TRUE(Model.Undo());
     EXPECT_EQ(Model.RightLines(), before[3 - undo]);
     const auto change = changes.last()[0].value<TChangeReport>();
-    EXPECT_EQ(change.Kind, TChangeReport::ckUndo);
+    EXPECT_EQ(change.Kind, TChangeReport::crUndo);
     EXPECT_EQ(change.Step, steps[3 - undo]);
     WaitForRows();
     ExpectRowsDescribeTheSides();
@@ -164,7 +164,7 @@ TEST_F(WorkspaceModelTest, AnEditIsOneLineAndMarksOnlyItsSide) {
 // Saving one side keeps the other side's changes on record, so closing still asks about them.
 TEST_F(WorkspaceModelTest, SavingASideClearsOnlyItsOwnFlag) {
   CompareTexts("a\nb\n", "a\nc\n");
-  QSignalSpy flagChanges(&Model, &TWorkspace::UnsavedChangesChanged);
+  QSignalSpy flagChanges(&Model, &TTextComparison::UnsavedChangesChanged);
   Model.CommitLineEdit(sdLeft, 0, QStringLiteral("A"));
   Model.CommitLineEdit(sdRight, 0, QStringLiteral("Z"));
   WaitForRows();
@@ -204,17 +204,6 @@ TEST_F(WorkspaceModelTest, CopiedAndTypedLinesTakeTheSidesOwnLineBreaks) {
   EXPECT_EQ(TTempFolder::Read(right), QByteArray("a\nB\nc\nd\n"));
 }
 
-TEST_F(WorkspaceModelTest, ChangesRaiseTheGuardInAFolderComparison) {
-  Files.Write(QStringLiteral("x"), "1");
-  Model.CompareFolders(Files.Path(QString()), Files.Path(QString()));
-  ASSERT_TRUE(Model.FolderMode());
-  EXPECT_THROW(Model.CopyBlock(sdLeft, sdRight, 0), EVarnoqueError);
-  EXPECT_THROW(Model.CopySide(sdLeft, sdRight), EVarnoqueError);
-  EXPECT_THROW(Model.CommitLineEdit(sdLeft, 0, QString()), EVarnoqueError);
-  EXPECT_THROW(Model.SaveSide(sdLeft, Files.Path(QStringLiteral("out"))), EVarnoqueError);
-  EXPECT_EQ(Model.LineOfItem(sdLeft, 0), -1);
-}
-
 TEST_F(WorkspaceModelTest, ADocumentSideRemembersItsDocument) {
   Model.CompareDocumentTexts(QStringLiteral("/docs/a.pdf"), QStringLiteral("one\ntwo"), QStringLiteral("/docs/b.pdf"),
                              std::nullopt);
@@ -244,7 +233,7 @@ TEST_F(WorkspaceModelTest, OnlyTheNewestJobsRowsAreAppliedWhateverOrderTheyFinis
     if (r.value(1) == QLatin1String("y")) firstJobGate->acquire();
     return ComputeDiff(l, r, o);
   });
-  QSignalSpy applied(&Model, &TWorkspace::RowsChanged);
+  QSignalSpy applied(&Model, &TTextComparison::RowsChanged);
   Model.CommitLineEdit(sdRight, 1, QStringLiteral("y"));  // job 1: right = x, y (held back)
   ASSERT_TRUE(Model.CopySide(sdLeft, sdRight));                     // job 2: right = a, b
   WaitForRows();
@@ -279,7 +268,7 @@ TEST_F(WorkspaceModelTest, AFailedRecomputationIsReportedAndLaterChangesRefuseTh
   Model.SetComputeDiff([](const QStringList&, const QStringList&, TDiffOptions) -> TDiffItems {
     throw std::bad_alloc();
   });
-  QSignalSpy failures(&Model, &TWorkspace::RecomputationFailed);
+  QSignalSpy failures(&Model, &TTextComparison::RecomputationFailed);
   const TDiffItems before = Model.DiffItems();
   ASSERT_TRUE(Model.CopyBlock(sdLeft, sdRight, 1));
   WaitForRows();
@@ -345,7 +334,7 @@ TEST_F(WorkspaceModelTest, CommandsWaitingForTheRowsRunInOrderOnTheRowsOfTheSide
 TEST_F(WorkspaceModelTest, AJobFinishingAfterTheModelIsGoneReachesNothing) {
   auto gate = std::make_shared<QSemaphore>();
   {
-    TWorkspace model;
+    TTextComparison model;
     model.CompareTextFiles(Files.Write(QStringLiteral("l"), "a\n"), Files.Write(QStringLiteral("r"), "b\n"));
     model.SetComputeDiff([gate](const QStringList& l, const QStringList& r, TDiffOptions o) {
       gate->acquire();

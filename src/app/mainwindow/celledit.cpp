@@ -38,11 +38,10 @@ void TfrmMain::CreateCellEditor() {
 
 bool TfrmMain::GetEditableLineIndex(int col, int row, int& lineIndex) {
   lineIndex = -1;
-  if (FWorkspace.FolderMode()) return false;
+  if (ShowsFolders()) return false;
   if (!FWorkspace.RowsCurrent()) return false;
   if (row <= 0 || row > FWorkspace.DiffItems().size()) return false;
   if (col != 1 && col != 2) return false;
-  FWorkspace.EnsureContentLoaded();
   lineIndex = FWorkspace.LineOfItem(col == 1 ? sdLeft : sdRight, row - 1);
   return lineIndex >= 0;
 }
@@ -105,7 +104,7 @@ void TfrmMain::EndCellEdit(bool accept) {
 // The text goes to the line the editor was opened on: every command that replaces the sides
 // closes the editor first, so that line still holds what the user saw.
 void TfrmMain::CommitCellEdit() {
-  if (FWorkspace.FolderMode() || FEditingLine < 0) return;
+  if (ShowsFolders() || FEditingLine < 0) return;
   const TSide side = FEditingCol == 1 ? sdLeft : sdRight;
   FWorkspace.CommitLineEdit(side, FEditingLine, FCellEditor->toPlainText());
   ChangeStarted();
@@ -140,7 +139,7 @@ void TfrmMain::DropOpenEdit() {
 }
 
 void TfrmMain::grdDiffDblClick() {
-  if (FWorkspace.FolderMode()) {
+  if (ShowsFolders()) {
     OpenFolderPair();
     return;
   }
@@ -151,7 +150,7 @@ void TfrmMain::grdDiffDblClick() {
 }
 
 bool TfrmMain::grdDiffKeyDown(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && FWorkspace.FolderMode()) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ShowsFolders()) {
     OpenFolderPair();
     return true;
   }

@@ -18,8 +18,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool IsExistingFile(const QString& path) { return IsReadableFile(path); }
-
 }  // namespace
 
 bool TfrmMain::AskAboutUnsavedChanges(const QString& question) {
@@ -52,52 +50,46 @@ bool TfrmMain::ReadPathBoxes(QString& leftPath, QString& rightPath, const QStrin
 
 void TfrmMain::miAutomatically1Click() { btnCompareClick(); }
 
-void TfrmMain::btnCompareClick() {
-  if (!AskAboutUnsavedChanges(QStringLiteral("Load and compare the specified files?"))) return;
+void TfrmMain::btnCompareClick() { CompareInMode(cmAutomatic); }
+
+void TfrmMain::miAsTextFiles1Click() { CompareInMode(cmText); }
+
+// Every comparison asked for from the path boxes: the question about unsaved changes, the paths
+// (a warning when either box is empty), the choice of what to compare them as (an error when they
+// do not fit the mode), the comparison, and the path histories: the Compare button moves the
+// paths to the top, the menu entries keep the places of paths the histories hold already.
+void TfrmMain::CompareInMode(TCompareMode mode) {
+  const bool folders = mode == cmFolders;
+  if (!AskAboutUnsavedChanges(folders ? QStringLiteral("Compare the specified folders?")
+                                      : QStringLiteral("Load and compare the specified files?")))
+    return;
+  const QString empty = mode == cmAutomatic ? QStringLiteral("Please select both left and right files or folders.")
+                        : folders           ? QStringLiteral("Please select both left and right folders.")
+                                            : QStringLiteral("Please select both left and right files.");
   QString left, right;
-  if (!ReadPathBoxes(left, right, QStringLiteral("Please select both left and right files or folders."))) return;
-  switch (ChooseByFolders(left, right)) {
-    case acFolderMismatch:
-      FUi.ShowMessage(mkError, Translate(QStringLiteral("Both paths must be folders for folder comparison.")));
-      return;
-    case acFolders:
-      CompareFolders(left, right);
-      break;
-    default:
-      FUi.SetPointer(crHourGlass);
-      switch (ChooseByContent(left, right)) {
-        case acDocuments: CompareDocuments(left, right); break;
-        case acBinary: CompareBinaryFiles(left, right); break;
-        default: CompareTextFiles(left, right); break;
-      }
-      // A comparison that stopped at a message leaves no hourglass behind; documents are still
-      // being read in the background.
-      FUi.SetPointer(ExtractionInProgress() ? crAppStart : crDefault);
-      break;
+  if (!ReadPathBoxes(left, right, empty)) return;
+  bool reading = false;
+  const TComparisonChoice choice = ChooseComparison(mode, left, right, [this, &reading] {
+    FUi.SetPointer(crHourGlass);
+    reading = true;
+  });
+  if (!choice.Refusal.isEmpty()) {
+    FUi.ShowMessage(mkError, choice.Refusal);
+    return;
   }
-  UpdateHistories(left, right, huMoveToTop);
+  // The folder command starts afresh; the automatic mode has asked about the changes already.
+  if (folders) FWorkspace.DiscardUnsavedChanges();
+  switch (choice.Kind) {
+    case acFolders: CompareFolders(left, right); break;
+    case acDocuments: CompareDocuments(left, right); break;
+    case acBinary: CompareBinaryFiles(left, right); break;
+    default: CompareTextFiles(left, right); break;
+  }
+  // A comparison that stopped at a message leaves no hourglass behind; documents are still
+  // being read in the background.
+  if (reading) FUi.SetPointer(ExtractionInProgress() ? crAppStart : crDefault);
+  UpdateHistories(left, right, mode == cmAutomatic ? huMoveToTop : huInsertIfAbsent);
   SaveSettings();
-}
-
-void TfrmMain::miAsTextFiles1Click() { CompareFilesFromMenu(&TfrmMain::CompareTextFiles); }
-
-// The comparison menu entries for two files: both paths must name existing files, and the
-// histories keep the places of paths they hold already.
-void TfrmMain::CompareFilesFromMenu(void (TfrmMain::*compare)(const QString&, const QString&)) {
-  if (!AskAboutUnsavedChanges(QStringLiteral("Load and compare the specified files?"))) return;
-  QString left, right;
-  if (!ReadExistingFilePaths(left, right)) return;
-  (this->*compare)(left, right);
-  UpdateHistories(left, right, huInsertIfAbsent);
-  SaveSettings();
-}
-
-// The two path boxes for the comparison menu entries: both must name existing files.
-bool TfrmMain::ReadExistingFilePaths(QString& leftPath, QString& rightPath) {
-  if (!ReadPathBoxes(leftPath, rightPath, QStringLiteral("Please select both left and right files."))) return false;
-  if (IsExistingFile(leftPath) && IsExistingFile(rightPath)) return true;
-  FUi.ShowMessage(mkError, Translate(QStringLiteral("Both paths must be existing files for files comparison.")));
-  return false;
 }
 
 // Checks the two paths the way the text and document comparisons start; false after a message.
@@ -106,12 +98,10 @@ bool TfrmMain::CheckComparedFiles(const QString& leftPath, const QString& rightP
     FUi.ShowMessage(mkWarning, Translate(QStringLiteral("Please select both left and right files.")));
     return false;
   }
-  for (auto [path, message] : {std::pair{leftPath, "Left file does not exist."}, {rightPath, "Right file does not exist."}}) {
-    if (IsExistingFile(path)) continue;
-    FUi.ShowMessage(mkError, Translate(QString::fromLatin1(message)));
-    return false;
-  }
-  return true;
+  const QString missing = MissingFileText(leftPath, rightPath);
+  if (missing.isEmpty()) return true;
+  FUi.ShowMessage(mkError, missing);
+  return false;
 }
 
 // Shows the grid in place of the getting-started panel and switches to a new text comparison; a
@@ -122,6 +112,7 @@ void TfrmMain::StartTextComparison() {
   // The sides are replaced: an edit still open belongs to lines that are going away.
   EndCellEdit(false);
   SetComparisonCommandsEnabled(true);
+  FShown = &FWorkspace;
 }
 
 void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
@@ -140,6 +131,7 @@ void TfrmMain::CompareBinaryFiles(const QString& leftPath, const QString& rightP
   ShowGrid();
   EndCellEdit(false);
   SetComparisonCommandsEnabled(false);
+  FShown = &FWorkspace;
   FWorkspace.CompareBinaryFiles(leftPath, rightPath);
   FUi.SetPointer(crDefault);
   ShowStatistics(QString(), false);
@@ -148,8 +140,8 @@ void TfrmMain::CompareBinaryFiles(const QString& leftPath, const QString& rightP
 
 // The grid shows the workspace's rows, sized: text rows, or the files of a folder comparison.
 void TfrmMain::FillGridRows() {
-  if (FWorkspace.FolderMode()) {
-    const TFolderComparison& folders = FWorkspace.Folders();
+  if (ShowsFolders()) {
+    const TFolderComparison& folders = FFolders.Listing();
     QStringList texts[2];
     for (int side : {0, 1})
       for (qsizetype row = 0; row < folders.Items.size(); ++row) texts[side].append(FolderCellText(folders, row, side));
@@ -162,22 +154,14 @@ void TfrmMain::FillGridRows() {
 }
 
 void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
-  if (const std::optional<TBinaryComparison>& binary = FWorkspace.Binary()) {
-    lblStatus->setText(BinaryComparisonText(*binary));
-    return;
-  }
-  const TDiffItems& rows = FWorkspace.DiffItems();
-  const TEqualRowsNote equalRows = FWorkspace.EqualRowsNote();
-  const QString& note = equalRows.Text;
-  QString status = StatisticsText(prefix, rows);
-  for (const QString& more : {note, equalRows.NamesIgnored ? QString() : IgnoringText(FWorkspace.CurrentDiffOptions())})
-    if (!more.isEmpty()) status += QLatin1Char(' ') + more;
+  const QString status = FWorkspace.StatusText(prefix);
   lblStatus->setText(status);
+  if (FWorkspace.Binary()) return;
   // The whole line, also where the window is too narrow for it.
   lblStatus->setToolTip(status);
   UpdateFormatStrip();
-  if (showSummary && !rows.isEmpty())
-    FUi.ShowMessage(mkInformation, SummaryText(prefix, rows) + (note.isEmpty() ? QString() : kCrLf + note));
+  const QString summary = FWorkspace.SummaryText(prefix);
+  if (showSummary && !summary.isEmpty()) FUi.ShowMessage(mkInformation, summary);
 }
 
 // Rows that are all equal: the files are identical, or the box says how they differ all the same.
@@ -203,11 +187,10 @@ std::pair<QString, QString> TfrmMain::ProposedSaveName(TSide side) const {
 }
 
 void TfrmMain::SaveSide(TSide side) {
-  if (FWorkspace.FolderMode()) {
+  if (ShowsFolders()) {
     FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
     return;
   }
-  FWorkspace.EnsureContentLoaded();
   if (SaveSideAs(side).isEmpty()) return;
   const QString saved = side == sdLeft ? QStringLiteral("Left file saved as %s.") : QStringLiteral("Right file saved as %s.");
   lblStatus->setText(FormatText(Translate(saved), {FWorkspace.EncName(side)}));
@@ -240,11 +223,10 @@ bool TfrmMain::WriteSide(TSide side, const QString& path) {
 // The comparison as the two sides now stand, unsaved changes included, as a unified patch from
 // the left file to the right one, proposed beside the left file.
 void TfrmMain::mmSavePatchClick() {
-  if (FWorkspace.FolderMode()) {
+  if (ShowsFolders()) {
     FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
     return;
   }
-  FWorkspace.EnsureContentLoaded();
   CloseCellEditorKeepingTyping();
   WithCurrentRows([this] { SavePatch(); });
 }

@@ -34,14 +34,13 @@ void TfrmMain::CreateFormatStrip() {
     lblFormats[side]->setAutoFillBackground(true);
   }
   connect(grdDiff->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceFormatLabels(); });
-  connect(&FWorkspace, &TWorkspace::RowsChanged, this, [this] { UpdateFormatStrip(); });
 }
 
 int TfrmMain::FormatStripHeight() const { return pnlFormats->fontMetrics().height() + 6; }
 
 // Text comparisons and documents have formats; folders and binary files do not.
 bool TfrmMain::FormatStripWanted() const {
-  return Panel2->isHidden() && !FWorkspace.FolderMode() && !FWorkspace.Binary();
+  return Panel2->isHidden() && !ShowsFolders() && !FWorkspace.Binary();
 }
 
 void TfrmMain::UpdateFormatStrip() {
@@ -111,7 +110,7 @@ void TfrmMain::SetIgnoreOption(int index, bool on) {
   FWorkspace.SetDiffOptions(options);
   UpdateIgnoreEntries();
   SaveSettings();
-  if (FWorkspace.FolderMode()) return;
+  if (ShowsFolders()) return;
   FWorkspace.RecomputeDiffAsync();
   ShowStatistics(FWorkspace.LineCountPrefix(), false);
 }

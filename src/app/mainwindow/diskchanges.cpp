@@ -9,7 +9,7 @@
 
 void TfrmMain::ConnectDiskChanges() {
   FWorkspace.FollowFilesOnDisk();
-  connect(&FWorkspace, &TWorkspace::FileChangedOnDisk, this,
+  connect(&FWorkspace, &TTextComparison::FileChangedOnDisk, this,
           [this](TSide side, TDiskChange change) { RunCommand([=, this] { FileChangedOnDisk(side, change); }); });
 }
 

@@ -42,7 +42,7 @@ private:
 
 }  // namespace
 
-void TfrmMain::miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click() { CompareFilesFromMenu(&TfrmMain::CompareDocuments); }
+void TfrmMain::miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click() { CompareInMode(cmDocuments); }
 
 // The comparison starts with both sides empty; the texts take their place when the server has
 // answered for both documents.

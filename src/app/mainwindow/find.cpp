@@ -68,9 +68,9 @@ void TfrmMain::FindInShownRows(bool forward) {
   const int from = grdDiff->Row() - 1;
   const TFindDirection direction = forward ? fdForward : fdBackward;
   TFindMatch match;
-  if (FWorkspace.FolderMode()) {
-    const QStringList& paths = FWorkspace.Folders().Paths;
-    match = FindInRows(FolderSearchItems(FWorkspace.DiffItems()), paths, paths, query, from, direction);
+  if (ShowsFolders()) {
+    const QStringList& paths = FFolders.Listing().Paths;
+    match = FindInRows(FolderSearchItems(FFolders.Rows()), paths, paths, query, from, direction);
   } else {
     if (!FWorkspace.RowsCurrent()) {
       FUi.Beep();

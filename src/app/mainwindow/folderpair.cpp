@@ -10,13 +10,12 @@
 #include <QFileInfo>
 
 void TfrmMain::ConnectFolderPairs() {
-  connect(&FWorkspace, &TWorkspace::RowsChanged, this, [this] { UpdateBackToFolders(); });
 }
 
 void TfrmMain::UpdateBackToFolders() { mmBackToFolders->setEnabled(FWorkspace.OpenedPair().has_value()); }
 
 void TfrmMain::OpenFolderPair() {
-  const std::optional<TFolderPair> pair = FWorkspace.FolderPair(grdDiff->Row() - 1);
+  const std::optional<TFolderPair> pair = FFolders.PairOfRow(grdDiff->Row() - 1);
   if (!pair) {
     FUi.Beep();
     return;
@@ -37,7 +36,7 @@ void TfrmMain::OpenFolderPair() {
 // A comparison that started shows the pair from its first difference on; one that stopped
 // before it started leaves the folders shown, with their paths.
 void TfrmMain::FinishOpeningPair(const TFolderPair& pair) {
-  if (FWorkspace.FolderMode()) {
+  if (ShowsFolders()) {
     SetPaths(pair.LeftRoot, pair.RightRoot);
   } else {
     FWorkspace.SetOpenedPair(pair);
@@ -65,6 +64,6 @@ void TfrmMain::mmBackToFoldersClick() {
   CompareFolders(pair->LeftRoot, pair->RightRoot);
   UpdateHistories(pair->LeftRoot, pair->RightRoot, huMoveToTop);
   SaveSettings();
-  const int row = FWorkspace.FolderRowOf(pair->RelativePath);
+  const int row = FFolders.RowOf(pair->RelativePath);
   if (row >= 0) CenterOnRow(row + 1);
 }

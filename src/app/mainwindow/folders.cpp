@@ -9,19 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
-void TfrmMain::miAsFolders1Click() {
-  if (!AskAboutUnsavedChanges(QStringLiteral("Compare the specified folders?"))) return;
-  QString left, right;
-  if (!ReadPathBoxes(left, right, QStringLiteral("Please select both left and right folders."))) return;
-  if (!QFileInfo(left).isDir() || !QFileInfo(right).isDir()) {
-    FUi.ShowMessage(mkError, Translate(QStringLiteral("Both paths must be existing folders for folder comparison.")));
-    return;
-  }
-  FWorkspace.DiscardUnsavedChanges();
-  CompareFolders(left, right);
-  UpdateHistories(left, right, huInsertIfAbsent);
-  SaveSettings();
-}
+void TfrmMain::miAsFolders1Click() { CompareInMode(cmFolders); }
 
 void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
   EndExtraction();
@@ -29,9 +17,11 @@ void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot)
   EndCellEdit(false);
   SetComparisonCommandsEnabled(false);
   FUi.SetPointer(crHourGlass);
-  FWorkspace.CompareFolders(leftRoot, rightRoot);
+  FWorkspace.Leave();
+  FShown = &FFolders;
+  FFolders.Compare(leftRoot, rightRoot);
   FUi.SetPointer(crDefault);
-  lblStatus->setText(FolderStatusText(FWorkspace.Folders()));
-  if (!FWorkspace.HasDifferences())
+  lblStatus->setText(FFolders.StatusText());
+  if (!FFolders.HasDifferences())
     FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The folders are identical (no different files).")));
 }

@@ -19,14 +19,13 @@ void TfrmMain::CreateLineNumberField() {
   lblLineNumbers->setObjectName(QStringLiteral("lblLineNumbers"));
   lblLineNumbers->setTextFormat(Qt::PlainText);
   connect(grdDiff, &TDiffGrid::SelectCell, this, [this] { UpdateLineNumbers(); });
-  connect(&FWorkspace, &TWorkspace::RowsChanged, this, [this] { UpdateLineNumbers(); });
 }
 
 void TfrmMain::UpdateLineNumbers() {
-  const TDiffItems& items = FWorkspace.DiffItems();
+  const TDiffItems& items = ShownRows();
   const int item = grdDiff->Row() - 1;
   QString text;
-  if (!FWorkspace.FolderMode() && item >= 0 && item < items.size()) {
+  if (!ShowsFolders() && item >= 0 && item < items.size()) {
     text = Translate(QStringLiteral("Left")) + QLatin1Char(' ') + LineNumber(items[item].LeftIndex) +
            QStringLiteral(" \u00B7 ") + Translate(QStringLiteral("Right")) + QLatin1Char(' ') +
            LineNumber(items[item].RightIndex);

@@ -22,11 +22,10 @@ void TfrmMain::btnRightToLeftClick() { CopyBlockCommand(sdRight); }
 
 // The start of every merge: a folder comparison beeps, and what is being typed is kept first.
 bool TfrmMain::StartMerge() {
-  if (FWorkspace.FolderMode()) {
+  if (ShowsFolders()) {
     FUi.Beep();
     return false;
   }
-  FWorkspace.EnsureContentLoaded();
   CloseCellEditorKeepingTyping();
   return true;
 }
@@ -70,7 +69,7 @@ void TfrmMain::btnUndoClick() { ActionUndoExecute(); }
 void TfrmMain::ActionUndoExecute() {
   // What is being typed is dropped: undo takes back the last change, not the typing.
   DropOpenEdit();
-  if (FWorkspace.FolderMode() || FWorkspace.UndoCount() == 0) {
+  if (ShowsFolders() || FWorkspace.UndoCount() == 0) {
     FUi.Beep();
     return;
   }
@@ -83,10 +82,10 @@ void TfrmMain::UndoLastMerge() { FWorkspace.Undo(); }
 // The grid follows a change: it keeps where it stood for the change's undo step and goes back
 // there when the step is undone; an edited line shows its new text until the rows arrive.
 void TfrmMain::ChangeMade(const TChangeReport& change) {
-  if (change.Kind != TChangeReport::ckUndo) {
+  if (change.Kind != TChangeReport::crUndo) {
     FUndoPositions.append({change.Step, GridPosition()});
     while (FUndoPositions.size() > MaxUndoStates) FUndoPositions.removeFirst();
-    if (change.Kind == TChangeReport::ckEdit)
+    if (change.Kind == TChangeReport::crEdit)
       grdDiff->ShowEditedLine(change.Side, int(change.FirstLine), FWorkspace.Lines(change.Side)[change.FirstLine],
                               grdDiff->Row());
     return;
@@ -104,11 +103,22 @@ void TfrmMain::ChangeMade(const TChangeReport& change) {
 // The window follows its workspace: new rows are shown, and a finished or failed recomputation
 // ends the busy pointer.
 void TfrmMain::ConnectWorkspace() {
-  connect(&FWorkspace, &TWorkspace::RowsChanged, this, [this] { FillGridRows(); });
-  connect(&FWorkspace, &TWorkspace::ChangeMade, this, [this](const TChangeReport& change) { ChangeMade(change); });
-  connect(&FWorkspace, &TWorkspace::RecomputationFinished, this, [this] { RecomputationFinished(); });
-  connect(&FWorkspace, &TWorkspace::RecomputationFailed, this,
+  for (TComparison* comparison : std::initializer_list<TComparison*>{&FWorkspace, &FFolders})
+    connect(comparison, &TComparison::RowsChanged, this, [this] { ShowRows(); });
+  connect(&FWorkspace, &TTextComparison::ChangeMade, this, [this](const TChangeReport& change) { ChangeMade(change); });
+  connect(&FWorkspace, &TTextComparison::RecomputationFinished, this, [this] { RecomputationFinished(); });
+  connect(&FWorkspace, &TTextComparison::RecomputationFailed, this,
           [this](const QString& reason) { RecomputationFailed(reason); });
+}
+
+// New rows reach the grid first, then everything that shows them.
+void TfrmMain::ShowRows() {
+  FillGridRows();
+  UpdateOverviewRows();
+  UpdateFormatStrip();
+  UpdateLineNumbers();
+  UpdateCaption();
+  UpdateBackToFolders();
 }
 
 void TfrmMain::RecomputationFinished() {

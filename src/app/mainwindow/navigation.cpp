@@ -13,23 +13,23 @@ void TfrmMain::CenterOnRow(int row) {
 }
 
 void TfrmMain::btnPrevDiffClick() {
-  const int target = FindDiffRowBefore(FWorkspace.DiffItems(), grdDiff->Row(), FWorkspace.FolderMode());
+  const int target = FindDiffRowBefore(ShownRows(), grdDiff->Row(), ShowsFolders());
   if (target <= 0) FUi.Beep();
   else CenterOnRow(target);
 }
 
 void TfrmMain::btnNextDiffClick() {
-  const int target = FindDiffRowAfter(FWorkspace.DiffItems(), grdDiff->Row(), FWorkspace.FolderMode());
+  const int target = FindDiffRowAfter(ShownRows(), grdDiff->Row(), ShowsFolders());
   if (target <= 0) FUi.Beep();
   else CenterOnRow(target);
 }
 
 void TfrmMain::btnFirstDiffClick() {
-  const int target = FirstDiffRow(FWorkspace.DiffItems());
+  const int target = FirstDiffRow(ShownRows());
   if (target > 0) CenterOnRow(target);
 }
 
 void TfrmMain::btnLastDiffClick() {
-  const int target = LastDiffRow(FWorkspace.DiffItems());
+  const int target = LastDiffRow(ShownRows());
   if (target > 0) CenterOnRow(target);
 }

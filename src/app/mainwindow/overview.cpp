@@ -33,7 +33,6 @@ void TfrmMain::CreateOverview() {
   pnlOverview->setObjectName(QStringLiteral("pnlOverview"));
   pnlOverview->hide();
   connect(pnlOverview, &TDiffOverview::ItemClicked, this, [this](int item) { CenterOnRow(item + 1); });
-  connect(&FWorkspace, &TWorkspace::RowsChanged, this, [this] { UpdateOverviewRows(); });
   const QScrollBar* scroll = grdDiff->verticalScrollBar();
   connect(scroll, &QScrollBar::valueChanged, this, [this] { UpdateOverviewFrame(); });
   connect(scroll, &QScrollBar::rangeChanged, this, [this] { UpdateOverviewFrame(); });
@@ -75,11 +74,11 @@ void TfrmMain::PlaceOverview() {
 
 // A folder comparison without differences has nothing to show in the strip.
 bool TfrmMain::OverviewWanted() const {
-  return Panel2->isHidden() && (!FWorkspace.FolderMode() || FWorkspace.HasDifferences());
+  return Panel2->isHidden() && (!ShowsFolders() || FFolders.HasDifferences());
 }
 
 void TfrmMain::UpdateOverviewRows() {
-  pnlOverview->SetRows(FWorkspace.DiffItems());
+  pnlOverview->SetRows(ShownRows());
   if (OverviewWanted() == pnlOverview->isHidden()) {
     pnlOverview->setVisible(OverviewWanted());
     LayoutClientArea();

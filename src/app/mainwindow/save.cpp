@@ -14,7 +14,7 @@
 void TfrmMain::mmSaveClick() { SaveUnsavedSides(); }
 
 bool TfrmMain::SaveUnsavedSides() {
-  if (FWorkspace.FolderMode()) return !FWorkspace.UnsavedChanges();
+  if (ShowsFolders()) return !FWorkspace.UnsavedChanges();
   // Typing still open in the editor is part of what is saved; an editor without typing stays open.
   if (EditorHoldsTyping()) CloseCellEditorKeepingTyping();
   QStringList saved;

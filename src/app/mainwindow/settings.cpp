@@ -50,7 +50,7 @@ void TfrmMain::btnSettingsClick() {
       {frm.btnColorChangedLines, &fColorChangedLines},
       {frm.btnColorDifferentTextInLine, &fColorDifferentTextInLine}};
   for (auto [box, flag] : options) box->setChecked(*flag);
-  frm.chkCompareFolderContents->setChecked(FWorkspace.CompareFolderContents());
+  frm.chkCompareFolderContents->setChecked(FFolders.CompareContents());
   frm.chkShowLineNumbers->setChecked(LineNumbersShown());
   frm.chkShowGridLines->setChecked(grdDiff->HorizontalLines());
   frm.chkCheckForUpdates->setChecked(StoredCheckForUpdatesAtStart());
@@ -66,8 +66,8 @@ void TfrmMain::btnSettingsClick() {
   FWorkspace.SetDiffOptions(diffOptions);
   UpdateIgnoreEntries();
   // Kept in the key store, like the language: the settings file's fields stay as they are.
-  FWorkspace.SetCompareFolderContents(frm.chkCompareFolderContents->isChecked());
-  SaveStoredCompareFolderContents(FWorkspace.CompareFolderContents());
+  FFolders.SetCompareContents(frm.chkCompareFolderContents->isChecked());
+  SaveStoredCompareFolderContents(FFolders.CompareContents());
   // Stored only when changed: a choice never made follows the installation's default.
   if (frm.chkCheckForUpdates->isChecked() != StoredCheckForUpdatesAtStart())
     SaveStoredCheckForUpdatesAtStart(frm.chkCheckForUpdates->isChecked());
@@ -79,7 +79,7 @@ void TfrmMain::btnSettingsClick() {
   FormResize();
   UpdateAllRowHeights();
   grdDiff->viewport()->update();
-  if (FWorkspace.FolderMode()) return;
+  if (ShowsFolders()) return;
   FWorkspace.RecomputeDiffAsync();
   ShowStatistics(FWorkspace.LineCountPrefix(), false);
 }

@@ -103,7 +103,7 @@ void TfrmMain::FormCreate() {
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + kCrLf +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
   FWorkspace.SetDiffOptions(TDiffOptions());
-  FWorkspace.SetCompareFolderContents(StoredCompareFolderContents());
+  FFolders.SetCompareContents(StoredCompareFolderContents());
   fColorAddedLines = clDefaultAddedLines;
   fColorRemovedLines = clDefaultRemovedLines;
   fColorChangedLines = clDefaultChangedLines;

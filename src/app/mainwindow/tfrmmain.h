@@ -5,8 +5,10 @@
 
 #include "common/userinterface.h"
 #include "view/colorvalue.h"
+#include "workspace/comparechoice.h"
+#include "workspace/foldercomparison.h"
 #include "workspace/recovery.h"
-#include "workspace/workspace.h"
+#include "workspace/textcomparison.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -70,8 +72,11 @@ public:
   void SetPaths(const QString& left, const QString& right);
 
   // The comparison the window shows.
-  TWorkspace& Workspace() { return FWorkspace; }
-  const TWorkspace& Workspace() const { return FWorkspace; }
+  TTextComparison& Workspace() { return FWorkspace; }
+  const TTextComparison& Workspace() const { return FWorkspace; }
+  TFolderComparisonModel& Folders() { return FFolders; }
+  // The comparison shown.
+  const TComparison& Shown() const { return *FShown; }
 
   // Command handlers.
   void btnCompareClick();
@@ -200,8 +205,7 @@ private:
   bool EditorHoldsTyping() const;
   // The trimmed paths of the two boxes; false after the warning when either is empty.
   bool ReadPathBoxes(QString& leftPath, QString& rightPath, const QString& emptyMessage);
-  bool ReadExistingFilePaths(QString& leftPath, QString& rightPath);
-  void CompareFilesFromMenu(void (TfrmMain::*compare)(const QString&, const QString&));
+  void CompareInMode(TCompareMode mode);
   QStringList History(TSide side) const;
   void SetHistory(TSide side, const QStringList& items);
   bool CheckComparedFiles(const QString& leftPath, const QString& rightPath);
@@ -266,6 +270,9 @@ private:
   bool LineNumbersShown() const;
 
   void ConnectWorkspace();
+  bool ShowsFolders() const { return FShown == &FFolders; }
+  const TDiffItems& ShownRows() const { return ShowsFolders() ? FFolders.Rows() : FWorkspace.DiffItems(); }
+  void ShowRows();
   void ChangeMade(const TChangeReport& change);
   void RecomputationFinished();
   void RecomputationFailed(const QString& reason);
@@ -322,7 +329,9 @@ private:
   QColor ColorOf(TColorValue value) const;
 
   TUserInterface& FUi;
-  TWorkspace FWorkspace;
+  TTextComparison FWorkspace;
+  TFolderComparisonModel FFolders;
+  TComparison* FShown = &FWorkspace;
   TRecoveryKeeper FRecovery{FWorkspace};
 
   // Tool bar.

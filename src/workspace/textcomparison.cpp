@@ -1,29 +1,13 @@
-#include "workspace/workspace.h"
+#include "workspace/textcomparison.h"
 
 #include "common/varnoqueerror.h"
-#include "i18n/format.h"
-#include "i18n/translations.h"
 #include "text/filebytes.h"
+#include "workspace/alignment.h"
 #include "workspace/merging.h"
-
-#include <future>
+#include "workspace/sideloader.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-
-struct TRowCounts {
-  qlonglong Total = 0;
-  qlonglong Equal = 0;
-  double Percent() const { return ShownEqualPercent(Equal, Total); }
-};
-
-TRowCounts CountRows(const TDiffItems& items) {
-  TRowCounts counts;
-  counts.Total = items.size();
-  for (const TDiffItem& item : items)
-    if (item.Kind == dkEqual) ++counts.Equal;
-  return counts;
-}
 
 // An edited line is one line: the breaks of a pasted text are dropped, joining its pieces.
 QString JoinedLines(QString text) {
@@ -47,45 +31,43 @@ TSideState ReadSide(const QString& path) {
 }
 }  // namespace
 
-TWorkspace::TWorkspace(QObject* parent) : QObject(parent) {
+TTextComparison::TTextComparison(QObject* parent) : TComparison(parent) {
   connect(&FRecompute, &TRecomputation::Finished, this, [this](const TDiffItems& rows) { RowsArrived(rows); });
   connect(&FRecompute, &TRecomputation::Failed, this, [this](const QString& reason) { RecomputationFailedWith(reason); });
 }
 
-TWorkspace::~TWorkspace() = default;
+TTextComparison::~TTextComparison() = default;
 
-TDiffOptions TWorkspace::CurrentDiffOptions() const {
-  TDiffOptions options;
-  options.IgnoreCase = fIgnoreCase;
-  options.IgnoreAllWhiteSpace = fIgnoreWhitespace;
-  options.IgnoreWsAmount = fIgnoreWSAmount;
-  options.IgnoreLeadingWhiteSpace = fIgnoreLeadingWS;
-  options.IgnoreTrailingWhiteSpace = fIgnoreTrailingWS;
-  options.IgnoreBlankLines = fIgnoreBlankLiness;
-  return options;
+QStringList TTextComparison::Paths() const {
+  QStringList paths;
+  for (TSide side : AllSides()) paths.append(Source(side).Path);
+  return paths;
 }
 
-void TWorkspace::SetDiffOptions(const TDiffOptions& options) {
-  fIgnoreCase = options.IgnoreCase;
-  fIgnoreWhitespace = options.IgnoreAllWhiteSpace;
-  fIgnoreWSAmount = options.IgnoreWsAmount;
-  fIgnoreLeadingWS = options.IgnoreLeadingWhiteSpace;
-  fIgnoreTrailingWS = options.IgnoreTrailingWhiteSpace;
-  fIgnoreBlankLiness = options.IgnoreBlankLines;
+bool TTextComparison::PathUnsaved(qsizetype index) const { return FSides[index].Unsaved; }
+
+bool TTextComparison::HasDifferences() const { return ::HasDifferences(FDiffItems); }
+
+QString TTextComparison::StatusText(const QString& prefix) const {
+  if (FBinary) return BinaryComparisonText(*FBinary);
+  const TEqualRowsNote equalRows = EqualRowsNote();
+  QString status = StatisticsText(prefix, FDiffItems);
+  for (const QString& more : {equalRows.Text, equalRows.NamesIgnored ? QString() : IgnoringText(FOptions)})
+    if (!more.isEmpty()) status += QLatin1Char(' ') + more;
+  return status;
 }
 
-bool TWorkspace::HasDifferences() const { return ::HasDifferences(FDiffItems); }
-
-QString TWorkspace::LineCountPrefix() const {
-  return FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
-                    {qlonglong(Lines(sdLeft).size()), qlonglong(Lines(sdRight).size())});
+QString TTextComparison::SummaryText(const QString& prefix) const {
+  if (FDiffItems.isEmpty()) return QString();
+  const QString note = EqualRowsNote().Text;
+  return ::SummaryText(prefix, FDiffItems) + (note.isEmpty() ? QString() : kCrLf + note);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sides and their files
 
 // The one place that writes the unsaved-changes flags.
-void TWorkspace::SetSideUnsaved(TSide side, bool unsaved) {
+void TTextComparison::SetSideUnsaved(TSide side, bool unsaved) {
   const bool before = FUnsavedChanges;
   const bool sideBefore = std::exchange(FSides[side].Unsaved, unsaved);
   FUnsavedChanges = std::any_of(FSides.begin(), FSides.end(), [](const TSideState& state) { return state.Unsaved; });
@@ -93,31 +75,19 @@ void TWorkspace::SetSideUnsaved(TSide side, bool unsaved) {
   if (sideBefore != unsaved) emit SidesChanged();
 }
 
-void TWorkspace::DiscardUnsavedChanges() {
+void TTextComparison::DiscardUnsavedChanges() {
   for (TSide side : AllSides()) SetSideUnsaved(side, false);
 }
 
-void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath) {
+void TTextComparison::LoadTextSides(const QString& leftPath, const QString& rightPath) {
   for (TSideState& state : FSides) state.Text = {};
-  // The right file is read on a thread of its own while the left one is read here; its result
-  // (or its error) is taken only once the left side has loaded, as if they were read in turn.
-  auto right = std::async(std::launch::async, [&rightPath] { return ReadSide(rightPath); });
-  TSideState left;
-  try {
-    left = ReadSide(leftPath);
-  } catch (...) {
-    right.wait();
-    throw;
-  }
-  FSides = {std::move(left), right.get()};
+  FSides = LoadBothSides(leftPath, rightPath, ReadSide);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Comparisons
 
-// The comparison shown gives way to another: its running job, its history, the files it followed
-// and the folder pair it came from go with it.
-void TWorkspace::LeaveComparison() {
+void TTextComparison::Leave() {
   SupersedeRecomputation();
   FNumbering.reset();
   FUndo.Clear();
@@ -128,27 +98,26 @@ void TWorkspace::LeaveComparison() {
 }
 
 // The sides are about to be replaced: the flags go with them too.
-void TWorkspace::StartComparison() {
-  LeaveComparison();
+void TTextComparison::StartComparison() {
+  Leave();
   DiscardUnsavedChanges();
   FSides = {};
 }
 
-void TWorkspace::SetRows(TDiffItems items) {
-  FFolderMode = false;
+void TTextComparison::SetRows(TDiffItems items) {
   FDiffItems = std::move(items);
   emit RowsChanged();
 }
 
-void TWorkspace::ComputeRows() {
+void TTextComparison::ComputeRows() {
   FNumbering.reset();
   auto numbering = std::make_unique<TKeyNumbering>();
-  TDiffItems rows = ComputeDiffWithKeys(LeftLines(), RightLines(), CurrentDiffOptions(), *numbering);
+  TDiffItems rows = AlignSides(LeftLines(), RightLines(), FOptions, numbering.get());
   FNumbering = std::move(numbering);
   SetRows(std::move(rows));
 }
 
-void TWorkspace::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
+void TTextComparison::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
   StartComparison();
   // Followed from the state before reading: a change while the files are read is reported.
   if (FFollower) FFollower->Follow({leftPath, rightPath});
@@ -167,7 +136,7 @@ void TWorkspace::CompareTextFiles(const QString& leftPath, const QString& rightP
 
 // Texts the same in lines and formats may still come from files that differ in their bytes: in
 // the breaks of single lines of a text with mixed breaks, for one. Files of other sizes are not read.
-void TWorkspace::CheckFileBytes() {
+void TTextComparison::CheckFileBytes() {
   FFileBytesDiffer = false;
   if (HasDifferences() || !LinesIdentical(LeftLines(), RightLines()) ||
       !FormatDifferences(Format(sdLeft), Format(sdRight)).isEmpty())
@@ -175,8 +144,8 @@ void TWorkspace::CheckFileBytes() {
   FFileBytesDiffer = FileBytesDiffer(Source(sdLeft).Path, Source(sdRight).Path);
 }
 
-TEqualRowsNote TWorkspace::EqualRowsNote() const {
-  if (FFolderMode || FBinary || HasDifferences()) return {};
+TEqualRowsNote TTextComparison::EqualRowsNote() const {
+  if (FBinary || HasDifferences()) return {};
   if (Source(sdLeft).IsDocument || Source(sdRight).IsDocument) return {};
   const bool identical = LinesIdentical(LeftLines(), RightLines());
   // Bytes read from the files say nothing of sides changed since.
@@ -185,7 +154,7 @@ TEqualRowsNote TWorkspace::EqualRowsNote() const {
                          CurrentDiffOptions());
 }
 
-void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::optional<QString>& leftText,
+void TTextComparison::CompareDocumentTexts(const QString& leftPath, const std::optional<QString>& leftText,
                                       const QString& rightPath, const std::optional<QString>& rightText) {
   StartComparison();
   const std::pair<const QString&, const std::optional<QString>&> sides[] = {{leftPath, leftText},
@@ -203,7 +172,7 @@ void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::option
   emit SidesChanged();
 }
 
-void TWorkspace::RestoreComparison(const TSideStates& sides) {
+void TTextComparison::RestoreComparison(const TSideStates& sides) {
   StartComparison();
   for (TSide side : AllSides()) {
     const TRecoveredSide& kept = sides[side];
@@ -226,7 +195,7 @@ void TWorkspace::RestoreComparison(const TSideStates& sides) {
   emit SidesChanged();
 }
 
-void TWorkspace::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
+void TTextComparison::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
   StartComparison();
   FSides[sdLeft].Source = {leftPath, false};
   FSides[sdRight].Source = {rightPath, false};
@@ -239,23 +208,10 @@ void TWorkspace::CompareBinaryFiles(const QString& leftPath, const QString& righ
   SetRows({});
 }
 
-void TWorkspace::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
-  LeaveComparison();
-  FFolders = CompareFolderTrees(leftRoot, rightRoot, FCompareFolderContents);
-  FFolderMode = true;
-  FDiffItems = FFolders.Items;
-  emit RowsChanged();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Changes of the sides
 
-void TWorkspace::EnsureContentLoaded() const {
-  if (FFolderMode)
-    throw EVarnoqueError(Translate(QStringLiteral("Folder comparison mode: no file contents loaded.")));
-}
-
-TSideTexts TWorkspace::Texts() const {
+TSideTexts TTextComparison::Texts() const {
   TSideTexts texts;
   for (TSide side : AllSides()) texts[side] = Text(side);
   return texts;
@@ -263,21 +219,20 @@ TSideTexts TWorkspace::Texts() const {
 
 // Every change of the sides: one undo step more and the written side marked unsaved; the step's
 // number.
-quint64 TWorkspace::BeginChange(TSide changed) {
+quint64 TTextComparison::BeginChange(TSide changed) {
   const quint64 step = FUndo.Push(Texts());
   SetSideUnsaved(changed, true);
   return step;
 }
 
 // The rows follow the changed sides; the views follow the change.
-void TWorkspace::EndChange(const TChangeReport& change) {
+void TTextComparison::EndChange(const TChangeReport& change) {
   RecomputeDiffAsync();
   emit SidesChanged();
   emit ChangeMade(change);
 }
 
-bool TWorkspace::CopyBlock(TSide from, TSide to, int itemIndex) {
-  EnsureContentLoaded();
+bool TTextComparison::CopyBlock(TSide from, TSide to, int itemIndex) {
   if (!RowsCurrent()) return false;
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return false;
   const TBlockCopy copy = PlanBlockCopy(FDiffItems, itemIndex, from, to, Lines(from), Lines(to).size());
@@ -287,12 +242,11 @@ bool TWorkspace::CopyBlock(TSide from, TSide to, int itemIndex) {
   if (!equalRow && !ChangesLines(copy, Lines(to))) return false;
   const quint64 step = BeginChange(to);
   FSides[to].Text.Replace(copy.Target.Start, copy.Target.Count, copy.Lines);
-  EndChange({TChangeReport::ckBlockCopy, to, copy.Target.Start, step});
+  EndChange({TChangeReport::crBlockCopy, to, copy.Target.Start, step});
   return true;
 }
 
-bool TWorkspace::CopySide(TSide from, TSide to) {
-  EnsureContentLoaded();
+bool TTextComparison::CopySide(TSide from, TSide to) {
   if (LinesIdentical(Lines(from), Lines(to))) return false;
   // Each line takes the break of the line it replaces, found through the rows where they
   // describe the sides, or else by its place.
@@ -302,20 +256,18 @@ bool TWorkspace::CopySide(TSide from, TSide to) {
                                               : BreakSourcesByPlace(count, Lines(to).size());
   const quint64 step = BeginChange(to);
   FSides[to].Text.Assign(Lines(from), breaks);
-  EndChange({TChangeReport::ckSideCopy, to, 0, step});
+  EndChange({TChangeReport::crSideCopy, to, 0, step});
   return true;
 }
 
-void TWorkspace::CommitLineEdit(TSide side, int lineIndex, const QString& text) {
-  EnsureContentLoaded();
+void TTextComparison::CommitLineEdit(TSide side, int lineIndex, const QString& text) {
   if (lineIndex < 0 || lineIndex >= Lines(side).size()) return;
   const quint64 step = BeginChange(side);
   FSides[side].Text.SetLine(lineIndex, JoinedLines(text));
-  EndChange({TChangeReport::ckEdit, side, lineIndex, step});
+  EndChange({TChangeReport::crEdit, side, lineIndex, step});
 }
 
-bool TWorkspace::Undo() {
-  EnsureContentLoaded();
+bool TTextComparison::Undo() {
   if (FUndo.IsEmpty()) return false;
   const TUndoStep step = FUndo.TakeNewest();
   // A side the undo writes holds what no file has; a side it leaves as it is keeps its flag, so
@@ -327,12 +279,12 @@ bool TWorkspace::Undo() {
     SetSideUnsaved(side, true);
     FSides[side].Text = step.Texts[side];
   }
-  EndChange({TChangeReport::ckUndo, first.value_or(sdLeft), -1, step.Number});
+  EndChange({TChangeReport::crUndo, first.value_or(sdLeft), -1, step.Number});
   return true;
 }
 
-int TWorkspace::LineOfItem(TSide side, int itemIndex) {
-  if (FFolderMode || !RowsCurrent()) return -1;
+int TTextComparison::LineOfItem(TSide side, int itemIndex) {
+  if (!RowsCurrent()) return -1;
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return -1;
   const TDiffItem& item = FDiffItems[itemIndex];
   const int line = LineOf(item, side);
@@ -342,12 +294,11 @@ int TWorkspace::LineOfItem(TSide side, int itemIndex) {
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-void TWorkspace::SwitchToUtf8(TSide side) {
+void TTextComparison::SwitchToUtf8(TSide side) {
   FSides[side].Encoding = TDetectedEncoding{&TEncoding::UTF8(), false, QStringLiteral("UTF-8")};
 }
 
-void TWorkspace::SaveSide(TSide side, const QString& path) {
-  EnsureContentLoaded();
+void TTextComparison::SaveSide(TSide side, const QString& path) {
   WriteTextFile(path, Text(side), SaveEncoder(side));
   const TSideSource saved{path, false};
   if (Source(side) != saved) {
@@ -365,9 +316,9 @@ void TWorkspace::SaveSide(TSide side, const QString& path) {
 // ---------------------------------------------------------------------------------------------
 // Background recomputation: only the newest job's rows are applied.
 
-void TWorkspace::RecomputeDiffAsync() {
+void TTextComparison::RecomputeDiffAsync() {
   try {
-    FRecompute.Start(LeftLines(), RightLines(), CurrentDiffOptions(), std::move(FNumbering));
+    FRecompute.Start(LeftLines(), RightLines(), FOptions, std::move(FNumbering));
   } catch (...) {
     // Nothing will bring rows for the changed sides: commands that read the rows refuse until
     // a later recomputation succeeds.
@@ -377,7 +328,7 @@ void TWorkspace::RecomputeDiffAsync() {
   }
 }
 
-void TWorkspace::RowsArrived(const TDiffItems& rows) {
+void TTextComparison::RowsArrived(const TDiffItems& rows) {
   FRowsOutdated = false;
   FNumbering = FRecompute.TakeNumbering();
   SetRows(rows);
@@ -386,13 +337,13 @@ void TWorkspace::RowsArrived(const TDiffItems& rows) {
 }
 
 // The rows stay as they were and no longer describe the sides.
-void TWorkspace::RecomputationFailedWith(const QString& reason) {
+void TTextComparison::RecomputationFailedWith(const QString& reason) {
   FRowsOutdated = true;
   emit RecomputationFailed(reason);
   RunWaitingCommands();
 }
 
-void TWorkspace::SupersedeRecomputation() {
+void TTextComparison::SupersedeRecomputation() {
   FRecompute.Cancel();
   FRowsOutdated = false;
   // The commands waiting were given for the sides that go.
@@ -402,7 +353,7 @@ void TWorkspace::SupersedeRecomputation() {
   }
 }
 
-void TWorkspace::WhenRowsCurrent(std::function<void()> command) {
+void TTextComparison::WhenRowsCurrent(std::function<void()> command) {
   if (!FRecompute.InProgress()) return command();
   // A reload would hand the commands rows they did not wait for.
   if (FWaiting.isEmpty()) HoldDiskReports();
@@ -411,7 +362,7 @@ void TWorkspace::WhenRowsCurrent(std::function<void()> command) {
 
 // One after the other; a command that changes the sides starts a recomputation, whose rows the
 // commands after it wait for.
-void TWorkspace::RunWaitingCommands() {
+void TTextComparison::RunWaitingCommands() {
   while (!FWaiting.isEmpty() && !FRecompute.InProgress()) {
     const std::function<void()> command = FWaiting.takeFirst();
     if (FWaiting.isEmpty()) ReleaseDiskReports();
@@ -420,26 +371,9 @@ void TWorkspace::RunWaitingCommands() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Folder comparisons and the pairs opened from them
-
-std::optional<TFolderPair> TWorkspace::FolderPair(int itemIndex) const {
-  if (!FFolderMode) return std::nullopt;
-  return PairOfRow(FFolders, itemIndex);
-}
-
-int TWorkspace::FolderRowOf(const QString& relativePath) const {
-  // Case twins are rows of their own: the exact spelling first.
-  const qsizetype exact = FFolders.Paths.indexOf(relativePath);
-  if (exact >= 0) return int(exact);
-  for (int row = 0; row < FFolders.Paths.size(); ++row)
-    if (FFolders.Paths[row].compare(relativePath, Qt::CaseInsensitive) == 0) return row;
-  return -1;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Following the files on disk
 
-void TWorkspace::FollowFilesOnDisk() {
+void TTextComparison::FollowFilesOnDisk() {
   if (FFollower) return;
   FFollower = new TFileFollower(this);
   connect(FFollower, &TFileFollower::Changed, this, [this](int index, TDiskChange change) {
@@ -449,20 +383,19 @@ void TWorkspace::FollowFilesOnDisk() {
   });
 }
 
-void TWorkspace::StopFollowing() {
+void TTextComparison::StopFollowing() {
   if (FFollower) FFollower->Stop();
 }
 
-void TWorkspace::HoldDiskReports() {
+void TTextComparison::HoldDiskReports() {
   if (FFollower) FFollower->Hold();
 }
 
-void TWorkspace::ReleaseDiskReports() {
+void TTextComparison::ReleaseDiskReports() {
   if (FFollower) FFollower->Release();
 }
 
-void TWorkspace::ReloadSide(TSide side) {
-  EnsureContentLoaded();
+void TTextComparison::ReloadSide(TSide side) {
   // The state acknowledged is the one before reading: a change while reading is reported.
   if (FFollower) FFollower->Acknowledge(side);
   TSideState read = ReadSide(Source(side).Path);
@@ -474,43 +407,4 @@ void TWorkspace::ReloadSide(TSide side) {
   ComputeRows();
   CheckFileBytes();
   emit SidesChanged();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-bool LinesIdentical(const QStringList& a, const QStringList& b) { return a == b; }
-
-bool HasDifferences(const TDiffItems& items) {
-  for (const TDiffItem& item : items)
-    if (item.Kind != dkEqual) return true;
-  return false;
-}
-
-double ShownEqualPercent(qlonglong equal, qlonglong total) {
-  if (total <= 0) return 0.0;
-  double percent = double(equal) * 100.0 / double(total);
-  // One decimal rounds 99.95 up to 100.0 and 0.04 down to 0.0.
-  if (equal < total) percent = std::min(percent, 99.9);
-  if (equal > 0) percent = std::max(percent, 0.1);
-  return percent;
-}
-
-QString StatisticsText(const QString& prefix, qlonglong equal, qlonglong total) {
-  if (total == 0) return prefix + QLatin1Char(' ') + Translate(QStringLiteral("No comparable lines."));
-  const QString format =
-      QLatin1Char(' ') + Translate(QStringLiteral("Equal lines: %d of %d (%.1f%%). Different lines: %d."));
-  return prefix + FormatText(format, {equal, total, ShownEqualPercent(equal, total), total - equal});
-}
-
-QString StatisticsText(const QString& prefix, const TDiffItems& items) {
-  const TRowCounts counts = CountRows(items);
-  return StatisticsText(prefix, counts.Equal, counts.Total);
-}
-
-QString SummaryText(const QString& prefix, const TDiffItems& items) {
-  const TRowCounts counts = CountRows(items);
-  return Translate(QStringLiteral("Compared:")) + kCrLf + prefix + kCrLf +
-         FormatText(Translate(QStringLiteral("Equal lines: %d of %d (%.1f%%).")),
-                    {counts.Equal, counts.Total, counts.Percent()}) +
-         kCrLf + FormatText(Translate(QStringLiteral("Different lines: %d.")), {counts.Total - counts.Equal});
 }

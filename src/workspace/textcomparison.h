@@ -1,18 +1,22 @@
 #pragma once
-// The comparison workspace: the two sides with their files' encodings and line breaks, the aligned
-// rows, the comparison options, the undo history, the unsaved-changes flags and the background
-// recomputation that brings the rows up to date after every change. The main window shows it and
-// calls its commands; the headless compare command uses it on its own. Qt Core only.
+// The model of a text comparison (two files, two documents' texts, or two files byte by byte):
+// the sides, each in one record with its encoding and line breaks, the aligned rows, the
+// comparison options, the undo history, the unsaved flags, the following of the files on disk and
+// the background recomputation that brings the rows up to date after every change. The window's
+// text view shows it and calls its commands; the headless command uses it for documents and
+// patches. Qt Core only.
 
 #include "diff/diffengine.h"
-#include "workspace/binaryfiles.h"
 #include "folders/folderlisting.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
+#include "workspace/binaryfiles.h"
+#include "workspace/comparison.h"
 #include "workspace/filefollower.h"
 #include "workspace/formatnotes.h"
 #include "workspace/recompute.h"
 #include "workspace/sidestate.h"
+#include "workspace/statistics.h"
 #include "workspace/undohistory.h"
 
 #include <QList>
@@ -27,20 +31,34 @@
 // What a change of the sides did, for the views that show them: they follow it, and go back to
 // where they stood when its step is undone.
 struct TChangeReport {
-  enum TKind : quint8 { ckEdit, ckBlockCopy, ckSideCopy, ckUndo };
-  TKind Kind = ckEdit;
+  enum TKind : quint8 { crEdit, crBlockCopy, crSideCopy, crUndo };
+  TKind Kind = crEdit;
   TSide Side = sdLeft;      // the side written; for an undo, the first side it restored
   qsizetype FirstLine = 0;  // the first line written (an edit: the edited line); -1 for an undo
   quint64 Step = 0;         // the undo step the change made, or the one the undo took back
 };
 Q_DECLARE_METATYPE(TChangeReport)
 
-class TWorkspace : public QObject {
+class TTextComparison : public TComparison {
   Q_OBJECT
 
 public:
-  explicit TWorkspace(QObject* parent = nullptr);
-  ~TWorkspace() override;
+  explicit TTextComparison(QObject* parent = nullptr);
+  ~TTextComparison() override;
+
+  TComparisonKind Kind() const override { return ckText; }
+  // The two sides' files (or documents).
+  QStringList Paths() const override;
+  bool PathUnsaved(qsizetype index) const override;
+  bool HasDifferences() const override;
+  // The status line with the line counts before the statistics.
+  QString StatusText() const override { return StatusText(LineCountPrefix()); }
+  // The status line: the prefix, the equal and different rows, how files whose rows are all equal
+  // still differ, and the options that leave differences out; a byte comparison's outcome.
+  QString StatusText(const QString& prefix) const;
+  // The summary box after a comparison: the prefix and the figures, and how files whose rows are
+  // all equal still differ; empty when there are no rows.
+  QString SummaryText(const QString& prefix) const;
 
   // ---- State
   // Everything about one side.
@@ -60,23 +78,19 @@ public:
   // The encoding, byte-order mark and line breaks the side is written with.
   TTextFormat Format(TSide side) const { return FSides[side].Format(); }
   const TSideSource& Source(TSide side) const { return FSides[side].Source; }
-  bool FolderMode() const { return FFolderMode; }
-  // The folder comparison shown while FolderMode() holds.
-  const TFolderComparison& Folders() const { return FFolders; }
   // Either side holds changes that were not saved.
-  bool UnsavedChanges() const { return FUnsavedChanges; }
+  bool UnsavedChanges() const override { return FUnsavedChanges; }
   bool SideHasUnsavedChanges(TSide side) const { return FSides[side].Unsaved; }
   int UndoCount() const { return FUndo.Count(); }
-  bool HasDifferences() const;
   // How the two files of a text comparison differ although its rows are all equal (in format,
   // in bytes, or only in what the options ignore); empty when the rows differ or the files do
   // not. A document's extracted text has no format of its own.
   TEqualRowsNote EqualRowsNote() const;
   // "%d lines (left file) vs %d lines (right file)." filled with the two line counts.
-  QString LineCountPrefix() const;
+  QString LineCountPrefix() const { return ::LineCountPrefix(Lines(sdLeft).size(), Lines(sdRight).size()); }
 
-  TDiffOptions CurrentDiffOptions() const;
-  void SetDiffOptions(const TDiffOptions& options);
+  TDiffOptions CurrentDiffOptions() const { return FOptions; }
+  void SetDiffOptions(const TDiffOptions& options) { FOptions = options; }
 
   // ---- Comparisons: each replaces the sides or the rows, empties the undo history and
   // supersedes a recomputation still running.
@@ -92,28 +106,19 @@ public:
   void CompareBinaryFiles(const QString& leftPath, const QString& rightPath);
   // The outcome of the byte comparison shown; none for any other comparison.
   const std::optional<TBinaryComparison>& Binary() const { return FBinary; }
-  // Lists both trees and shows their files; the sides are left as they are.
-  void CompareFolders(const QString& leftRoot, const QString& rightRoot);
   // Forgets the unsaved changes of both sides (the user chose to discard them).
-  void DiscardUnsavedChanges();
+  void DiscardUnsavedChanges() override;
+  // Another comparison is shown instead: the running job, the undo history, the following of the
+  // files and the folder pair go; the sides stay as they are.
+  void Leave() override;
   // Shows the comparison again that a recovery file kept (see recovery.h): a side that had
   // unsaved changes gets the kept text, marked unsaved; a side without reads its file again, or
   // takes the kept text where the file cannot be read (marked unsaved then, since its text is
   // only here) or is a document.
   void RestoreComparison(const TSideStates& sides);
 
-  // ---- Folder comparisons and the file pairs opened from them
-  // Files of equal size in a folder comparison are also compared byte by byte.
-  bool CompareFolderContents() const { return FCompareFolderContents; }
-  void SetCompareFolderContents(bool on) { FCompareFolderContents = on; }
-  // The file pair of a row of the folder comparison; none for a one-sided row or outside folder
-  // mode.
-  std::optional<TFolderPair> FolderPair(int itemIndex) const;
-  // The row of the folder comparison that shows the relative path (in that spelling, else
-  // ignoring case); -1 when none.
-  int FolderRowOf(const QString& relativePath) const;
-  // The pair the comparison shown was opened from; none when it was not opened from a folder
-  // comparison. Every comparison forgets it.
+  // ---- The file pair of a folder comparison that this comparison was opened from; none when it
+  // was not opened from one. Every comparison forgets it.
   const std::optional<TFolderPair>& OpenedPair() const { return FOpenedPair; }
   void SetOpenedPair(const TFolderPair& pair) { FOpenedPair = pair; }
 
@@ -129,8 +134,7 @@ public:
   void ReleaseDiskReports();
 
   // ---- Changes of the sides: each pushes an undo step, marks the side it writes as unsaved,
-  // starts a recomputation and reports itself (ChangeMade). Raise EVarnoqueError in a folder
-  // comparison.
+  // starts a recomputation and reports itself (ChangeMade).
 
   // Copies the block that holds the item from one side over the other. False, changing nothing,
   // when the copy would change nothing (a block without lines on the source side), when the rows
@@ -161,9 +165,7 @@ public:
   // to; so is a document's text, which from then on is that file's text.
   void SaveSide(TSide side, const QString& path);
 
-  // ---- Guards and the rows' currency
-  // Raises EVarnoqueError when the commands that need the two texts cannot run.
-  void EnsureContentLoaded() const;
+  // ---- The rows' currency
   bool RecomputationInProgress() const { return FRecompute.InProgress(); }
   // The rows describe the sides: no recomputation is running, and the last one did not fail.
   bool RowsCurrent() const { return !FRecompute.InProgress() && !FRowsOutdated; }
@@ -185,14 +187,11 @@ public:
   void ComputeRows();
 
 signals:
-  // The rows were replaced (a comparison, or the newest recomputation arrived).
-  void RowsChanged();
+  // (RowsChanged: a comparison, or the newest recomputation arrived.)
   // The newest recomputation has been applied.
   void RecomputationFinished();
   // The newest recomputation failed; the rows stay as they were.
   void RecomputationFailed(const QString& reason);
-  // A side's unsaved-changes flag changed.
-  void UnsavedChangesChanged();
   // A followed file changed on disk. The side of a removed file is marked unsaved: its text is
   // now only here.
   void FileChangedOnDisk(TSide side, TDiskChange change);
@@ -204,7 +203,6 @@ signals:
 private:
   void SetSideUnsaved(TSide side, bool unsaved);
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
-  void LeaveComparison();
   void StartComparison();
   void SetRows(TDiffItems items);
   quint64 BeginChange(TSide changed);
@@ -219,16 +217,8 @@ private:
 
   TSideStates FSides;
   TDiffItems FDiffItems;
-  bool fIgnoreCase = false;
-  bool fIgnoreWhitespace = false;
-  bool fIgnoreWSAmount = false;
-  bool fIgnoreLeadingWS = false;
-  bool fIgnoreTrailingWS = false;
-  bool fIgnoreBlankLiness = false;
+  TDiffOptions FOptions;
   TUndoHistory FUndo;
-  bool FFolderMode = false;
-  TFolderComparison FFolders;
-  bool FCompareFolderContents = false;
   std::optional<TFolderPair> FOpenedPair;
   std::optional<TBinaryComparison> FBinary;
   // The two files of the text comparison hold other bytes; asked only of texts that are the same
@@ -251,24 +241,11 @@ private:
 // Reports of changed files wait while it lives: no side is reloaded in the middle of a command.
 class TDiskReportHold {
 public:
-  explicit TDiskReportHold(TWorkspace& workspace) : FWorkspace(workspace) { FWorkspace.HoldDiskReports(); }
-  ~TDiskReportHold() { FWorkspace.ReleaseDiskReports(); }
+  explicit TDiskReportHold(TTextComparison& comparison) : FComparison(comparison) { FComparison.HoldDiskReports(); }
+  ~TDiskReportHold() { FComparison.ReleaseDiskReports(); }
   TDiskReportHold(const TDiskReportHold&) = delete;
   TDiskReportHold& operator=(const TDiskReportHold&) = delete;
 
 private:
-  TWorkspace& FWorkspace;
+  TTextComparison& FComparison;
 };
-
-// True when both lists hold the same lines, compared exactly.
-bool LinesIdentical(const QStringList& a, const QStringList& b);
-bool HasDifferences(const TDiffItems& items);
-
-// The share of equal rows in percent, as shown with one decimal: never 100.0 while a row differs,
-// never 0.0 while one is equal.
-double ShownEqualPercent(qlonglong equal, qlonglong total);
-// The status line: the prefix, then the equal and different row counts (or "No comparable lines.").
-QString StatisticsText(const QString& prefix, const TDiffItems& items);
-QString StatisticsText(const QString& prefix, qlonglong equal, qlonglong total);
-// The four lines of the summary box.
-QString SummaryText(const QString& prefix, const TDiffItems& items);
