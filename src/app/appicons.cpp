@@ -2,8 +2,12 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QSvgRenderer>
+
+#include <algorithm>
 
 // Outside any namespace: the resource of a static library has to be registered by hand.
 static void RegisterIconResource() {
@@ -16,7 +20,7 @@ static void RegisterIconResource() {
 
 namespace {
 
-// The 64-pixel rendering keeps the 32-pixel tool bar crisp at a device pixel ratio of 2.
+// The sizes an icon names as its own; it renders any other size just as well.
 constexpr int KIconSizes[] = {16, 24, 32, 48, 64};
 
 QHash<QString, QIcon>& IconCache() {
@@ -29,11 +33,52 @@ void ClearIconCache() { IconCache().clear(); }
 
 QString ResourcePath(const QString& name) { return QStringLiteral(":/icons/%1.svg").arg(name); }
 
-QIcon BuildIcon(const QString& name) {
-  QIcon icon;
-  for (int size : KIconSizes) icon.addPixmap(QPixmap::fromImage(RenderAppIcon(name, size)));
-  return icon;
-}
+// Renders the picture afresh for every size in device pixels that is asked for, so that an icon
+// is as sharp at a device pixel ratio of 1.25 or 1.5 as at 1 and 2: no smaller or larger
+// rendering is ever scaled. The renderings are kept per size and mode.
+class TSvgIconEngine : public QIconEngine {
+public:
+  explicit TSvgIconEngine(QString name) : FName(std::move(name)) {}
+
+  QIconEngine* clone() const override { return new TSvgIconEngine(FName); }
+  QString key() const override { return QStringLiteral("varnoque-svg"); }
+  // The pictures are square.
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int side = std::min(size.width(), size.height());
+    return {side, side};
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int size : KIconSizes) sizes.append(QSize(size, size));
+    return sizes;
+  }
+  // The size is in device pixels.
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    const QSize square = actualSize(size, mode, state);
+    if (square.isEmpty()) return {};
+    const quint64 key = quint64(square.width()) << 8 | quint64(mode) << 1 | quint64(state);
+    auto found = FRendered.constFind(key);
+    if (found != FRendered.constEnd()) return *found;
+    QPixmap rendered = QPixmap::fromImage(RenderAppIcon(FName, square.width()));
+    // Other modes (a disabled button's picture) are made from the normal one as the style makes them.
+    if (mode != QIcon::Normal) rendered = QIcon(rendered).pixmap(square, 1.0, mode, state);
+    return *FRendered.insert(key, rendered);
+  }
+  // QIcon asks with the size in device pixels already.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QPixmap rendered = pixmap(size, mode, state);
+    rendered.setDevicePixelRatio(scale);
+    return rendered;
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(rect, scaledPixmap(rect.size() * scale, mode, state, scale));
+  }
+
+private:
+  QString FName;
+  QHash<quint64, QPixmap> FRendered;
+};
 
 }  // namespace
 
@@ -80,5 +125,5 @@ QIcon AppIcon(const QString& name) {
   auto found = cache.constFind(name);
   if (found != cache.constEnd()) return *found;
   if (cache.isEmpty()) qAddPostRoutine(ClearIconCache);
-  return *cache.insert(name, BuildIcon(name));
+  return *cache.insert(name, QIcon(new TSvgIconEngine(name)));
 }
