@@ -90,7 +90,8 @@ void FitToTexts(TfrmSettings& d) {
 }
 }  // namespace
 
-TColorSwatch::TColorSwatch(QWidget* parent, const TThemedDefault& defaults) : QWidget(parent), FDefaults(defaults) {
+TColorSwatch::TColorSwatch(QWidget* parent, const TThemedDefault& defaults)
+    : QWidget(parent), FValue(defaults.Light), FDefaults(defaults) {
   setFixedSize(126, 22);
   setCursor(Qt::PointingHandCursor);
 }

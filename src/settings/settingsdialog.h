@@ -38,7 +38,7 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-  TColorValue FValue = 0;
+  TColorValue FValue;  // the default until set
   TThemedDefault FDefaults;
 };
 
