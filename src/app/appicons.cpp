@@ -1,10 +1,13 @@
 #include "app/appicons.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPalette>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -33,6 +36,16 @@ void ClearIconCache() { IconCache().clear(); }
 
 QString ResourcePath(const QString& name) { return QStringLiteral(":/icons/%1.svg").arg(name); }
 
+// The pictures' outlines are dark slate, which a dark background would swallow: on a dark
+// palette they are drawn in a light slate instead.
+constexpr char KOutline[] = "#34495E";
+constexpr char KOutlineOnDark[] = "#B8C4D0";
+
+bool DarkBackground() {
+  const QPalette palette = QGuiApplication::palette();
+  return palette.color(QPalette::Text).lightness() > palette.color(QPalette::Base).lightness();
+}
+
 // Renders the picture afresh for every size in device pixels that is asked for, so that an icon
 // is as sharp at a device pixel ratio of 1.25 or 1.5 as at 1 and 2: no smaller or larger
 // rendering is ever scaled. The renderings are kept per size and mode.
@@ -56,10 +69,11 @@ public:
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     const QSize square = actualSize(size, mode, state);
     if (square.isEmpty()) return {};
-    const quint64 key = quint64(square.width()) << 8 | quint64(mode) << 1 | quint64(state);
+    const bool dark = DarkBackground();
+    const quint64 key = quint64(square.width()) << 8 | quint64(dark) << 4 | quint64(mode) << 1 | quint64(state);
     auto found = FRendered.constFind(key);
     if (found != FRendered.constEnd()) return *found;
-    QPixmap rendered = QPixmap::fromImage(RenderAppIcon(FName, square.width()));
+    QPixmap rendered = QPixmap::fromImage(RenderAppIcon(FName, square.width(), dark));
     // Other modes (a disabled button's picture) are made from the normal one as the style makes them.
     if (mode != QIcon::Normal) rendered = QIcon(rendered).pixmap(square, 1.0, mode, state);
     return *FRendered.insert(key, rendered);
@@ -106,10 +120,14 @@ const QStringList& AppIconNames() {
   return names;
 }
 
-QImage RenderAppIcon(const QString& name, int size) {
+QImage RenderAppIcon(const QString& name, int size, bool onDark) {
   if (size < 1 || !AppIconNames().contains(name)) return {};
   RegisterIconResource();
-  QSvgRenderer renderer(ResourcePath(name));
+  QFile file(ResourcePath(name));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QByteArray svg = file.readAll();
+  if (onDark) svg.replace(KOutline, KOutlineOnDark);
+  QSvgRenderer renderer(svg);
   if (!renderer.isValid()) return {};
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);

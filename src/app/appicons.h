@@ -15,6 +15,7 @@ const QStringList& AppIconNames();
 // object (pixmaps).
 QIcon AppIcon(const QString& name);
 
-// One square rendering of the named picture, transparent around it; a null image for an unknown
-// name or a size below 1.
-QImage RenderAppIcon(const QString& name, int size);
+// One square rendering of the named picture, transparent around it, for a light background or a
+// dark one (the icons follow the application's palette); a null image for an unknown name or a
+// size below 1.
+QImage RenderAppIcon(const QString& name, int size, bool onDark = false);

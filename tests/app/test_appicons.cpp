@@ -1,4 +1,5 @@
 #include "app/appicons.h"
+#include "view/theme.h"
 
 #include <QApplication>
 #include <QImage>
@@ -78,6 +79,16 @@ TEST_P(AppIconPicture, StillStandsOutWhenGreyedOut) {
   const QIcon icon = AppIcon(QString::fromLatin1(GetParam()));
   EXPECT_GE(ContrastOnButtonFace(Rendering(icon, QIcon::Normal)), 100);
   EXPECT_GE(ContrastOnButtonFace(Rendering(icon, QIcon::Disabled)), 40);
+}
+
+// On the dark look's button face the pictures stand out as well: their dark outlines turn light.
+TEST_P(AppIconPicture, StandsOutInTheDarkLook) {
+  const QPalette light = QApplication::palette();
+  QApplication::setPalette(DarkPalette());
+  const QIcon icon = AppIcon(QString::fromLatin1(GetParam()));
+  EXPECT_GE(ContrastOnButtonFace(Rendering(icon, QIcon::Normal)), 55);
+  QApplication::setPalette(light);
+  EXPECT_EQ(Rendering(icon, QIcon::Normal), RenderAppIcon(QString::fromLatin1(GetParam()), 32).convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_P(AppIconPicture, OffersEveryRenderedSizeUnscaled) {
