@@ -32,6 +32,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -85,8 +86,15 @@ double StatusMb(const char* field) {
 double ResidentMb() { return StatusMb("VmRSS"); }
 double PeakMb() { return StatusMb("VmHWM"); }
 
+// The highest peak before the last reset.
+double gEarlierPeakMb = 0;
+
+// The peak of the whole run so far.
+double RunPeakMb() { return std::max(gEarlierPeakMb, PeakMb()); }
+
 // From now on the peak counts from what the process holds now.
 void ResetPeak() {
+  gEarlierPeakMb = RunPeakMb();
   QFile clear(QStringLiteral("/proc/self/clear_refs"));
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
@@ -157,8 +165,9 @@ void TimeChanges(TfrmMain& window, const TStepMemory& memory) {
 void RunWindow(TfrmMain& window, const QString& left, const QString& right,
                int runs) {
   const TStepMemory memory{(QFileInfo(left).size() + QFileInfo(right).size()) / 1048576.0};
+  const double floorMb = ResidentMb();
   std::printf("files: %.0f MB + %.0f MB; memory before the comparison %.0f MB\n", QFileInfo(left).size() / 1048576.0,
-              QFileInfo(right).size() / 1048576.0, ResidentMb());
+              QFileInfo(right).size() / 1048576.0, floorMb);
   window.SetPaths(left, right);
   QElapsedTimer timer;
   for (int run = 1; run <= runs; ++run) {
@@ -190,7 +199,10 @@ void RunWindow(TfrmMain& window, const QString& left, const QString& right,
     memory.Print("paints and row heights again");
   }
   TimeChanges(window, memory);
-  std::printf("peak of the whole run: %.0f MB for %.0f MB of files\n", StatusMb("VmHWM"), memory.FilesMb);
+  std::printf("peak of the whole run: %.0f MB for %.1f MB of files (%.2fx; %.2fx above the %.0f MB before the "
+              "comparison)\n",
+              RunPeakMb(), memory.FilesMb, RunPeakMb() / memory.FilesMb, (RunPeakMb() - floorMb) / memory.FilesMb,
+              floorMb);
 }
 
 // A single changed line of 200,000 characters: the comparison and the paint of its cells.
@@ -227,37 +239,62 @@ void RunLongLine(TfrmMain& window, TRecordingUserInterface& ui, const QTemporary
               int(longLine.size()), compare, paint, scrolled, window.Grid()->RowHeight(1));
 }
 
+// The figures of one pair's run, read from its output.
+struct TPairSummary {
+  QString Files, Peak, AboveFloor, Compare;
+  QList<double> Copy, Undo, Edit;
+
+  void Read(const QString& line) {
+    static const QRegularExpression peak(
+        QStringLiteral("^peak of the whole run: (\\d+) MB for ([\\d.]+) MB of files \\([\\d.]+x; ([\\d.]+)x above"));
+    static const QRegularExpression compare(QStringLiteral("Compare click to filled grid (\\d+) ms"));
+    static const QRegularExpression changes(
+        QStringLiteral("block copy (\\d+) ms; undo (\\d+) ms; committed edit (\\d+) ms"));
+    if (const auto m = peak.match(line); m.hasMatch()) Peak = m.captured(1), Files = m.captured(2), AboveFloor = m.captured(3);
+    if (const auto m = compare.match(line); m.hasMatch() && Compare.isEmpty()) Compare = m.captured(1);
+    if (const auto m = changes.match(line); m.hasMatch()) {
+      Copy << m.captured(1).toDouble();
+      Undo << m.captured(2).toDouble();
+      Edit << m.captured(3).toDouble();
+    }
+  }
+  static QString Range(const QList<double>& values) {
+    if (values.isEmpty()) return QStringLiteral("?");
+    return QStringLiteral("%1-%2").arg(*std::min_element(values.begin(), values.end()))
+        .arg(*std::max_element(values.begin(), values.end()));
+  }
+  QString Row(const QString& lines) const {
+    const double ratio = Files.toDouble() > 0 ? Peak.toDouble() / Files.toDouble() : 0;
+    return QStringLiteral("%1 | %2 MB | %3 MB | %4x (%5x above the floor) | %6 ms | %7 / %8 / %9 ms")
+        .arg(lines, Files, Peak, QString::number(ratio, 'f', 2), AboveFloor, Compare, Range(Copy), Range(Undo),
+             Range(Edit));
+  }
+};
+
 // Runs the benchmark for each line count in a process of its own and sums up the peaks.
 int RunEach(const QStringList& counts, const char* program) {
   QStringList table;
-  const QRegularExpression files(QStringLiteral("^files: (\\d+) MB \\+ (\\d+) MB"));
-  const QRegularExpression peak(QStringLiteral("^peak of the whole run: (\\d+) MB"));
-  const QRegularExpression compare(QStringLiteral("Compare click to filled grid (\\d+) ms"));
   for (const QString& count : counts) {
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.start(QString::fromLocal8Bit(program), {count});
     run.waitForStarted();
-    QString filesMb, peakMb, compareMs;
+    TPairSummary summary;
     std::printf("---- %s lines\n", qPrintable(count));
-    while (run.state() != QProcess::NotRunning || run.canReadLine()) {
-      if (!run.canReadLine() && !run.waitForReadyRead(-1) && run.state() == QProcess::NotRunning && !run.canReadLine())
-        break;
+    std::fflush(stdout);
+    for (;;) {
       while (run.canReadLine()) {
         const QString line = QString::fromLocal8Bit(run.readLine());
         std::fputs(qPrintable(line), stdout);
         std::fflush(stdout);
-        if (const auto m = files.match(line); m.hasMatch())
-          filesMb = QString::number(m.captured(1).toInt() + m.captured(2).toInt());
-        if (const auto m = peak.match(line); m.hasMatch()) peakMb = m.captured(1);
-        if (const auto m = compare.match(line); m.hasMatch() && compareMs.isEmpty()) compareMs = m.captured(1);
+        summary.Read(line);
       }
+      if (run.state() == QProcess::NotRunning) break;
+      run.waitForReadyRead(1000);
     }
-    const double ratio = filesMb.toDouble() > 0 ? peakMb.toDouble() / filesMb.toDouble() : 0;
-    table << QStringLiteral("%1 | %2 MB | %3 MB | %4x | %5 ms")
-                 .arg(count, filesMb, peakMb, QString::number(ratio, 'f', 2), compareMs);
+    table << summary.Row(count);
   }
-  std::printf("\nlines | files | whole-process peak | peak / files | first Compare click to filled grid\n");
+  std::printf("\nlines | files | whole-process peak | peak / files | first comparison | block copy / undo / edit\n");
   for (const QString& row : table) std::printf("%s\n", qPrintable(row));
   return 0;
 }
