@@ -1,7 +1,8 @@
 // Changed-word highlight ranges of two lines built from the input. The ranges are sorted, positive,
-// neither overlapping nor touching and inside the line; below the size bound they are exactly the
-// tokens a literal longest-common-subsequence matching leaves unmatched, above it the whole line,
-// so a long line costs no quadratic table.
+// neither overlapping nor touching and inside the line. The tokens both lines share at their start
+// and at their end are matched; the rest are exactly the tokens a literal longest-common-
+// subsequence matching leaves unmatched, or, where the matching gave up, the whole rest. The
+// matched tokens are as many as a longest common subsequence of the whole lines has.
 //
 // Input: a flags byte, then this line, a 00 byte, the other line.
 //   bit 0  ignore case
@@ -115,6 +116,20 @@ THighlightRanges RangesOfUnmatched(const TWordTokens& tokens, const std::vector<
   return ranges;
 }
 
+// Tables of the reference matching larger than this are not filled.
+constexpr qint64 kReferenceCells = 4'000'000;
+
+bool SameToken(const QString& a, const QString& b, bool ignoreCase) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype k = 0; k < a.size(); ++k) {
+    char16_t x = a[k].unicode(), y = b[k].unicode();
+    if (ignoreCase && x >= 'a' && x <= 'z') x = char16_t(x - 32);
+    if (ignoreCase && y >= 'a' && y <= 'z') y = char16_t(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 void CheckLines(const QString& thisLine, const QString& otherLine, bool ignoreCase) {
   const TWordTokens mine = SplitWordTokens(thisLine);
   const TWordTokens theirs = SplitWordTokens(otherLine);
@@ -124,19 +139,39 @@ void CheckLines(const QString& thisLine, const QString& otherLine, bool ignoreCa
 
   const THighlightRanges ranges = ComputeHighlightRanges(thisLine, otherLine, ignoreCase);
   CheckNormalised(ranges, thisLine.size());
-  const qint64 cells = qint64(mine.Texts.size() + 1) * qint64(theirs.Texts.size() + 1);
-  if (cells > MaxHighlightTableCells || theirs.Texts.isEmpty()) {
-    // No matching: the whole line is marked.
-    const THighlightRanges whole = thisLine.isEmpty() ? THighlightRanges{} : THighlightRanges{{0, qint32(thisLine.size())}};
-    FUZZ_CHECK(ranges == whole);
+  // The tokens shared at the start and at the end.
+  const qsizetype nA = mine.Texts.size(), nB = theirs.Texts.size();
+  qsizetype prefix = 0;
+  while (prefix < std::min(nA, nB) && SameToken(mine.Texts[prefix], theirs.Texts[prefix], ignoreCase)) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < std::min(nA, nB) - prefix &&
+         SameToken(mine.Texts[nA - 1 - suffix], theirs.Texts[nB - 1 - suffix], ignoreCase))
+    ++suffix;
+  const QStringList middleA = mine.Texts.mid(prefix, nA - prefix - suffix);
+  const QStringList middleB = theirs.Texts.mid(prefix, nB - prefix - suffix);
+  const TTokenMatches matches = MatchTokensLcs(middleA, middleB, ignoreCase);
+  if (!matches.Complete) {
+    // The matching gave up: the rest is marked whole, never the shared ends.
+    FUZZ_CHECK(!middleA.isEmpty() && !middleB.isEmpty());
+    const qint32 start = mine.Starts[prefix];
+    const qint32 end = mine.Starts[nA - 1 - suffix] + mine.Lengths[nA - 1 - suffix];
+    FUZZ_CHECK(ranges == THighlightRanges({{start, end - start}}));
     return;
   }
-  const std::vector<bool> expected = ExpectedThisMatched(mine.Texts, theirs.Texts, ignoreCase);
-  const TTokenMatches matches = MatchTokensLcs(mine.Texts, theirs.Texts, ignoreCase);
-  FUZZ_CHECK(std::vector<bool>(matches.ThisMatched.begin(), matches.ThisMatched.end()) == expected);
   FUZZ_CHECK(std::count(matches.ThisMatched.begin(), matches.ThisMatched.end(), true) ==
              std::count(matches.OtherMatched.begin(), matches.OtherMatched.end(), true));
-  FUZZ_CHECK(ranges == RangesOfUnmatched(mine, expected));
+  std::vector<bool> matched(size_t(nA), true);
+  for (qsizetype k = 0; k < middleA.size(); ++k) matched[size_t(prefix + k)] = matches.ThisMatched[k];
+  FUZZ_CHECK(ranges == RangesOfUnmatched(mine, matched));
+  if (qint64(middleA.size() + 1) * qint64(middleB.size() + 1) <= kReferenceCells) {
+    const std::vector<bool> expected = ExpectedThisMatched(middleA, middleB, ignoreCase);
+    FUZZ_CHECK(std::vector<bool>(matches.ThisMatched.begin(), matches.ThisMatched.end()) == expected);
+  }
+  // Setting the shared ends aside loses no match.
+  if (qint64(nA + 1) * qint64(nB + 1) <= kReferenceCells) {
+    const std::vector<bool> whole = ExpectedThisMatched(mine.Texts, theirs.Texts, ignoreCase);
+    FUZZ_CHECK(std::count(whole.begin(), whole.end(), true) == std::count(matched.begin(), matched.end(), true));
+  }
 }
 
 // Normalisation of arbitrary ranges keeps exactly the units they cover.

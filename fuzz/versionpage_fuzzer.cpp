@@ -1,6 +1,7 @@
 // The version page parser on any page body: the lines hold no line breaks and give the text back,
-// empty lines are the only ones removed, and a version line is accepted exactly when both of its
-// halves are decimal integers, with the values and the shown version they spell.
+// empty lines are the only ones removed, a version line is accepted exactly when both of its
+// halves are decimal integers, with the values and the shown version they spell, and a digest is
+// named only by exactly one later line "sha256 PATH HEX" with 64 hexadecimal digits.
 
 #include "support/fuzzcheck.h"
 #include "support/referencetext.h"
@@ -55,6 +56,26 @@ void CheckVersionLine(const QString& line) {
   if (parsed) FUZZ_CHECK_MSG(*parsed == *expected, parsed->DisplayVersion);
 }
 
+// The digest a page names for the installer, as a plain reading of the rule finds it.
+QByteArray ExpectedDigest(const QStringList& lines, const QString& path) {
+  QStringList named;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QStringList words = lines[i].split(u' ', Qt::SkipEmptyParts);
+    if (words.size() == 3 && words[0] == QLatin1String("sha256") && words[1] == path) named.append(words[2]);
+  }
+  if (named.size() != 1 || named[0].size() != 64) return {};
+  for (QChar c : named[0])
+    if (!((c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f'))) return {};
+  return QByteArray::fromHex(named[0].toLatin1());
+}
+
+void CheckNamedDigest(const QStringList& lines) {
+  const QString path = QStringLiteral("/download/varnoque.exe");
+  const QByteArray digest = NamedDigest(lines, path);
+  FUZZ_CHECK(digest.isEmpty() || digest.size() == 32);
+  FUZZ_CHECK(digest == ExpectedDigest(lines, path));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(RemoveEmptyLines(lines) == nonEmpty);
 
   if (!lines.isEmpty()) CheckVersionLine(lines.first());
+  CheckNamedDigest(lines);
   CheckVersionLine(QString::fromUtf8(text));  // line breaks and all, as a damaged page might hold
   return 0;
 }

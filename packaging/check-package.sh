@@ -19,6 +19,10 @@ echo "--- appstreamcli validate"
 # The screenshot lives on the maker's web site, which the check does not fetch.
 appstreamcli validate --no-net "$tree"/usr/share/metainfo/*.metainfo.xml || status=1
 appstreamcli validate-tree --no-net "$tree" || status=1
+echo "--- the package's marker"
+# The program tells from it that it came from the package: root's, and writable by root alone.
+dpkg-deb -c "$deb" | grep -E '^-rw-r--r-- root/root .* \./usr/lib/varnoque/installed-by-package$' > /dev/null ||
+  { echo "usr/lib/varnoque/installed-by-package is missing or not root's alone"; status=1; }
 echo "--- desktop-file-validate"
 desktop-file-validate "$tree"/usr/share/applications/*.desktop || status=1
 [ $status -eq 0 ] && echo "package checks passed" || echo "package checks FAILED"

@@ -4,7 +4,8 @@
 // of 15,000 files of text of ordinary source-file sizes, all pairs of equal size and every 50th
 // differing in one byte: once with the files' bytes dropped from the page cache beforehand
 // (cold-ish: the folders and the files' metadata stay cached), once warm, beside the listing
-// without the check. Prints the figures.
+// without the check. Then a tree of folders that each hold two links to the next, 25 levels deep.
+// Prints the figures.
 //
 //   QT_QPA_PLATFORM=offscreen bench_folder_compare [files] [content-check files]
 
@@ -120,6 +121,30 @@ void BenchContentCheck(const QString& folder, int files) {
   }
 }
 
+// Folders f00 to f24 on each side, each holding a file and two links to the next: listed as it
+// once was, following every link, each level doubled the rows (2^25 paths in the last folder).
+void BenchLinkFanOut(const QString& folder) {
+  constexpr int kLevels = 25;
+  const QString roots[] = {folder + QStringLiteral("/fan-left"), folder + QStringLiteral("/fan-right")};
+  for (const QString& root : roots) {
+    for (int level = 0; level < kLevels; ++level) {
+      const QString name = QStringLiteral("/f%1").arg(level, 2, 10, QLatin1Char('0'));
+      QDir().mkpath(root + name);
+      WriteFile(root + name + QStringLiteral("/file.txt"), 10);
+      const QString next = QStringLiteral("../f%1").arg(level + 1, 2, 10, QLatin1Char('0'));
+      QFile::link(next, root + name + QStringLiteral("/a"));
+      QFile::link(next, root + name + QStringLiteral("/b"));
+    }
+  }
+  QElapsedTimer timer;
+  for (int run = 1; run <= 3; ++run) {
+    timer.start();
+    const TFolderComparison result = CompareFolderTrees(roots[0], roots[1]);
+    std::printf("link fan-out over %d levels, run %d: %lld rows in %.2f ms\n", kLevels, run,
+                qlonglong(result.Items.size()), timer.nsecsElapsed() / 1e6);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +175,7 @@ int main(int argc, char** argv) {
                 run, qlonglong(pure.LeftFileCount), qlonglong(pure.RightFileCount), qlonglong(pure.Items.size()),
                 listing, shown);
   }
+  BenchLinkFanOut(folder.path());
   BenchContentCheck(folder.path(), argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 15000);
   return 0;
 }

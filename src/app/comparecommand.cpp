@@ -1,5 +1,7 @@
 #include "app/comparecommand.h"
 
+#include "app/contextlines.h"
+#include "common/appinfo.h"
 #include "common/varnoqueerror.h"
 #include "diff/diffrows.h"
 #include "diff/utf8lines.h"
@@ -10,7 +12,9 @@
 #include "merge/mergedocument.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
+#include "workspace/binaryfiles.h"
 #include "workspace/comparechoice.h"
+#include "workspace/formatnotes.h"
 #include "workspace/unifiedpatch.h"
 #include "workspace/workspace.h"
 
@@ -27,10 +31,17 @@
 
 namespace {
 
-const char* const kUsage =
-    "Usage: varnoque --compare LEFT RIGHT [options]\n"
+// The forms of the command line; also the answer to a mistake in it.
+const char* const kSynopsis =
+    "Usage: varnoque [LEFT RIGHT]\n"
+    "       varnoque --compare LEFT RIGHT [options]\n"
     "       varnoque --compare --merge LOCAL BASE REMOTE [--output FILE]\n"
     "                [--conflict-style merge|diff3] [-L LABEL]... [--ignore-...]\n"
+    "       varnoque --help | --version\n";
+
+const char* const kUsage =
+    "\n"
+    "Without --compare, opens the window and compares LEFT and RIGHT in it.\n"
     "\n"
     "Compares two files, documents or folders without opening a window and prints\n"
     "the aligned rows.\n"
@@ -53,7 +64,8 @@ const char* const kUsage =
     "                            units, start -1 and length 0 where there is none;\n"
     "                            newer: left or right, the side written later, or empty;\n"
     "                            unified: a patch in GNU diff's unified format (two files only)\n"
-    "  -u, --unified[=N]         --format unified with N lines of context (default 3)\n"
+    "  -u, -U N, --unified[=N]   --format unified with at least N lines of context\n"
+    "                            (default 3); -N, also as in -u5, gives N lines\n"
     "  --ignore-case             letters compare without regard to case\n"
     "  --ignore-all-space        every TAB and SPACE is ignored\n"
     "  --ignore-space-change     any run of TAB/SPACE counts as one SPACE\n"
@@ -62,7 +74,8 @@ const char* const kUsage =
     "  --ignore-blank-lines      blank lines match each other and count as equal\n"
     "  --compare-contents        folders: files of equal size are also compared byte by\n"
     "                            byte (otherwise equal sizes count as equal files)\n"
-    "  --help                    show this text\n"
+    "  -h, --help                show this text\n"
+    "  --version                 show the version\n"
     "\n"
     "Exit status: 0 no differences, 1 differences, 2 trouble.\n"
     "\n"
@@ -83,10 +96,12 @@ struct TCompareArguments {
   QString Right;
   QString Mode = QStringLiteral("auto");
   QString Format = QStringLiteral("text");
-  int Context = DefaultPatchContext;
+  TContextLines Context;
   TDiffOptions Options;
   bool CompareContents = false;
+  bool Compare = false;
   bool Help = false;
+  bool Version = false;
   bool Merge = false;
   QStringList MergePaths;  // LOCAL, BASE, REMOTE
   QString Output;
@@ -120,18 +135,48 @@ QString ValueAfter(const QStringList& arguments, qsizetype& i, const QStringList
 }
 
 bool IsUnifiedOption(const QString& a) {
-  return a == QLatin1String("-u") || a == QLatin1String("--unified") || a.startsWith(QLatin1String("--unified="));
+  return a == QLatin1String("--unified") || a.startsWith(QLatin1String("--unified="));
 }
 
-// -u and --unified ask for the patch format; --unified=N also sets its context lines.
-void SetUnified(TCompareArguments& parsed, const QString& option) {
+// The patch format with at least that many lines of context.
+void SetUnified(TCompareArguments& parsed, const QString& option, const QString& lines) {
   parsed.Format = QStringLiteral("unified");
+  const std::optional<int> count = ParseContextLength(lines);
+  if (!count) throw EUsageError{QStringLiteral("%1: '%2' is not a number of lines").arg(option, lines)};
+  parsed.Context.AtLeast(*count);
+}
+
+// --unified asks for the patch format, --unified=N also for its context lines.
+void SetUnified(TCompareArguments& parsed, const QString& option) {
   const qsizetype equals = option.indexOf(QLatin1Char('='));
-  if (equals < 0) return;
-  bool ok = false;
-  parsed.Context = option.mid(equals + 1).toInt(&ok);
-  if (!ok || parsed.Context < 0)
-    throw EUsageError{QStringLiteral("--unified: '%1' is not a number of lines").arg(option.mid(equals + 1))};
+  SetUnified(parsed, QStringLiteral("--unified"), equals < 0 ? QStringLiteral("3") : option.mid(equals + 1));
+}
+
+// "-" alone names a path, as it does for GNU diff.
+bool IsOptionWord(const QString& a) { return a.size() > 1 && a.startsWith(QLatin1Char('-')); }
+
+// A group of one-letter options, read as GNU diff reads it: -u5 is -u -5, and -U takes the rest
+// of the group or the next word as its number (-U5, -U 5, -uU 5).
+void ParseShortOptions(const QStringList& arguments, qsizetype& i, TCompareArguments& parsed) {
+  const QString& word = arguments[i];
+  for (qsizetype k = 1; k < word.size(); ++k) {
+    const QChar c = word[k];
+    if (c >= u'0' && c <= u'9') {
+      parsed.Context.Digit(c.unicode() - u'0');
+    } else if (c == u'u') {
+      parsed.Format = QStringLiteral("unified");
+      parsed.Context.Unified();
+    } else if (c == u'U') {
+      if (k + 1 == word.size() && ++i >= arguments.size()) throw EUsageError{QStringLiteral("-U needs a value")};
+      SetUnified(parsed, QStringLiteral("-U"), k + 1 < word.size() ? word.mid(k + 1) : arguments[i]);
+      return;
+    } else if (c == u'h') {
+      parsed.Help = true;
+      parsed.Context.OtherOption();
+    } else {
+      throw EUsageError{QStringLiteral("unknown option '-%1'").arg(c)};
+    }
+  }
 }
 
 // The three paths of a merge, and its markers labelled as git merge-file labels them.
@@ -150,11 +195,23 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
   bool onlyPaths = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (a == QLatin1String("-L") && !onlyPaths) labels.append(ValueAfter(arguments, i));
-    else if (onlyPaths || (!a.startsWith(QLatin1String("--")) && a != QLatin1String("-u"))) paths.append(a);
-    else if (a == QLatin1String("--")) onlyPaths = true;
-    else if (a == QLatin1String("--compare")) continue;
+    if (a == QLatin1String("-L") && !onlyPaths) {
+      labels.append(ValueAfter(arguments, i));
+      continue;
+    }
+    if (onlyPaths || !IsOptionWord(a)) {
+      paths.append(a);
+      continue;
+    }
+    if (!a.startsWith(QLatin1String("--"))) {
+      ParseShortOptions(arguments, i, parsed);
+      continue;
+    }
+    parsed.Context.OtherOption();
+    if (a == QLatin1String("--")) onlyPaths = true;
+    else if (a == QLatin1String("--compare")) parsed.Compare = true;
     else if (a == QLatin1String("--help")) parsed.Help = true;
+    else if (a == QLatin1String("--version")) parsed.Version = true;
     else if (a == QLatin1String("--compare-contents")) parsed.CompareContents = true;
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
     else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
@@ -165,7 +222,8 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
       parsed.Markers.Style = ValueAfter(arguments, i, {"merge", "diff3"}) == QLatin1String("diff3") ? csDiff3 : csMerge;
     else if (!SetOption(parsed.Options, a)) throw EUsageError{QStringLiteral("unknown option '%1'").arg(a)};
   }
-  if (parsed.Help) return parsed;
+  if (parsed.Help || parsed.Version) return parsed;
+  if (!parsed.Compare) throw EUsageError{QStringLiteral("options other than --help and --version need --compare")};
   if (parsed.Merge) {
     SetMergePaths(parsed, paths, labels);
     return parsed;
@@ -257,11 +315,7 @@ struct TRowCounts {
 QString StatisticsLine(qsizetype leftLines, qsizetype rightLines, const TRowCounts& counts) {
   const QString prefix = FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
                                     {qlonglong(leftLines), qlonglong(rightLines)});
-  if (counts.Total == 0) return prefix + QLatin1Char(' ') + Translate(QStringLiteral("No comparable lines."));
-  const double percent = double(counts.Equal) * 100.0 / double(counts.Total);
-  const QString format =
-      QLatin1Char(' ') + Translate(QStringLiteral("Equal lines: %d of %d (%.1f%%). Different lines: %d."));
-  return prefix + FormatText(format, {counts.Equal, counts.Total, percent, counts.Total - counts.Equal});
+  return StatisticsText(prefix, counts.Equal, counts.Total);
 }
 
 // Writes the number and a separator after it, two digits at a time.
@@ -360,13 +414,22 @@ TRowCounts WriteListing(const Lines& left, const Lines& right, ForEachRowFn forE
   return counts;
 }
 
+// One side read as UTF-8, with the format the file was in.
+struct TUtf8Side {
+  TUtf8Lines Lines;
+  TTextFormat Format;
+};
+
 // Both sides as UTF-8. The right file is read on a thread of its own while the left one is read
 // here; its result (or its error) is taken only once the left side has loaded, as if they were read
 // in turn.
-std::pair<TUtf8Lines, TUtf8Lines> LoadUtf8Sides(const QString& leftPath, const QString& rightPath) {
-  const auto load = [](const QString& path) { return TUtf8Lines(LoadTextFileAsUtf8(path).Text); };
+std::pair<TUtf8Side, TUtf8Side> LoadUtf8Sides(const QString& leftPath, const QString& rightPath) {
+  const auto load = [](const QString& path) {
+    TUtf8Text text = LoadTextFileAsUtf8(path);
+    return TUtf8Side{TUtf8Lines(std::move(text.Text)), text.Format};
+  };
   auto right = std::async(std::launch::async, load, rightPath);
-  TUtf8Lines left;
+  TUtf8Side left;
   try {
     left = load(leftPath);
   } catch (...) {
@@ -375,6 +438,20 @@ std::pair<TUtf8Lines, TUtf8Lines> LoadUtf8Sides(const QString& leftPath, const Q
   }
   return {std::move(left), right.get()};
 }
+
+// The two lists hold the same lines, not only lines equal under the comparison options.
+template <class Lines>
+bool SameLines(const Lines& left, const Lines& right) {
+  if (left.size() != right.size()) return false;
+  auto leftLines = ReaderOf(left);
+  auto rightLines = ReaderOf(right);
+  for (qsizetype i = 0; i < left.size(); ++i)
+    if (leftLines.Line(i) != rightLines.Line(i)) return false;
+  return true;
+}
+
+// A note for the user beside the output, on standard error.
+void PrintNote(const QString& note) { std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData()); }
 
 // Folder rows: the relative paths, the kind and the side whose file is newer.
 void WriteFolderTsv(const TFolderComparison& folders) {
@@ -389,15 +466,14 @@ void WriteFolderTsv(const TFolderComparison& folders) {
   }
 }
 
-// The two cells of a folder row in the listing: the path on each side that has the file, the
-// newer one followed by " new".
+// The two cells of a folder row in the listing: the window's cell texts, the newer one followed
+// by " new".
 QStringList FolderRowTexts(const TFolderComparison& folders, qsizetype row) {
-  const TDiffItem& item = folders.Items[row];
-  const auto cell = [&](bool present, TNewerSide newer) {
-    if (!present) return QString();
-    return folders.Paths[row] + (folders.Newer[row] == newer ? QStringLiteral(" new") : QString());
+  const auto cell = [&](int side, TNewerSide newer) {
+    const QString text = FolderCellText(folders, row, side);
+    return text + (!text.isEmpty() && folders.Newer[row] == newer ? QStringLiteral(" new") : QString());
   };
-  return {cell(item.LeftIndex >= 0, nsLeft), cell(item.RightIndex >= 0, nsRight)};
+  return {cell(0, nsLeft), cell(1, nsRight)};
 }
 
 void WriteFolderListing(const TFolderComparison& folders) {
@@ -415,7 +491,7 @@ bool WritePatch(const TWorkspace& workspace, const TCompareArguments& arguments)
   const QByteArray patch =
       UnifiedPatch(PatchSide(workspace, sdLeft, arguments.Left, QFileInfo(arguments.Left).lastModified()),
                    PatchSide(workspace, sdRight, arguments.Right, QFileInfo(arguments.Right).lastModified()),
-                   workspace.DiffItems(), arguments.Context);
+                   workspace.DiffItems(), arguments.Context.Lines());
   std::fwrite(patch.constData(), 1, size_t(patch.size()), stdout);
   return !patch.isEmpty();
 }
@@ -429,9 +505,17 @@ public:
   int Run() {
     if (FArguments.Left.isEmpty() || FArguments.Right.isEmpty())
       throw EVarnoqueError(Translate(QStringLiteral("Please select both left and right files.")));
-    switch (Choice()) {
+    const TAutomaticChoice choice = Choice();
+    // The options leave some differences out: the user is told which, beside rows and text (a
+    // patch keeps GNU diff's output).
+    const QString ignoring = IgnoringText(FArguments.Options);
+    if ((choice == acText || choice == acDocuments) && FArguments.Format != QLatin1String("unified") &&
+        !ignoring.isEmpty())
+      PrintNote(ignoring);
+    switch (choice) {
       case acFolders: return CompareFolders();
       case acDocuments: return CompareDocuments();
+      case acBinary: return CompareBinary();
       default: return CompareTexts();
     }
   }
@@ -475,9 +559,37 @@ private:
       FWorkspace.CompareTextFiles(FArguments.Left, FArguments.Right);
       return WriteRows();
     }
-    const auto [left, right] = LoadUtf8Sides(FArguments.Left, FArguments.Right);
+    const auto [leftSide, rightSide] = LoadUtf8Sides(FArguments.Left, FArguments.Right);
+    const TUtf8Lines& left = leftSide.Lines;
+    const TUtf8Lines& right = rightSide.Lines;
     const std::vector<TMatch> matches = ComputeMatches(left, right, FArguments.Options);
-    return WriteRows(left, right, [&](auto rowFound) { ForEachRow(matches, left, right, FArguments.Options, rowFound); });
+    const int status =
+        WriteRows(left, right, [&](auto rowFound) { ForEachRow(matches, left, right, FArguments.Options, rowFound); });
+    if (status == esDifferences) return status;
+    return EqualRowsStatus(left, right, leftSide.Format, rightSide.Format);
+  }
+
+  // Rows that are all equal still leave files that differ in their formats, or in bytes that no
+  // line shows: that counts as a difference, named on standard error. A difference that only the
+  // options ignore does not.
+  template <class Lines>
+  int EqualRowsStatus(const Lines& left, const Lines& right, const TTextFormat& leftFormat,
+                      const TTextFormat& rightFormat) const {
+    // Without options, equal rows are the same lines.
+    const bool identical = IgnoredNames(FArguments.Options).isEmpty() || SameLines(left, right);
+    const QStringList formats = FormatDifferences(leftFormat, rightFormat);
+    const bool bytesDiffer = identical && formats.isEmpty() && FileBytesDiffer(FArguments.Left, FArguments.Right);
+    const TEqualRowsNote note = EqualRowsNote(identical, formats, bytesDiffer, FArguments.Options);
+    if (!note.Text.isEmpty()) PrintNote(note.Text);
+    return note.FilesDiffer ? esDifferences : esNoDifferences;
+  }
+
+  // As GNU diff does for binary files: one line, whatever the format.
+  int CompareBinary() {
+    CheckFilesExist();
+    const TBinaryComparison comparison = CompareBinaryFiles(FArguments.Left, FArguments.Right);
+    TOutput() << BinaryComparisonText(comparison) << '\n';
+    return comparison.Differ() ? esDifferences : esNoDifferences;
   }
 
   int CompareDocuments() {
@@ -516,10 +628,7 @@ private:
       WriteFolderTsv(folders);
     } else {
       WriteFolderListing(folders);
-      TOutput() << FormatText(Translate(QStringLiteral("Compared %d files (left folder, including subfolders) vs %d "
-                                                       "files (right folder, including subfolders).")),
-                              {qlonglong(folders.LeftFileCount), qlonglong(folders.RightFileCount)})
-                << '\n';
+      TOutput() << FolderStatusText(folders) << '\n';
     }
     return ::HasDifferences(folders.Items) ? esDifferences : esNoDifferences;
   }
@@ -563,15 +672,29 @@ QStringList ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
-bool IsCompareCommand(const QStringList& arguments) {
-  return arguments.contains(QStringLiteral("--compare")) || arguments.contains(QStringLiteral("--help"));
+bool IsWindowCommand(const QStringList& arguments) {
+  for (const QString& a : arguments) {
+    if (a == QLatin1String("--")) return true;
+    if (IsOptionWord(a)) return false;
+  }
+  return true;
+}
+
+QStringList WindowPaths(QStringList arguments) {
+  arguments.removeOne(QStringLiteral("--"));
+  return arguments;
 }
 
 int RunCompareCommand(const QStringList& arguments) {
   try {
     const TCompareArguments parsed = ParseArguments(arguments);
     if (parsed.Help) {
+      std::fputs(kSynopsis, stdout);
       std::fputs(kUsage, stdout);
+      return esNoDifferences;
+    }
+    if (parsed.Version) {
+      std::printf("%s %s\n", qPrintable(appinfo::Title()), qPrintable(appinfo::VersionText()));
       return esNoDifferences;
     }
     // The process ends right after the command: the sides are left for the operating system to
@@ -580,7 +703,9 @@ int RunCompareCommand(const QStringList& arguments) {
     auto* run = new TCompareRun(parsed);
     return run->Run();
   } catch (const EUsageError& error) {
-    PrintError(error.Message + QStringLiteral("\nTry 'varnoque --help' for more information."));
+    PrintError(error.Message);
+    std::fputs(kSynopsis, stderr);
+    std::fputs("Try 'varnoque --help' for more information.\n", stderr);
   } catch (const EVarnoqueError& error) {
     PrintError(error.Message());
   } catch (const std::exception& error) {

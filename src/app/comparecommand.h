@@ -13,8 +13,11 @@ enum TExitStatus {
 // The arguments after the program name, as the command and the window read them.
 QStringList ProgramArguments(int argc, char** argv);
 
-// True when the command line asks for the headless command (or its help).
-bool IsCompareCommand(const QStringList& arguments);
+// True when the command line is the window's: no option, only paths (or "--" and paths). Any
+// other (the headless command, its help, the version, a mistake) runs without a display.
+bool IsWindowCommand(const QStringList& arguments);
+// The paths of the window's command line.
+QStringList WindowPaths(QStringList arguments);
 
 // Runs the command; the arguments follow the program name. Writes to stdout and stderr.
 int RunCompareCommand(const QStringList& arguments);

@@ -1,5 +1,6 @@
-// The program: the headless compare command, or else the window (windowmain.cpp), started as an
-// executable of its own so that a comparison in a terminal never loads the graphical libraries.
+// The program: the headless compare command (and the help, the version and the answer to a
+// mistake on the command line), or else the window (windowmain.cpp), started as an executable of
+// its own so that a comparison in a terminal never loads the graphical libraries.
 
 #include "app/comparecommand.h"
 #include "app/heapreserve.h"
@@ -14,7 +15,7 @@
 
 int main(int argc, char** argv) {
   const QStringList arguments = ProgramArguments(argc, argv);
-  if (!IsCompareCommand(arguments)) return StartWindow(argv);
+  if (IsWindowCommand(arguments)) return StartWindow(argv);
 
   PrepareHeap();
   QCoreApplication app(argc, argv);

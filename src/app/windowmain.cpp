@@ -1,4 +1,4 @@
-// The window: started by the program (main.cpp) for everything but the headless command.
+// The window: started by the program (main.cpp) for a command line of paths alone.
 
 #include "app/application.h"
 #include "app/comparecommand.h"
@@ -9,37 +9,97 @@
 #include "common/appinfo.h"
 #include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
+#include "settings/keystoresettings.h"
 #include "settings/settingsdialog.h"
+#include "update/signature.h"
 #include "update/tfrmnewversion.h"
 #include "update/updateoffer.h"
 
+#include <QList>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+namespace {
+
+QtMessageHandler gMessageHandler = nullptr;
+QList<std::pair<QtMsgType, QString>> gHeldMessages;
+
+// Qt reports a missing display with warnings, then a fatal message, and aborts: the window says so
+// in one line and ends with the status of trouble instead. The messages of a start that works
+// are handed on afterwards.
+void HoldStartMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fputs("varnoque: no display to open the window on (varnoque --compare compares without one)\n", stderr);
+    std::_Exit(esTrouble);
+  }
+  gHeldMessages.append({type, message});
+}
+
+std::unique_ptr<TApplication> OpenApplication(int& argc, char** argv) {
+  gMessageHandler = qInstallMessageHandler(HoldStartMessage);
+  auto app = std::make_unique<TApplication>(argc, argv);
+  qInstallMessageHandler(gMessageHandler);
+  for (const auto& [type, message] : std::as_const(gHeldMessages)) gMessageHandler(type, QMessageLogContext(), message);
+  gHeldMessages.clear();
+  return app;
+}
+
+// The windows the program entry makes once the start may go on: the main window first, then the
+// settings dialog and an update dialog of its own.
+struct TMainWindows {
+  TMainWindows(TUserInterface& ui, const QPixmap& updatePicture)
+      : Window(ui), Settings(ui, &Window), LaterOffer(ui, &Window) {
+    Window.SetSettingsDialog(&Settings);
+    LaterOffer.SetPicture(updatePicture);
+  }
+  TfrmMain Window;
+  TfrmSettings Settings;
+  TfrmNewVersion LaterOffer;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   PrepareHeap();
-  const QStringList arguments = ProgramArguments(argc, argv);
-  TApplication app(argc, argv);
+  const QStringList paths = WindowPaths(ProgramArguments(argc, argv));
+  const std::unique_ptr<TApplication> app = OpenApplication(argc, argv);
   QApplication::setApplicationName(appinfo::Title());
   QApplication::setWindowIcon(AppIcon(QStringLiteral("varnoque")));
   TDesktopUserInterface ui;
-  app.SetUserInterface(&ui);
+  app->SetUserInterface(&ui);
   LoadTranslations();
   InstallToolkitTranslations(Catalogue().CurrentLanguageCode());
   const QPixmap updatePicture = AppIcon(QStringLiteral("update-icon")).pixmap(QSize(64, 64));
-  if (!OfferUpdate(ui, updatePicture)) return 0;
 
-  TfrmMain window(ui);
-  ui.SetParent(&window);
-  TfrmSettings settings(ui, &window);
-  window.SetSettingsDialog(&settings);
-  TfrmNewVersion laterOffer(ui, &window);
-  laterOffer.SetPicture(updatePicture);
-  OnTerminationSignals(&window, [&window] { window.CloseWithoutAsking(); });
-  window.show();
-  // Two paths on the command line are compared as soon as the window is shown.
-  if (arguments.size() == 2) {
-    window.SetPaths(arguments[0], arguments[1]);
-    QTimer::singleShot(0, &window, [&window] { window.RunCommand([&window] { window.btnCompareClick(); }); });
+  std::unique_ptr<TMainWindows> windows;
+  const auto openWindows = [&] {
+    windows = std::make_unique<TMainWindows>(ui, updatePicture);
+    TfrmMain& window = windows->Window;
+    ui.SetParent(&window);
+    OnTerminationSignals(&window, [&window] { window.CloseWithoutAsking(); });
+    window.show();
+    QApplication::setQuitOnLastWindowClosed(true);
+    // Two paths on the command line are compared as soon as the window is shown.
+    if (paths.size() == 2) {
+      window.SetPaths(paths[0], paths[1]);
+      QTimer::singleShot(0, &window, [&window] { window.RunCommand([&window] { window.btnCompareClick(); }); });
+    }
+  };
+  if (!StoredCheckForUpdatesAtStart()) {
+    openWindows();
+    return app->exec();
   }
-  return app.exec();
+  // The update dialog may be the only window for a while: closing it does not end the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  TUpdateOffer offer(ui, updatePicture, ReleasePublicKey());
+  QObject::connect(&offer, &TUpdateOffer::Decided, app.get(), [&](bool goOn) {
+    if (goOn) openWindows();
+    else QCoreApplication::exit(0);  // no window, and no settings written
+  });
+  offer.Start();
+  return app->exec();
 }

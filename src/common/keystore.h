@@ -1,6 +1,6 @@
 #pragma once
 // The per-user key store: the few values the program keeps outside its settings file (the UI
-// language, the folder comparison's content check).
+// language, the folder comparison's content check, the update check at start).
 
 #include <QSettings>
 

@@ -2,13 +2,10 @@
 
 #include "common/appinfo.h"
 #include "common/httpstatus.h"
-#include "common/replybody.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
 
 #include <QEventLoop>
-#include <QFile>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -18,6 +15,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 // A document's text is taken up to this size; a larger answer fails the extraction instead of
 // filling the memory (the text is held once more as UTF-16, and again as lines).
 constexpr qint64 kMaxTextMegabytes = 128;
+constexpr int kReadTimeoutMs = 30000;
+// However slowly a server answers, a document gets no longer than this.
+constexpr int kDeadlineMs = 120000;
 
 QString BodyText(const QByteArray& body) {
   QString text = QString::fromUtf8(body);
@@ -35,7 +35,13 @@ bool EndedShort(const QNetworkReply& reply, const TReplyBody& body) {
   return body.Bytes.size() != announced.toLongLong();
 }
 
-TExtraction ResultOf(QNetworkReply& reply, const TReplyBody& body, bool timedOut) {
+struct TEnding {
+  bool TimedOut = false;
+  bool DeadlinePassed = false;
+  int DeadlineMs = 0;
+};
+
+TExtraction ResultOf(QNetworkReply& reply, const TReplyBody& body, const TEnding& ending) {
   TExtraction result;
   const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const int code = status.isValid() ? status.toInt() : 0;
@@ -44,7 +50,11 @@ TExtraction ResultOf(QNetworkReply& reply, const TReplyBody& body, bool timedOut
   } else if (body.TooLarge) {
     result.Error = ErrorText(FormatText(Translate(QStringLiteral("The server's answer is larger than %d MB.")),
                                         {qlonglong(kMaxTextMegabytes)}));
-  } else if (timedOut) {
+  } else if (ending.DeadlinePassed) {
+    result.Error = ErrorText(
+        FormatText(Translate(QStringLiteral("The server did not complete its answer within %d seconds.")),
+                   {qlonglong((ending.DeadlineMs + 999) / 1000)}));
+  } else if (ending.TimedOut) {
     result.Error = ErrorText(Translate(QStringLiteral("Read timed out.")));
   } else if (reply.error() != QNetworkReply::NoError) {
     result.Error = ErrorText(reply.errorString());
@@ -57,6 +67,12 @@ TExtraction ResultOf(QNetworkReply& reply, const TReplyBody& body, bool timedOut
   return result;
 }
 
+int PositiveVariable(const char* name, int fallback) {
+  bool ok = false;
+  const int configured = qEnvironmentVariableIntValue(name, &ok);
+  return ok && configured > 0 ? configured : fallback;
+}
+
 }  // namespace
 
 QUrl TikaEndpoint() {
@@ -64,37 +80,79 @@ QUrl TikaEndpoint() {
   return QUrl(configured.isEmpty() ? QStringLiteral("http://localhost:9998/tika") : configured);
 }
 
-int TikaReadTimeout() {
-  bool ok = false;
-  const int configured = qEnvironmentVariableIntValue("VARNOQUE_TIKA_TIMEOUT_MS", &ok);
-  return ok && configured > 0 ? configured : 30000;
+TTransferLimits TikaLimits() {
+  return {PositiveVariable("VARNOQUE_TIKA_TIMEOUT_MS", kReadTimeoutMs),
+          PositiveVariable("VARNOQUE_TIKA_DEADLINE_MS", kDeadlineMs), kMaxTextMegabytes << 20};
+}
+
+TTikaRequest::TTikaRequest(const QString& path, const QUrl& endpoint, const TTransferLimits& limits, QObject* parent)
+    : QObject(parent), FPath(path), FEndpoint(endpoint), FLimits(limits), FFile(path) {}
+
+TTikaRequest::~TTikaRequest() {
+  if (!FReply) return;
+  // Ended here, without a word to anyone.
+  FReply->disconnect();
+  FReply->abort();
+  delete FReply;
+}
+
+void TTikaRequest::Start() {
+  if (!FFile.open(QIODevice::ReadOnly)) {
+    TExtraction failed;
+    failed.Error = FFile.errorString();
+    QMetaObject::invokeMethod(this, [this, failed] { emit Finished(failed); }, Qt::QueuedConnection);
+    return;
+  }
+  QNetworkRequest request(FEndpoint);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+  request.setRawHeader("Accept", "text/plain; charset=utf-8");
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  SetReadTimeout(request, FLimits);
+  FReply = FClient.put(request, &FFile);
+  CollectReplyBody(FReply, FLimits.MaxBytes, FBody);
+  ArmDeadline(FReply, FLimits, FDeadlinePassed);
+  // The client's own read time-out cancels the reply; a deadline says so before it aborts.
+  connect(FReply, &QNetworkReply::errorOccurred, this, [this](QNetworkReply::NetworkError error) {
+    FTimedOut = FTimedOut || error == QNetworkReply::OperationCanceledError;
+  });
+  connect(FReply, &QNetworkReply::finished, this, &TTikaRequest::ReplyFinished);
+}
+
+void TTikaRequest::ReplyFinished() {
+  const TExtraction result = ResultOf(*FReply, FBody, {FTimedOut, FDeadlinePassed, FLimits.DeadlineMs});
+  FReply->deleteLater();
+  FReply = nullptr;
+  FFile.close();
+  emit Finished(result);
+}
+
+TDocumentExtraction::TDocumentExtraction(const QString& leftPath, const QString& rightPath, QObject* parent)
+    : QObject(parent), FPaths{leftPath, rightPath}, FEndpoint(TikaEndpoint()), FLimits(TikaLimits()) {}
+
+void TDocumentExtraction::Start() { StartSide(0); }
+
+void TDocumentExtraction::StartSide(int side) {
+  // A new client for each document: nothing is shared between the two.
+  auto* request = new TTikaRequest(FPaths[side], FEndpoint, FLimits, this);
+  connect(request, &TTikaRequest::Finished, this, [this, request, side](const TExtraction& result) {
+    request->deleteLater();
+    FResults[side] = result;
+    if (side == 0) StartSide(1);
+    else emit Finished(FResults[0], FResults[1]);
+  });
+  request->Start();
 }
 
 TExtraction ExtractTextWithTika(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    TExtraction failed;
-    failed.Error = file.errorString();
-    return failed;
-  }
-  QNetworkAccessManager client;
-  QNetworkRequest request(TikaEndpoint());
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-  request.setRawHeader("Accept", "text/plain; charset=utf-8");
-  request.setTransferTimeout(TikaReadTimeout());
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  QNetworkReply* reply = client.put(request, &file);
-  TReplyBody body;
-  CollectReplyBody(reply, kMaxTextMegabytes << 20, body);
-  bool timedOut = false;
+  TTikaRequest request(path, TikaEndpoint(), TikaLimits());
+  TExtraction result;
   QEventLoop wait;
-  QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
-  QObject::connect(reply, &QNetworkReply::errorOccurred, &wait, [&](QNetworkReply::NetworkError error) {
-    timedOut = timedOut || error == QNetworkReply::OperationCanceledError;
+  QObject::connect(&request, &TTikaRequest::Finished, &wait, [&](const TExtraction& answer) {
+    result = answer;
+    wait.quit();
   });
-  if (!reply->isFinished()) wait.exec(QEventLoop::ExcludeUserInputEvents);
-  const TExtraction result = ResultOf(*reply, body, timedOut);
-  delete reply;
+  request.Start();
+  wait.exec();
   return result;
 }
 
@@ -105,7 +163,8 @@ QString DocumentFailureText(const TExtraction& left, const TExtraction& right) {
 }
 
 QString TikaInstallHint() {
-  return FormatText(Translate(QStringLiteral("Perhaps you opted out of installing TIKA? If so, please reinstall %s "
-                                             "and confirm the TIKA installation when prompted.")),
+  return FormatText(Translate(QStringLiteral("Is an Apache Tika server running? The section \"Documents (PDF, DOCX, "
+                                             "...) through Apache Tika\" of the %s README tells how to install and "
+                                             "start one.")),
                     {appinfo::Title()});
 }

@@ -1,9 +1,18 @@
 #pragma once
 // Extracting the plain text of a document through an Apache Tika server: one PUT of the whole
-// file per document, plain text back.
+// file per document, plain text back. The exchange runs in the event loop, so nothing waits for
+// it, and it has a read time-out, a deadline and a size limit; deleting a request ends it at once.
 
+#include "common/replybody.h"
+#include "common/transferlimits.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <array>
 
 struct TExtraction {
   bool Success = false;
@@ -13,14 +22,66 @@ struct TExtraction {
 
 // http://localhost:9998/tika, or the address in VARNOQUE_TIKA_URL.
 QUrl TikaEndpoint();
-// 30 seconds for each read from the connection, or VARNOQUE_TIKA_TIMEOUT_MS milliseconds.
-int TikaReadTimeout();
+// 30 seconds for each read from the connection (VARNOQUE_TIKA_TIMEOUT_MS milliseconds), two
+// minutes for a document as a whole (VARNOQUE_TIKA_DEADLINE_MS), 128 MB of text.
+TTransferLimits TikaLimits();
 
-// Sends the file to the server and waits for the answer. The wait lets timers and painting go
-// on but no user input through, so no other command starts meanwhile.
+// One document sent to the server. Finished follows from the event loop, also for a file that
+// cannot be opened. Deleting the request ends its exchange at once, without Finished; from a slot
+// of Finished, delete it later.
+class TTikaRequest : public QObject {
+  Q_OBJECT
+
+public:
+  TTikaRequest(const QString& path, const QUrl& endpoint, const TTransferLimits& limits, QObject* parent = nullptr);
+  ~TTikaRequest() override;
+  void Start();
+
+signals:
+  void Finished(const TExtraction& result);
+
+private:
+  void ReplyFinished();
+
+  QString FPath;
+  QUrl FEndpoint;
+  TTransferLimits FLimits;
+  QFile FFile;  // the request's body: it lives as long as the client below
+  QNetworkAccessManager FClient;
+  QNetworkReply* FReply = nullptr;
+  TReplyBody FBody;
+  bool FTimedOut = false;
+  bool FDeadlinePassed = false;
+};
+
+// The two documents of a comparison: the left one first, then the right one, also when the left
+// one failed. Deleting it ends the exchange under way at once, without Finished; from a slot of
+// Finished, delete it later.
+class TDocumentExtraction : public QObject {
+  Q_OBJECT
+
+public:
+  TDocumentExtraction(const QString& leftPath, const QString& rightPath, QObject* parent = nullptr);
+  void Start();
+
+signals:
+  void Finished(const TExtraction& left, const TExtraction& right);
+
+private:
+  void StartSide(int side);
+
+  std::array<QString, 2> FPaths;
+  std::array<TExtraction, 2> FResults;
+  QUrl FEndpoint;
+  TTransferLimits FLimits;
+};
+
+// Sends the file and waits for the answer, for the headless command: it has no event loop but
+// this one, and nothing else to do meanwhile.
 TExtraction ExtractTextWithTika(const QString& path);
 
 // "Comparison failed." with one line per side: "Left: OK" or "Left: " and the side's error.
 QString DocumentFailureText(const TExtraction& left, const TExtraction& right);
-// The hint that the Tika server may not have been installed, naming the program.
+// The hint that the Tika server may not be running, and where the program's README tells how to
+// start one.
 QString TikaInstallHint();

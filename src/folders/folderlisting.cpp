@@ -1,19 +1,27 @@
 #include "folders/folderlisting.h"
 
 #include "folders/filecontents.h"
+#include "i18n/format.h"
+#include "i18n/translations.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPair>
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <numeric>
+#include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,49 +95,140 @@ QByteArray EncodeName(const QString& name) {
 
 qint64 MillisecondsOf(const timespec& time) { return std::max<qint64>(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, 0); }
 
+TFileFacts FactsOf(const struct stat& info) { return {qint64(info.st_size), MillisecondsOf(info.st_mtim)}; }
+
 using TFolderId = QPair<quint64, quint64>;  // device and inode
 
-// The names in the folder, read whole before any of them is followed, so a deep tree keeps only
-// one folder open at a time. False when the folder cannot be read or is one of `descent`.
-bool ReadFolder(const QByteArray& folder, const QSet<TFolderId>& descent, TFolderId& id, QList<QByteArray>& names) {
-  DIR* dir = ::opendir(folder.constData());
-  if (!dir) return false;
-  struct stat self {};
-  const bool fresh = ::fstat(::dirfd(dir), &self) == 0 && !descent.contains(TFolderId(self.st_dev, self.st_ino));
-  id = TFolderId(self.st_dev, self.st_ino);
-  while (fresh) {
-    const dirent* entry = ::readdir(dir);
-    if (!entry) break;
-    const QByteArray name(entry->d_name);
-    if (name != "." && name != "..") names.append(name);
+TFolderId IdOf(const struct stat& info) { return TFolderId(info.st_dev, info.st_ino); }
+
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The name with its ASCII letters in the other case; empty when it has none.
+QByteArray OtherCase(const QByteArray& name) {
+  QByteArray other = name;
+  bool changed = false;
+  for (char& c : other) {
+    if (c >= 'a' && c <= 'z') c = char(c - 32), changed = true;
+    else if (c >= 'A' && c <= 'Z') c = char(c + 32), changed = true;
   }
-  ::closedir(dir);
-  return fresh;
+  return changed ? other : QByteArray();
 }
 
-// Folders on the way from the root to the folder being listed: a link back into one of them
-// would otherwise be followed without end. Paths are the file system's own bytes.
-void ListFolder(const QByteArray& root, const QByteArray& folder, TPathList& side, TPathList& all,
-                QSet<TFolderId>& descent) {
-  TFolderId id;
-  QList<QByteArray> names;
-  if (!ReadFolder(folder, descent, id, names)) return;
-  descent.insert(id);
-  for (const QByteArray& name : names) {
-    const QByteArray full = folder + name;
-    struct stat info {};
-    const bool found = ::stat(full.constData(), &info) == 0;  // links followed
-    if (found && S_ISDIR(info.st_mode)) {
-      ListFolder(root, full + '/', side, all, descent);
-      continue;
+// Lists one tree. The folders of the tree are listed first and the links to folders after them,
+// so that a folder is listed under its own path rather than under a link's, whatever order the
+// names come in.
+class TTreeLister {
+public:
+  explicit TTreeLister(TTreeListing& out) : FOut(out) {}
+
+  void List(const QByteArray& root) {
+    ListFolder(root, QByteArray());
+    // Links found while following links are followed in turn, a generation at a time.
+    while (!FLinks.empty()) {
+      std::vector<TPendingLink> generation;
+      generation.swap(FLinks);
+      std::sort(generation.begin(), generation.end(),
+                [](const TPendingLink& a, const TPendingLink& b) { return a.Relative < b.Relative; });
+      for (const TPendingLink& link : generation) {
+        if (FListed.contains(link.Folder)) AddLink(link.Relative, link.Target, link.Facts);
+        else ListFolder(link.Full + '/', link.Relative + '/');
+      }
     }
-    const QString relative = DecodeName(QByteArrayView(full).sliced(root.size()));
-    const TFileFacts facts = found ? TFileFacts{qint64(info.st_size), MillisecondsOf(info.st_mtim)} : TFileFacts{};
-    side.Add(relative, facts);
-    all.Add(relative, facts);
   }
-  descent.remove(id);
-}
+
+private:
+  struct TPendingLink {
+    QByteArray Full;
+    QByteArray Relative;
+    QByteArray Target;
+    TFolderId Folder;
+    TFileFacts Facts;
+  };
+
+  void Add(const QByteArray& relative, TEntryKind kind, const TFileFacts& facts, const QByteArray& target,
+           const QString& detail) {
+    FOut.Entries.append({relative.isEmpty() ? QStringLiteral(".") : DecodeName(relative), kind, facts, target, detail});
+  }
+
+  void AddLink(const QByteArray& relative, const QByteArray& target, const TFileFacts& facts) {
+    Add(relative, ekLink, facts, target, ShownName(DecodeName(target)));
+  }
+
+  void AddUnreadable(const QByteArray& relative, int error) { Add(relative, ekUnreadable, {}, {}, ErrorText(error)); }
+
+  // The names in the folder, read whole before any of them is followed, so a deep tree keeps
+  // only one folder open at a time. `folder` and `relative` end with '/' (relative is empty for
+  // the root).
+  void ListFolder(const QByteArray& folder, const QByteArray& relative) {
+    DIR* dir = ::opendir(folder.constData());
+    const QByteArray self = relative.chopped(relative.isEmpty() ? 0 : 1);
+    if (!dir) return AddUnreadable(self, errno);
+    struct stat info {};
+    if (::fstat(::dirfd(dir), &info) == 0) FListed.insert(IdOf(info), self.isEmpty() ? QByteArray(".") : self);
+    QList<QByteArray> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+      const QByteArray name(entry->d_name);
+      if (name != "." && name != "..") names.append(name);
+    }
+    const int readError = errno;
+    ::closedir(dir);
+    if (readError != 0) return AddUnreadable(self, readError);
+    for (const QByteArray& name : names) ListEntry(folder, relative, name);
+  }
+
+  void ListEntry(const QByteArray& folder, const QByteArray& relativeFolder, const QByteArray& name) {
+    const QByteArray full = folder + name;
+    const QByteArray relative = relativeFolder + name;
+    struct stat info {};
+    if (::lstat(full.constData(), &info) != 0) {
+      if (errno != ENOENT) AddUnreadable(relative, errno);  // gone meanwhile: nothing to list
+      return;
+    }
+    ProbeCase(folder, name, info);
+    if (S_ISDIR(info.st_mode)) {
+      // A folder met again (below a followed link, or through a bind mount) names the path it
+      // is listed under.
+      const auto listed = FListed.constFind(IdOf(info));
+      if (listed != FListed.cend()) AddLink(relative, *listed, FactsOf(info));
+      else ListFolder(full + '/', relative + '/');
+    } else if (S_ISLNK(info.st_mode)) {
+      ListLink(full, relative, info);
+    } else if (::faccessat(AT_FDCWD, full.constData(), R_OK, AT_EACCESS) != 0) {
+      AddUnreadable(relative, errno);
+    } else {
+      Add(relative, ekFile, FactsOf(info), {}, {});
+    }
+  }
+
+  void ListLink(const QByteArray& full, const QByteArray& relative, const struct stat& info) {
+    QByteArray target(qsizetype(info.st_size > 0 ? info.st_size : PATH_MAX), Qt::Uninitialized);
+    const ssize_t length = ::readlink(full.constData(), target.data(), size_t(target.size()));
+    if (length < 0) return AddUnreadable(relative, errno);
+    target.truncate(qsizetype(length));
+    struct stat followed {};
+    if (::stat(full.constData(), &followed) == 0 && S_ISDIR(followed.st_mode))
+      FLinks.push_back({full, relative, target, IdOf(followed), FactsOf(info)});
+    else
+      AddLink(relative, target, FactsOf(info));
+  }
+
+  // Whether the file system takes a name in the other case for the same entry: asked once, of the
+  // first name that has letters.
+  void ProbeCase(const QByteArray& folder, const QByteArray& name, const struct stat& info) {
+    if (FCaseProbed) return;
+    const QByteArray other = OtherCase(name);
+    if (other.isEmpty()) return;
+    FCaseProbed = true;
+    struct stat otherInfo {};
+    FOut.CaseInsensitive = ::lstat((folder + other).constData(), &otherInfo) == 0 && IdOf(otherInfo) == IdOf(info);
+  }
+
+  TTreeListing& FOut;
+  QHash<TFolderId, QByteArray> FListed;  // each folder listed, with its relative path
+  std::vector<TPendingLink> FLinks;
+  bool FCaseProbed = false;
+};
 
 // The file of a differing pair written later; none when either time is unknown or both are equal.
 TNewerSide NewerOf(const TFileFacts& left, const TFileFacts& right) {
@@ -137,53 +236,82 @@ TNewerSide NewerOf(const TFileFacts& left, const TFileFacts& right) {
   return left.ModifiedMs > right.ModifiedMs ? nsLeft : nsRight;
 }
 
-}  // namespace
-
-bool TPathList::Add(const QString& relativePath, const TFileFacts& facts) {
-  const QString folded = relativePath.toCaseFolded();
-  if (FPositions.contains(folded)) return false;
-  FPositions.insert(folded, int(FPaths.size()));
-  FPaths.append(relativePath);
-  FFacts.append(facts);
-  return true;
-}
-
-void TPathList::Sort() {
+// The order of the rows: the user's collation without regard to case, then the case-folded code
+// points, then the exact ones (case twins, capitals first).
+std::vector<int> SortedOrder(const QStringList& paths) {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::vector<int> order(FPaths.size());
+  std::vector<int> order(paths.size());
   std::iota(order.begin(), order.end(), 0);
-  std::vector<QString> folded(FPaths.size());
+  std::vector<QString> folded(paths.size());
   std::vector<QCollatorSortKey> keys;
-  keys.reserve(FPaths.size());
-  for (qsizetype i = 0; i < FPaths.size(); ++i) {
-    folded[i] = FPaths[i].toCaseFolded();
+  keys.reserve(paths.size());
+  for (qsizetype i = 0; i < paths.size(); ++i) {
+    folded[i] = paths[i].toCaseFolded();
     // Collated after folding: not every collation ignores case when asked to (the C locale's
     // compares code points, capitals first).
     keys.push_back(collator.sortKey(folded[i]));
   }
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
     const int byCollation = keys[a].compare(keys[b]);
-    return byCollation != 0 ? byCollation < 0 : folded[a] < folded[b];
+    if (byCollation != 0) return byCollation < 0;
+    if (folded[a] != folded[b]) return folded[a] < folded[b];
+    return paths[a] < paths[b];
   });
-  QStringList sorted;
-  QList<TFileFacts> sortedFacts;
-  sorted.reserve(FPaths.size());
-  sortedFacts.reserve(FPaths.size());
-  for (int i = 0; i < int(order.size()); ++i) {
-    sorted.append(FPaths[order[i]]);
-    sortedFacts.append(FFacts[order[i]]);
-    FPositions[folded[order[i]]] = i;
-  }
-  FPaths = std::move(sorted);
-  FFacts = std::move(sortedFacts);
+  return order;
 }
 
-int TPathList::IndexOf(const QString& relativePath) const { return FPositions.value(relativePath.toCaseFolded(), -1); }
+// One side sorted into row order, and the key each entry pairs by.
+struct TSortedSide {
+  QList<TFolderEntry> Entries;
+  QStringList Keys;
+};
 
-void ListFilesRecursive(const QString& root, const QString& folder, TPathList& side, TPathList& all) {
-  QSet<TFolderId> descent;
-  ListFolder(QFile::encodeName(WithDelimiter(root)), QFile::encodeName(WithDelimiter(folder)), side, all, descent);
+TSortedSide SortSide(QList<TFolderEntry> entries) {
+  QStringList paths;
+  paths.reserve(entries.size());
+  for (const TFolderEntry& entry : std::as_const(entries)) paths.append(entry.Path);
+  TSortedSide side;
+  side.Entries.reserve(entries.size());
+  for (int i : SortedOrder(paths)) side.Entries.append(std::move(entries[i]));
+  return side;
+}
+
+// Pairing keys: the path itself; where either tree ignores case, the case-folded path, except for
+// names that a case-sensitive tree holds in several spellings, which pair by their exact spelling.
+void SetPairingKeys(std::array<TSortedSide, 2>& sides, bool caseInsensitive) {
+  QHash<QString, int> spellings;  // folded path -> most entries of one side with it
+  if (caseInsensitive) {
+    for (const TSortedSide& side : sides) {
+      QHash<QString, int> counts;
+      for (const TFolderEntry& entry : side.Entries) ++counts[entry.Path.toCaseFolded()];
+      for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+        spellings[count.key()] = std::max(spellings.value(count.key()), count.value());
+    }
+  }
+  for (TSortedSide& side : sides) {
+    side.Keys.reserve(side.Entries.size());
+    for (const TFolderEntry& entry : std::as_const(side.Entries)) {
+      const QString folded = caseInsensitive ? entry.Path.toCaseFolded() : QString();
+      // The two kinds of key never meet: an exact key starts with '=', a folded one with '~'.
+      side.Keys.append(caseInsensitive && spellings.value(folded) == 1 ? QLatin1Char('~') + folded
+                                                                       : QLatin1Char('=') + entry.Path);
+    }
+  }
+}
+
+TDiffKind KindOfPair(const TFolderEntry& left, const TFolderEntry& right) {
+  if (left.Kind == ekUnreadable || right.Kind == ekUnreadable || left.Kind != right.Kind) return dkDifferent;
+  if (left.Kind == ekLink) return left.Target == right.Target ? dkEqual : dkDifferent;
+  return left.Facts.Size >= 0 && left.Facts.Size == right.Facts.Size ? dkEqual : dkDifferent;
+}
+
+}  // namespace
+
+TTreeListing ListTree(const QString& root) {
+  TTreeListing listing;
+  TTreeLister(listing).List(QFile::encodeName(WithDelimiter(root)));
+  return listing;
 }
 
 qint64 FileSizeOf(const QString& path) {
@@ -191,56 +319,95 @@ qint64 FileSizeOf(const QString& path) {
   return info.exists() && !info.isDir() ? info.size() : -1;
 }
 
+qsizetype TFolderComparison::DifferentRows() const {
+  return std::count_if(Items.cbegin(), Items.cend(), [](const TDiffItem& item) { return item.Kind != dkEqual; });
+}
+
 TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot, bool compareContents) {
-  const QString left = WithDelimiter(leftRoot);
-  const QString right = WithDelimiter(rightRoot);
-  TPathList leftList, rightList, all;
-  ListFilesRecursive(left, left, leftList, all);
-  ListFilesRecursive(right, right, rightList, all);
-  leftList.Sort();
-  rightList.Sort();
-  all.Sort();
+  return CompareTreeListings(leftRoot, ListTree(leftRoot), rightRoot, ListTree(rightRoot), compareContents);
+}
+
+TFolderComparison CompareTreeListings(const QString& leftRoot, TTreeListing left, const QString& rightRoot,
+                                      TTreeListing right, bool compareContents) {
+  const QString roots[2] = {WithDelimiter(leftRoot), WithDelimiter(rightRoot)};
+  const bool caseInsensitive = left.CaseInsensitive || right.CaseInsensitive;
+  std::array<TSortedSide, 2> sides = {SortSide(std::move(left.Entries)), SortSide(std::move(right.Entries))};
+  SetPairingKeys(sides, caseInsensitive);
+
+  // The rows: every key of either side, shown in the left tree's spelling where it has one.
+  QHash<QString, int> positions[2];
+  QStringList rowPaths;
+  QList<QString> rowKeys;
+  for (int s = 0; s < 2; ++s) {
+    for (int i = 0; i < sides[s].Keys.size(); ++i) {
+      positions[s].insert(sides[s].Keys[i], i);
+      if (s == 1 && positions[0].contains(sides[s].Keys[i])) continue;
+      rowKeys.append(sides[s].Keys[i]);
+      rowPaths.append(sides[s].Entries[i].Path);
+    }
+  }
 
   TFolderComparison result;
   result.Roots[0] = leftRoot;
   result.Roots[1] = rightRoot;
-  result.LeftFileCount = leftList.Count();
-  result.RightFileCount = rightList.Count();
-  result.LeftPaths = leftList.Paths();
-  result.RightPaths = rightList.Paths();
+  result.LeftFileCount = sides[0].Entries.size();
+  result.RightFileCount = sides[1].Entries.size();
+  for (int s = 0; s < 2; ++s)
+    for (const TFolderEntry& entry : std::as_const(sides[s].Entries))
+      (s == 0 ? result.LeftPaths : result.RightPaths).append(entry.Path);
   // Same-size pairs whose bytes decide, with their rows; each file as the listing reached it.
   std::vector<TPathPair> byteChecks;
   QList<qsizetype> checkedRows;
-  const QByteArray leftBytes = QFile::encodeName(left);
-  const QByteArray rightBytes = QFile::encodeName(right);
-  for (const QString& path : all.Paths()) {
+  for (int row : SortedOrder(rowPaths)) {
     TDiffItem item;
-    item.LeftIndex = leftList.IndexOf(path);
-    item.RightIndex = rightList.IndexOf(path);
-    if (item.LeftIndex >= 0 && item.RightIndex >= 0) {
-      // Each side's file as the listing found it: names that differ only in case are one entry.
-      const qint64 size = leftList.Facts(item.LeftIndex).Size;
-      const bool sameSize = size >= 0 && size == rightList.Facts(item.RightIndex).Size;
-      item.Kind = sameSize ? dkEqual : dkDifferent;
-      if (sameSize && compareContents) {
+    item.LeftIndex = positions[0].value(rowKeys[row], -1);
+    item.RightIndex = positions[1].value(rowKeys[row], -1);
+    const TFolderEntry* entries[2] = {item.LeftIndex >= 0 ? &sides[0].Entries[item.LeftIndex] : nullptr,
+                                      item.RightIndex >= 0 ? &sides[1].Entries[item.RightIndex] : nullptr};
+    if (entries[0] && entries[1]) {
+      item.Kind = KindOfPair(*entries[0], *entries[1]);
+      if (item.Kind == dkEqual && entries[0]->Kind == ekFile && compareContents) {
         checkedRows.append(result.Items.size());
-        byteChecks.emplace_back(leftBytes + EncodeName(leftList.Paths()[item.LeftIndex]),
-                                rightBytes + EncodeName(rightList.Paths()[item.RightIndex]));
+        byteChecks.emplace_back(QFile::encodeName(roots[0]) + EncodeName(entries[0]->Path),
+                                QFile::encodeName(roots[1]) + EncodeName(entries[1]->Path));
       }
     } else {
-      item.Kind = item.LeftIndex >= 0 ? dkLeftOnly : dkRightOnly;
+      item.Kind = entries[0] ? dkLeftOnly : dkRightOnly;
     }
+    for (int s = 0; s < 2; ++s)
+      result.Notes[s].append(entries[s] ? TEntryNote{entries[s]->Kind, entries[s]->Detail} : TEntryNote{});
     result.Items.append(item);
-    result.Paths.append(ShownName(path));
+    result.Paths.append(ShownName(rowPaths[row]));
   }
   const std::vector<char> sameBytes = SameFileBytesOfPairs(byteChecks);
   for (size_t i = 0; i < sameBytes.size(); ++i)
     if (!sameBytes[i]) result.Items[checkedRows[qsizetype(i)]].Kind = dkDifferent;
   for (const TDiffItem& item : std::as_const(result.Items)) {
     const bool paired = item.Kind == dkDifferent && item.LeftIndex >= 0 && item.RightIndex >= 0;
-    result.Newer.append(paired ? NewerOf(leftList.Facts(item.LeftIndex), rightList.Facts(item.RightIndex)) : nsNone);
+    result.Newer.append(paired ? NewerOf(sides[0].Entries[item.LeftIndex].Facts, sides[1].Entries[item.RightIndex].Facts)
+                               : nsNone);
   }
   return result;
+}
+
+QString FolderCellText(const TFolderComparison& folders, qsizetype row, int side) {
+  const TDiffItem& item = folders.Items[row];
+  if ((side == 0 ? item.LeftIndex : item.RightIndex) < 0) return QString();
+  const TEntryNote& note = folders.Notes[side][row];
+  switch (note.Kind) {
+    case ekLink: return folders.Paths[row] + QStringLiteral(" -> ") + note.Detail;
+    case ekUnreadable:
+      return folders.Paths[row] + QLatin1Char(' ') +
+             FormatText(Translate(QStringLiteral("(cannot be read: %s)")), {note.Detail});
+    default: return folders.Paths[row];
+  }
+}
+
+QString FolderStatusText(const TFolderComparison& folders) {
+  return FormatText(Translate(QStringLiteral("Compared %d files (left folder, including subfolders) vs %d files "
+                                             "(right folder, including subfolders).")),
+                    {qlonglong(folders.LeftFileCount), qlonglong(folders.RightFileCount)}) +
+         QLatin1Char(' ') + FormatText(Translate(QStringLiteral("Different rows: %d.")), {qlonglong(folders.DifferentRows())});
 }
 
 std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row) {

@@ -1,46 +1,53 @@
 #pragma once
-// Listing two folder trees and pairing their files by relative path. Files are equal when their
-// sizes are equal (and, when asked, their bytes); the later file of a differing pair is the newer
-// one.
+// Listing two folder trees and pairing their entries by relative path. Files are equal when their
+// sizes are equal (and, when asked, their bytes); symbolic links are equal when their targets
+// are; an entry that cannot be read is never equal. The later file of a differing pair is the
+// newer one.
 
 #include "diff/diffengine.h"
 
-#include <QHash>
+#include <QList>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
-// What the listing found out about one file: its size (-1 when it could not be read) and its
+// What the listing found out about one entry: its size (-1 when it could not be read) and its
 // last-write time in milliseconds since the epoch (0 when it could not be read).
 struct TFileFacts {
   qint64 Size = -1;
   qint64 ModifiedMs = 0;
 };
 
-// The relative paths of one tree (or of both), sorted in the user's collation without regard
-// to case; a path equal to one already present, ignoring case, is not added again.
-class TPathList {
-public:
-  // False when an equal path (ignoring case) is already present.
-  bool Add(const QString& relativePath, const TFileFacts& facts = {});
-  // Sorts the paths; positions are valid afterwards.
-  void Sort();
-  int IndexOf(const QString& relativePath) const;
-  const QStringList& Paths() const { return FPaths; }
-  const TFileFacts& Facts(int index) const { return FFacts[index]; }
-  qsizetype Count() const { return FPaths.size(); }
-
-private:
-  QStringList FPaths;
-  QList<TFileFacts> FFacts;  // per path
-  QHash<QString, int> FPositions;  // case-folded path -> position in FPaths
+// What a tree holds at a relative path.
+enum TEntryKind : quint8 {
+  ekFile,        // a file (or a named pipe, a device: anything but a folder or a link)
+  ekLink,        // a symbolic link that is not followed: to a file, to nothing, or to a folder
+                 // listed already
+  ekUnreadable,  // a folder or file that cannot be read
 };
 
-// Adds every file below the folder (hidden ones included, links to folders followed once per
-// descent) to the side list and the union list. A folder that cannot be read adds nothing. Bytes
-// of a name that are not UTF-8 become U+DC80..U+DCFF, one for each byte, so that no name is
-// lost or taken for another.
-void ListFilesRecursive(const QString& root, const QString& folder, TPathList& side, TPathList& all);
+struct TFolderEntry {
+  QString Path;  // relative to the root, '/' between names; "." for a root that cannot be read
+  TEntryKind Kind = ekFile;
+  TFileFacts Facts;
+  QByteArray Target;  // a link's target, as the file system holds it
+  QString Detail;     // a link's target as shown, or why the entry cannot be read
+};
+
+// One tree: every file, link and unreadable entry below the root, in no particular order.
+struct TTreeListing {
+  QList<TFolderEntry> Entries;
+  // The tree's file system takes names that differ only in case for the same name.
+  bool CaseInsensitive = false;
+};
+
+// Lists the tree below the folder, hidden entries included. Each real folder (by device and
+// inode) is listed once: the folders of the tree itself first, then those that links lead to,
+// under the link's path; a link to a folder listed already is an entry of its own. Bytes of a
+// name that are not UTF-8 become U+DC80..U+DCFF, one for each byte, so that no name is lost or
+// taken for another.
+TTreeListing ListTree(const QString& root);
 
 // The file's size; -1 when no file is found at the path.
 qint64 FileSizeOf(const QString& path);
@@ -48,23 +55,44 @@ qint64 FileSizeOf(const QString& path);
 // Which file of a differing pair was written later.
 enum TNewerSide : quint8 { nsNone, nsLeft, nsRight };
 
+// What one side holds at a row besides a plain file, for the cell to say.
+struct TEntryNote {
+  TEntryKind Kind = ekFile;
+  QString Detail;  // the link's target, or why the entry cannot be read
+};
+
 struct TFolderComparison {
   QString Roots[2];          // the left and the right folder, as given
-  qsizetype LeftFileCount = 0;
+  qsizetype LeftFileCount = 0;   // entries listed on the left: files, links and unreadable ones
   qsizetype RightFileCount = 0;
   TDiffItems Items;
-  QStringList Paths;         // per row: the relative path, shown on each side that has the file
+  QStringList Paths;         // per row: the relative path, shown on each side that has the entry
   QList<TNewerSide> Newer;   // per row
   // Each tree's relative paths as that tree spells them, by LeftIndex and RightIndex.
   QStringList LeftPaths;
   QStringList RightPaths;
+  // Per side (0 left, 1 right), per row: what the side holds there.
+  std::array<QList<TEntryNote>, 2> Notes;
+
+  qsizetype DifferentRows() const;
 };
 
 // With compareContents, files of equal size are also compared byte by byte; a pair whose bytes
-// differ, or whose files cannot be read, is different.
+// differ, or whose files cannot be read, is different. Names that differ only in case are two
+// rows, unless either tree's file system takes them for the same name.
 TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot, bool compareContents = false);
+// The same for two trees listed already.
+TFolderComparison CompareTreeListings(const QString& leftRoot, TTreeListing left, const QString& rightRoot,
+                                      TTreeListing right, bool compareContents = false);
 
-// A row whose file is on both sides: the folders compared, the row's path and the two files.
+// The text of a row's cell on a side (0 left, 1 right): the path, a link's target after " -> ",
+// or "(cannot be read: ...)" with the reason; empty when the side lacks the entry.
+QString FolderCellText(const TFolderComparison& folders, qsizetype row, int side);
+
+// The status line: the entries of each side and how many rows differ.
+QString FolderStatusText(const TFolderComparison& folders);
+
+// A row whose entry is on both sides: the folders compared, the row's path and the two files.
 struct TFolderPair {
   QString LeftRoot;
   QString RightRoot;
@@ -73,5 +101,5 @@ struct TFolderPair {
   QString RightPath;
 };
 
-// The pair that a row shows; none for a row whose file is on one side only.
+// The pair that a row shows; none for a row whose entry is on one side only.
 std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row);

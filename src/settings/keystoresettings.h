@@ -5,3 +5,10 @@
 // compared byte by byte. Off when never stored.
 bool StoredCompareFolderContents();
 bool SaveStoredCompareFolderContents(bool on);
+
+// "Check for updates at start": the program asks the maker's server for a newer version before
+// its window opens. When never stored: on, except where the program was installed from the
+// Debian package, which does not call home unless asked to.
+bool DefaultCheckForUpdatesAtStart();
+bool StoredCheckForUpdatesAtStart();
+bool SaveStoredCheckForUpdatesAtStart(bool on);

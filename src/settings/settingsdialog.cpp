@@ -2,6 +2,7 @@
 
 #include "common/userinterface.h"
 #include "i18n/translations.h"
+#include "settings/keystoresettings.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -69,9 +70,13 @@ void FitToTexts(TfrmSettings& d) {
   const int gridWidth = std::max({kGridWidth, fontX + fontWidth + 10, swatchX + d.btnColorAddedLines->width() + 10});
   d.GroupBox2->setGeometry(8 + optionsWidth + 8, d.GroupBox2->y(), gridWidth, d.GroupBox2->height());
 
-  const int client = 8 + optionsWidth + 8 + gridWidth + 8;
+  // The update switch stands between "Set Defaults" and OK.
   const int buttonWidth = WidestText(buttons, kButtonWidth);
+  const int switchWidth = d.chkCheckForUpdates->sizeHint().width();
+  const int client = std::max(8 + optionsWidth + 8 + gridWidth + 8,
+                              8 + buttonWidth + 12 + switchWidth + 12 + 2 * buttonWidth + 16);
   for (QPushButton* button : buttons) SetWidth(button, buttonWidth);
+  d.chkCheckForUpdates->setGeometry(8 + buttonWidth + 12, d.Button3->y(), switchWidth, d.Button3->height());
   d.Button2->move(client - 8 - buttonWidth, d.Button2->y());
   d.Button1->move(d.Button2->x() - 8 - buttonWidth, d.Button1->y());
   // Set before the dialog centres itself on the main window as it is shown.
@@ -125,6 +130,7 @@ TfrmSettings::TfrmSettings(TUserInterface& ui, QWidget* parent) : QDialog(parent
   btnColorChangedLines = AddSwatch(Label4, 144);
   btnColorDifferentTextInLine = AddSwatch(Label5, 174);
   Button3 = AddButton(8, &TfrmSettings::Button3Click);
+  chkCheckForUpdates = new QCheckBox(this);
   Button1 = AddButton(kClientWidth - 2 * 96 - 16, &TfrmSettings::Button1Click);
   Button2 = AddButton(kClientWidth - 96 - 8, &TfrmSettings::Button2Click);
   FontDialog1Font = DefaultGridFont(FDefaultFontSize);
@@ -191,6 +197,7 @@ void TfrmSettings::FormShow() {
   text(Label4, "Changed Lines:");
   text(Label5, "Different text (bkgr):");
   text(Button3, "Set Defaults");
+  text(chkCheckForUpdates, "Check for updates at start");
   text(Button1, "OK");
   text(Button2, "Cancel");
   FitToTexts(*this);
@@ -209,6 +216,7 @@ void TfrmSettings::Button3Click() {
     option->setChecked(false);
   chkShowLineNumbers->setChecked(true);
   chkShowGridLines->setChecked(true);
+  chkCheckForUpdates->setChecked(DefaultCheckForUpdatesAtStart());
   FontDialog1Font = DefaultGridFont(FDefaultFontSize);
   FontDialog1Color = clWindowText;
   btnColorAddedLines->SetValue(clDefaultAddedLines);

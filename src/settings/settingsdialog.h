@@ -1,8 +1,8 @@
 #pragma once
 // The settings dialog: the six comparison options, the folder comparison's content check, the
-// grid's display switches, its font and the four colours. It only edits its controls; the main
-// window fills it before showing it and takes the values over when the user confirms with OK (the
-// dialog's tag is then 1).
+// grid's display switches, its font and the four colours, and the update check at start. It only
+// edits its controls; the main window fills it before showing it and takes the values over when
+// the user confirms with OK (the dialog's tag is then 1).
 
 #include "view/colorvalue.h"
 
@@ -73,6 +73,8 @@ public:
   TColorSwatch* btnColorChangedLines;
   TColorSwatch* btnColorDifferentTextInLine;
   QPushButton* Button3;
+  // Beside "Set Defaults", in the row of the buttons.
+  QCheckBox* chkCheckForUpdates;
   QPushButton* Button1;
   QPushButton* Button2;
 

@@ -25,6 +25,30 @@ bool IsReadableFile(const QString& path) {
   return QFileInfo(path).isFile() || path == QLatin1String("/dev/null");
 }
 
+qint64 FirstDifferingByte(const QString& leftPath, const QString& rightPath) {
+  constexpr qint64 kBlock = 64 * 1024;
+  QFile left(leftPath), right(rightPath);
+  for (auto [file, path] : {std::pair{&left, &leftPath}, std::pair{&right, &rightPath}})
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) FailWith("Cannot open the file \"%s\": %s", *path, *file);
+  QByteArray leftBlock(kBlock, Qt::Uninitialized), rightBlock(kBlock, Qt::Uninitialized);
+  for (qint64 offset = 0;;) {
+    const qint64 leftCount = left.read(leftBlock.data(), kBlock);
+    const qint64 rightCount = right.read(rightBlock.data(), kBlock);
+    if (leftCount < 0) FailWith("Cannot read the file \"%s\": %s", leftPath, left);
+    if (rightCount < 0) FailWith("Cannot read the file \"%s\": %s", rightPath, right);
+    const qint64 common = std::min(leftCount, rightCount);
+    const auto mismatch = std::mismatch(leftBlock.cbegin(), leftBlock.cbegin() + common, rightBlock.cbegin());
+    if (mismatch.first != leftBlock.cbegin() + common) return offset + (mismatch.first - leftBlock.cbegin());
+    if (leftCount != rightCount) return offset + common;
+    if (leftCount == 0) return -1;
+    offset += common;
+  }
+}
+
+bool FileBytesDiffer(const QString& leftPath, const QString& rightPath) {
+  return QFileInfo(leftPath).size() != QFileInfo(rightPath).size() || FirstDifferingByte(leftPath, rightPath) >= 0;
+}
+
 QByteArray ReadFileBytes(const QString& path, qint64 maxBytes) {
   QFile file(path);
   // Unbuffered: the bytes go straight into the result, without a second copy.

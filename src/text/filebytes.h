@@ -12,5 +12,12 @@ QByteArray ReadFileBytes(const QString& path, qint64 maxBytes = -1);
 // Pipes and other devices are not: reading them might never end.
 bool IsReadableFile(const QString& path);
 
+// Where the two files' bytes first differ: the offset of the first byte that differs, or the
+// shorter file's size when it is the beginning of the other; -1 when they hold the same bytes.
+// Raises EVarnoqueError when either cannot be read.
+qint64 FirstDifferingByte(const QString& leftPath, const QString& rightPath);
+// Whether the files' bytes differ: files of other sizes do without being read.
+bool FileBytesDiffer(const QString& leftPath, const QString& rightPath);
+
 // The path as the user's system writes it, for messages.
 QString DisplayPath(const QString& path);

@@ -1,10 +1,32 @@
 #pragma once
-// The program entry's update offer, before any window exists.
+// The program entry's update offer, before any window exists: the version check and, when it
+// found a newer version, the update dialog shown modally.
 
+#include "update/versioncheck.h"
+
+#include <QObject>
 #include <QPixmap>
 
 class TUserInterface;
 
-// Runs the version check and, when it found a newer version, shows the update dialog with the
-// picture modally. False when the program is to end at once (the dialog closed with tag 0).
-bool OfferUpdate(TUserInterface& ui, const QPixmap& picture = {});
+class TUpdateOffer : public QObject {
+  Q_OBJECT
+
+public:
+  // The check believes pages signed with the private half of the public key (32 bytes).
+  TUpdateOffer(TUserInterface& ui, const QPixmap& picture, const QByteArray& publicKey, QObject* parent = nullptr);
+
+  // Runs the check; Decided follows from the event loop.
+  void Start();
+
+signals:
+  // False when the program is to end at once (the dialog closed with tag 0).
+  void Decided(bool goOn);
+
+private:
+  void CheckFinished(bool notice);
+
+  TUserInterface& FUi;
+  QPixmap FPicture;
+  TVersionCheck FCheck;
+};

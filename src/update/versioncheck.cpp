@@ -1,17 +1,21 @@
 #include "update/versioncheck.h"
 
 #include "common/appinfo.h"
-#include "common/replybody.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "update/signature.h"
 #include "update/versionpage.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
+#include <QCryptographicHash>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <optional>
+#include <utility>
+
+const QString kVersionPagePath = QStringLiteral("/download/version/varnoque-version.html");
+const QString kChangesPagePath = QStringLiteral("/download/version/varnoque-changes.html");
+const QString kInstallerPath = QStringLiteral("/download/varnoque.exe");
 
 namespace {
 
@@ -20,30 +24,33 @@ constexpr int kReadTimeout = 10000;
 constexpr int kMaxRedirects = 10;
 // The version and changes pages are a few lines: a larger answer is no page of ours.
 constexpr qint64 kMaxPageBytes = 1 << 20;
-
-std::optional<QByteArray> Get(QNetworkAccessManager& client, const QString& path) {
-  QNetworkRequest request(UpdateAddress(path));
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/4.0 (compatible; MyApp)"));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setMaximumRedirectsAllowed(kMaxRedirects);
-  request.setTransferTimeout(kReadTimeout);
-  QNetworkReply* reply = client.get(request);
-  TReplyBody page;
-  CollectReplyBody(reply, kMaxPageBytes, page);
-  QEventLoop wait;
-  QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
-  if (!reply->isFinished()) wait.exec(QEventLoop::ExcludeUserInputEvents);
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  std::optional<QByteArray> body;
-  if (reply->error() == QNetworkReply::NoError && !page.TooLarge && status >= 200 && status < 300) body = page.Bytes;
-  delete reply;
-  return body;
-}
+constexpr qint64 kMaxSignatureBytes = 1 << 10;
+const QString kUnsigned = QStringLiteral("the version page is not signed with the maker's key");
 
 QString ChangesTail(const QStringList& changes) {
   QString tail = kCrLf + kCrLf + Translate(QStringLiteral("What's new:")) + kCrLf;
   for (const QString& line : changes) tail += line + kCrLf;
   return tail;
+}
+
+// Sets the notice for the version line; false when the line asks for none.
+bool Decide(const TVersionLine& version, const QStringList& changes, const QByteArray& installerDigest) {
+  TUpdateNotice& notice = UpdateNotice();
+  QString message;
+  if (version.Lowest > appinfo::VersionNumber) {
+    message = FormatText(Translate(QStringLiteral("This version of the software is out of date. You must download the "
+                                                  "current version %s to continue using the software.")),
+                         {version.DisplayVersion});
+  } else if (version.Newest > appinfo::VersionNumber) {
+    message = FormatText(Translate(QStringLiteral("The new version %s is available")), {version.DisplayVersion});
+  } else {
+    return false;
+  }
+  notice.UpdateRequired = version.Lowest > appinfo::VersionNumber;
+  notice.UpdateMessage = message + ChangesTail(changes);
+  notice.NewVersion = version.DisplayVersion;
+  notice.InstallerDigest = installerDigest;
+  return true;
 }
 
 }  // namespace
@@ -64,32 +71,80 @@ QUrl UpdateBaseAddress() {
   return QUrl(configured.isEmpty() ? appinfo::WebAddress() : configured);
 }
 
-bool CheckForNewVersion() {
-  QNetworkAccessManager client;
-  const std::optional<QByteArray> versionPage = Get(client, QStringLiteral("/download/version/varnoque-version.html"));
-  if (!versionPage) return false;
-  const QStringList versionLines = DecodePageLines(*versionPage);
-  if (versionLines.isEmpty()) return false;
-  const std::optional<QByteArray> changesPage = Get(client, QStringLiteral("/download/version/varnoque-changes.html"));
-  if (!changesPage) return false;
-  const QStringList changes = RemoveEmptyLines(DecodePageLines(*changesPage));
-  const std::optional<TVersionLine> version = ParseVersionLine(versionLines.constFirst());
-  if (!version) return false;
-  TUpdateNotice& notice = UpdateNotice();
-  if (version->Lowest > appinfo::VersionNumber) {
-    notice.UpdateRequired = true;
-    notice.UpdateMessage =
-        FormatText(Translate(QStringLiteral("This version of the software is out of date. You must download the "
-                                            "current version %s to continue using the software.")),
-                   {version->DisplayVersion}) +
-        ChangesTail(changes);
-    return true;
-  }
-  if (version->Newest > appinfo::VersionNumber) {
-    notice.UpdateMessage =
-        FormatText(Translate(QStringLiteral("The new version %s is available")), {version->DisplayVersion}) +
-        ChangesTail(changes);
-    return true;
-  }
-  return false;
+TVersionCheck::TVersionCheck(const QByteArray& publicKey, QObject* parent) : QObject(parent), FPublicKey(publicKey) {
+  FDeadline.setSingleShot(true);
+  connect(&FDeadline, &QTimer::timeout, this, [this] { Finish(false); });
+}
+
+TVersionCheck::~TVersionCheck() { EndReply(); }
+
+void TVersionCheck::Start() {
+  FDeadline.start(kVersionCheckDeadlineMs);
+  Get(kVersionPagePath, kMaxPageBytes, [this](QByteArray page) { VersionPageArrived(std::move(page)); });
+}
+
+// One page of the server; a failure ends the check without a notice. Redirects stay with the
+// server that was asked (scheme, host and port).
+void TVersionCheck::Get(const QString& path, qint64 maxBytes, std::function<void(QByteArray)> arrived,
+                        const QString& failure) {
+  QNetworkRequest request(UpdateAddress(path));
+  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/4.0 (compatible; MyApp)"));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  request.setMaximumRedirectsAllowed(kMaxRedirects);
+  request.setTransferTimeout(kReadTimeout);
+  FBody = TReplyBody();
+  FReply = FClient.get(request);
+  CollectReplyBody(FReply, maxBytes, FBody);
+  connect(FReply, &QNetworkReply::finished, this, [this, arrived = std::move(arrived), failure] {
+    QNetworkReply* reply = std::exchange(FReply, nullptr);
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && !FBody.TooLarge && status >= 200 && status < 300)
+      arrived(FBody.Bytes);
+    else if (failure.isEmpty())
+      Finish(false);
+    else
+      Refuse(failure);
+  });
+}
+
+void TVersionCheck::VersionPageArrived(QByteArray page) {
+  FVersionLines = DecodePageLines(page);
+  FVersionPage = std::move(page);
+  if (FVersionLines.isEmpty()) return Finish(false);
+  Get(kVersionPagePath + QStringLiteral(".sig"), kMaxSignatureBytes,
+      [this](QByteArray signature) { SignatureArrived(std::move(signature)); }, kUnsigned);
+}
+
+void TVersionCheck::SignatureArrived(QByteArray signature) {
+  if (!VerifySignature(FPublicKey, FVersionPage, DecodeSignatureFile(signature))) return Refuse(kUnsigned);
+  Get(kChangesPagePath, kMaxPageBytes, [this](QByteArray page) { ChangesPageArrived(std::move(page)); });
+}
+
+void TVersionCheck::ChangesPageArrived(QByteArray page) {
+  if (QCryptographicHash::hash(page, QCryptographicHash::Sha256) != NamedDigest(FVersionLines, kChangesPagePath))
+    return Refuse(QStringLiteral("the changes page is not the one the signed version page names"));
+  const std::optional<TVersionLine> version = ParseVersionLine(FVersionLines.constFirst());
+  Finish(version && Decide(*version, RemoveEmptyLines(DecodePageLines(page)),
+                           NamedDigest(FVersionLines, kInstallerPath)));
+}
+
+void TVersionCheck::Refuse(const QString& why) {
+  FRefusal = why;
+  Finish(false);
+}
+
+void TVersionCheck::Finish(bool notice) {
+  if (std::exchange(FDone, true)) return;
+  FDeadline.stop();
+  EndReply();
+  emit Finished(notice);
+}
+
+void TVersionCheck::EndReply() {
+  QNetworkReply* reply = std::exchange(FReply, nullptr);
+  if (!reply) return;
+  reply->disconnect();
+  reply->abort();
+  reply->deleteLater();
 }

@@ -42,6 +42,19 @@ QStringList DecodePageLines(const QByteArray& body) {
   return lines;
 }
 
+QByteArray NamedDigest(const QStringList& lines, const QString& path) {
+  QByteArray digest;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QStringList words = lines[i].split(u' ', Qt::SkipEmptyParts);
+    if (words.size() != 3 || words[0] != QLatin1String("sha256") || words[1] != path) continue;
+    const QByteArray hex = words[2].toLatin1();
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    if (hex.size() != 64 || bytes.size() != 32 || bytes.toHex() != hex.toLower() || !digest.isEmpty()) return {};
+    digest = bytes;
+  }
+  return digest;
+}
+
 QStringList RemoveEmptyLines(QStringList lines) {
   lines.removeIf([](const QString& line) { return line.isEmpty(); });
   return lines;

@@ -1,6 +1,7 @@
 #pragma once
 // The version page of the start-up check: UTF-8 text whose first line reads A/B, the newest
-// available version and the lowest version still allowed, each as ten times the version.
+// available version and the lowest version still allowed, each as ten times the version. Later
+// lines name the digests of the changes page and of the installer.
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,11 @@ struct TVersionLine {
   QString DisplayVersion;  // the newest version for people: "21" shows as "2.1"
   friend bool operator==(const TVersionLine&, const TVersionLine&) = default;
 };
+
+// A later line of the version page "sha256 PATH HEX" names the SHA-256 digest of a file of the
+// server, so that the signature of the version page vouches for the file as well. The digest's 32
+// bytes for the path; empty when the page names none (or names it twice).
+QByteArray NamedDigest(const QStringList& lines, const QString& path);
 
 // UTF-8 text (a leading byte-order mark skipped) split at CR LF, LF or CR; a final line break
 // adds no line.

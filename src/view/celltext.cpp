@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,116 @@ void MarkRanges(QPainter& painter, const QTextLayout& layout, const QPointF& ori
       painter.fillRect(QRectF(origin.x() + std::min(x1, x2), top, std::abs(x2 - x1), line.height()), background);
     }
   }
+}
+
+// The lines of a long text, found a stretch of text at a time: a stretch is laid out alone and all
+// but its last two lines are kept (the break of a line depends on the word after it, which the
+// end of the stretch may have cut), and the next stretch starts where the first line not kept
+// does. Tops follow LayOutCellLines: each line after the font's leading, on a whole pixel.
+class TLongTextLines {
+public:
+  TLongTextLines(const QString& text, const QFont& font, int width) : FText(text), FFont(font), FWidth(width) {}
+
+  bool IsFor(const QString& text, const QFont& font, int width) const {
+    // The text kept here holds its characters where they are: the same address is the same text.
+    return FText.constData() == text.constData() && FText.size() == text.size() && FWidth == width && FFont == font &&
+           FFont.key() == font.key();
+  }
+  // Lays lines out until one reaches below `y` and one holds `offset`, or the text ends.
+  void Extend(qreal y, qsizetype offset) {
+    while (FNext < FText.size() && (FBottom <= y || FNext <= offset)) LayOutStretch();
+  }
+  int Count() const { return int(FStarts.size()); }
+  qsizetype Start(int line) const { return line < Count() ? FStarts[size_t(line)] : FNext; }
+  int Top(int line) const { return FTops[size_t(line)]; }
+  // The line that holds the offset, or that reaches to y.
+  int LineAtOffset(qsizetype offset) const {
+    return int(std::upper_bound(FStarts.begin(), FStarts.end(), offset) - FStarts.begin()) - 1;
+  }
+  int LineAtY(qreal y) const {
+    return std::max(0, int(std::upper_bound(FTops.begin(), FTops.end(), y) - FTops.begin()) - 1);
+  }
+
+private:
+  void LayOutStretch() {
+    for (qsizetype stretch = 8192;; stretch *= 2) {
+      const qsizetype end = std::min(FText.size(), FNext + stretch);
+      QTextLayout layout;
+      SetUpCellLayout(layout, FText.mid(FNext, end - FNext), FFont);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(std::max(0, FWidth));
+      layout.endLayout();
+      const bool last = end == FText.size();
+      const int kept = last ? layout.lineCount() : layout.lineCount() - 2;
+      // A stretch of characters that take no room may hold too few lines to keep any.
+      if (kept <= 0 && !last) continue;
+      const qreal leading = QFontMetricsF(layout.font()).leading();
+      for (int i = 0; i < kept; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int top = int(std::ceil(FBottom + leading));
+        FStarts.push_back(FNext + line.textStart());
+        FTops.push_back(top);
+        FBottom = top + line.ascent() + line.descent();
+      }
+      FNext = last ? FText.size() : FNext + layout.lineAt(kept).textStart();
+      return;
+    }
+  }
+
+  const QString FText;
+  const QFont FFont;
+  const int FWidth;
+  std::vector<qsizetype> FStarts;
+  std::vector<int> FTops;
+  qsizetype FNext = 0;  // where the first line not laid out yet starts
+  qreal FBottom = 0;
+};
+
+// The lines of the long texts painted last; painting is done on the UI thread only.
+TLongTextLines& LongTextLines(const QString& text, const QFont& font, int width) {
+  static std::vector<std::unique_ptr<TLongTextLines>> kept;
+  constexpr size_t kKept = 8;
+  auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& lines) { return lines->IsFor(text, font, width); });
+  if (found == kept.end()) {
+    if (kept.size() == kKept) kept.pop_back();
+    kept.insert(kept.begin(), std::make_unique<TLongTextLines>(text, font, width));
+  } else {
+    std::rotate(kept.begin(), found, found + 1);
+  }
+  return *kept.front();
+}
+
+// The lines [first, last) of a long text, laid out alone and drawn where they lie in the cell.
+void PaintLongText(QPainter& painter, const QPointF& origin, const QString& text, const THighlightRanges& ranges,
+                   const QColor& highlightBackground, const QRectF& shown, const TMarkedRange& marked, int width) {
+  const QFont font(painter.font(), painter.device());
+  TLongTextLines& lines = LongTextLines(text, font, width);
+  const qreal top = shown.top() - origin.y();
+  const qreal bottom = shown.bottom() - origin.y();
+  lines.Extend(bottom, -1);
+  if (lines.Count() == 0) return;
+  const int first = lines.LineAtY(top);
+  const int last = lines.LineAtY(bottom) + 1;
+  const qsizetype from = lines.Start(first);
+  const qsizetype to = lines.Start(last);
+  QTextLayout layout;
+  SetUpCellLayout(layout, text.mid(from, to - from), painter.font(), painter.device());
+  LayOutCellLines(layout, width);
+  const qreal shift = lines.Top(first) - (layout.lineCount() > 0 ? layout.lineAt(0).y() : 0);
+  const QPointF place = origin + QPointF(0, shift);
+  // The ranges as offsets into the stretch drawn.
+  THighlightRanges inStretch;
+  for (const THighlightRange& range : ranges) {
+    const qsizetype start = std::max<qsizetype>(range.Start, from);
+    const qsizetype end = std::min<qsizetype>(qsizetype(range.Start) + range.Len, to);
+    if (start < end) inStretch.append({qint32(start - from), qint32(end - start)});
+  }
+  const THighlightRange& found = marked.Range;
+  const TMarkedRange markedInStretch{{qint32(found.Start - from), found.Len}, marked.Background};
+  MarkRanges(painter, layout, place, inStretch, highlightBackground, shown);
+  if (found.Len > 0) MarkRanges(painter, layout, place, {markedInStretch.Range}, marked.Background, shown);
+  layout.draw(&painter, place, {}, shown);
 }
 
 }  // namespace
@@ -75,18 +187,38 @@ TCellTextLines MeasureCellText(const QString& text, const QFont& font, int width
 }
 
 TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
-                             const QColor& highlightBackground, const QRectF& visible) {
+                             const QColor& highlightBackground, const QRectF& visible, const TMarkedRange& marked) {
   const QRect textRect = cell.adjusted(CellTextMargin, CellTextMargin, -CellTextMargin, -CellTextMargin);
   const QRectF shown = visible & QRectF(cell);
   if (text.isEmpty() || textRect.width() <= 2 || textRect.height() <= 2 || shown.isEmpty()) return {};
 
-  QTextLayout layout;
-  SetUpCellLayout(layout, text, painter.font(), painter.device());
-  const TCellTextLines lines = LayOutCellLines(layout, textRect.width(), shown.bottom() - textRect.top());
   painter.save();
   painter.setClipRect(cell, Qt::IntersectClip);
-  MarkRanges(painter, layout, textRect.topLeft(), ranges, highlightBackground, shown);
-  layout.draw(&painter, textRect.topLeft(), {}, shown);
+  TCellTextLines lines;
+  if (text.size() > LongCellText) {
+    PaintLongText(painter, textRect.topLeft(), text, ranges, highlightBackground, shown, marked, textRect.width());
+  } else {
+    QTextLayout layout;
+    SetUpCellLayout(layout, text, painter.font(), painter.device());
+    lines = LayOutCellLines(layout, textRect.width(), shown.bottom() - textRect.top());
+    MarkRanges(painter, layout, textRect.topLeft(), ranges, highlightBackground, shown);
+    if (marked.Range.Len > 0) MarkRanges(painter, layout, textRect.topLeft(), {marked.Range}, marked.Background, shown);
+    layout.draw(&painter, textRect.topLeft(), {}, shown);
+  }
   painter.restore();
   return lines;
+}
+
+int CellLineTop(const QString& text, const QFont& font, int width, qsizetype offset, QPaintDevice* device) {
+  const QFont shownFont = device ? QFont(font, device) : font;
+  if (text.size() > LongCellText) {
+    TLongTextLines& lines = LongTextLines(text, shownFont, width);
+    lines.Extend(-1, offset);
+    return lines.Count() > 0 ? lines.Top(std::max(0, lines.LineAtOffset(offset))) : 0;
+  }
+  QTextLayout layout;
+  SetUpCellLayout(layout, text, font, device);
+  LayOutCellLines(layout, width);
+  const QTextLine line = layout.lineForTextPosition(int(std::min<qsizetype>(offset, text.size())));
+  return line.isValid() ? int(line.y()) : 0;
 }

@@ -35,8 +35,24 @@ TCellTextLines LayOutCellLines(QTextLayout& layout, int width, qreal stopAt = st
 // The lines of the text laid out `width` pixels wide.
 TCellTextLines MeasureCellText(const QString& text, const QFont& font, int width);
 
+// Texts longer than this are laid out a stretch at a time, and only the lines that are painted
+// are drawn: a line of a megabyte paints as fast as a screen of short ones. Where the lines of
+// such a text start is kept for the few texts painted last.
+inline constexpr qsizetype LongCellText = 10'000;
+
+// A range of a cell's text painted on a background of its own (a found text).
+struct TMarkedRange {
+  THighlightRange Range;
+  QColor Background;
+};
+
 // Paints the text into the cell (inside the margin) in the painter's font and pen, with the
-// ranges on the highlight background. Lines wholly outside `visible` (painter coordinates) are
-// not drawn, and none is laid out below it. Returns the lines laid out.
+// ranges on the highlight background and the marked range (when its length is not 0) on its own.
+// Lines wholly outside `visible` (painter coordinates) are not drawn, and none is laid out below
+// it. Returns the lines laid out.
 TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
-                             const QColor& highlightBackground, const QRectF& visible);
+                             const QColor& highlightBackground, const QRectF& visible, const TMarkedRange& marked = {});
+
+// The top of the line that holds the character at `offset`, from the top of the text, with the
+// text laid out `width` pixels wide in the font (for the paint device, when one is given).
+int CellLineTop(const QString& text, const QFont& font, int width, qsizetype offset, QPaintDevice* device = nullptr);

@@ -137,10 +137,23 @@ void TDiffGrid::FillTextRows(const TDiffItems& items, const QStringList& left, c
   Restore(position);
 }
 
-void TDiffGrid::FillFolderRows(const TDiffItems& items, const QStringList& paths, const QList<TNewerSide>& newer) {
+void TDiffGrid::FillFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
+                               const QList<TNewerSide>& newer) {
   const TPosition position = Position();
-  FModel.SetFolderRows(items, paths, newer);
+  FModel.SetFolderRows(items, leftTexts, rightTexts, newer);
   Restore(position);
+}
+
+void TDiffGrid::ShowFoundText(int col, int row, qsizetype start, qsizetype length) {
+  FModel.SetFound(col, row, {qint32(start), qint32(length)});
+  if (row < 1 || row >= RowCount()) return;
+  const int lineTop = CellLineTop(FModel.CellTextRef(col, row), font(), ColWidth(col) - 2 * CellTextMargin, start,
+                                  viewport());
+  const int lineHeight = BaseRowHeight();
+  const int top = rowViewportPosition(row - 1) + CellTextMargin + lineTop;
+  if (top >= 0 && top + lineHeight <= viewport()->height()) return;
+  QScrollBar* scroll = verticalScrollBar();
+  scroll->setValue(scroll->value() + top - (viewport()->height() - lineHeight) / 2);
 }
 
 int TDiffGrid::Row() const {

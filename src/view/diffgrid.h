@@ -35,8 +35,12 @@ public:
   // are the measured ones for the present widths; only the rows written are measured.
   void FillTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right, bool ignoreCase);
   // Refills the rows; their heights follow with UpdateAllRowHeights.
-  void FillFolderRows(const TDiffItems& items, const QStringList& paths, const QList<TNewerSide>& newer);
+  void FillFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
+                      const QList<TNewerSide>& newer);
   QString Cells(int col, int row) const { return FModel.CellText(col, row); }
+  // Marks a found text in a cell and scrolls, when the row is taller than the rows shown, so that
+  // the line holding it is in the middle.
+  void ShowFoundText(int col, int row, qsizetype start, qsizetype length);
 
   // The lowest height of a data row: one line of the grid font and the margins.
   int BaseRowHeight() const;

@@ -64,13 +64,22 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   const bool badge = HasNewBadge(col, index.data(grNewerSide).toInt());
   QRect textCell = rect;
   if (badge) textCell.setRight(textCell.right() - NewBadgeRoom(painter->fontMetrics()));
+  const QVariant found = index.data(grFound);
+  const TMarkedRange marked{found.isValid() ? found.value<THighlightRange>() : THighlightRange{}, FoundBackground()};
   PaintCellText(*painter, textCell, index.data(Qt::DisplayRole).toString(),
                 index.data(grHighlight).value<THighlightRanges>(), ColorOf(FColors.DifferentText),
-                QRectF(FView->viewport()->rect()));
+                QRectF(FView->viewport()->rect()), marked);
   if (badge) DrawNewBadge(*painter, rect, ColorOf(FColors.DifferentText));
   DrawCurrentRowFrame(*painter, index, rect);
   painter->restore();
   DrawGridLines(*painter, col, row, rect);
+}
+
+// The selection's colour, thinned so that the row's colour and a changed word show through.
+QColor TDiffGridDelegate::FoundBackground() const {
+  QColor colour = QApplication::palette(FView).color(QPalette::Highlight);
+  colour.setAlpha(120);
+  return colour;
 }
 
 void TDiffGridDelegate::PaintHeaderCell(QPainter& painter, const QRect& rect, int col) const {

@@ -39,6 +39,7 @@ public:
 private:
   QColor ColorOf(TColorValue value) const;
   QColor RowBackground(int kind) const;
+  QColor FoundBackground() const;
   void DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect) const;
   void DrawGridLines(QPainter& painter, int col, int row, const QRect& rect) const;
 

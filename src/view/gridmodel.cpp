@@ -31,6 +31,22 @@ void TDiffGridModel::Fill(const TDiffItems& items, const QStringList& left, cons
   FRows = int(items.size());
   FEditedCells.clear();
   FHighlights.clear();
+  FFoundCell = 0;
+}
+
+void TDiffGridModel::SetFound(int col, int gridRow, const THighlightRange& range) {
+  ClearFound();
+  if (gridRow < 1 || gridRow > ItemRowCount() || !IsTextColumn(col)) return;
+  FFoundCell = CellKey(col, gridRow);
+  FFound = range;
+  emit dataChanged(index(gridRow - 1, col), index(gridRow - 1, col));
+}
+
+void TDiffGridModel::ClearFound() {
+  if (FFoundCell == 0) return;
+  const int gridRow = RowOfKey(FFoundCell);
+  FFoundCell = 0;
+  if (gridRow <= ItemRowCount()) emit dataChanged(index(gridRow - 1, 1), index(gridRow - 1, 2));
 }
 
 TRefilledRows TDiffGridModel::SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
@@ -120,10 +136,10 @@ void TDiffGridModel::ReleaseLines() {
   FHighlights.clear();
 }
 
-void TDiffGridModel::SetFolderRows(const TDiffItems& items, const QStringList& paths,
-                                   const QList<TNewerSide>& newer) {
+void TDiffGridModel::SetFolderRows(const TDiffItems& items, const QStringList& leftTexts,
+                                   const QStringList& rightTexts, const QList<TNewerSide>& newer) {
   beginResetModel();
-  Fill(items, paths, paths);
+  Fill(items, leftTexts, rightTexts);
   FNewer = newer;
   FFolderRows = true;
   endResetModel();
@@ -140,8 +156,8 @@ const QString& TDiffGridModel::SideText(int col, int itemIndex) const {
   static const QString none;
   const TDiffItem& item = FItems[itemIndex];
   const int line = col == 1 ? item.LeftIndex : item.RightIndex;
-  if (FFolderRows) return line >= 0 && itemIndex < FLeft.size() ? FLeft[itemIndex] : none;
   const QStringList& lines = col == 1 ? FLeft : FRight;
+  if (FFolderRows) return line >= 0 && itemIndex < lines.size() ? lines[itemIndex] : none;
   return line >= 0 && line < lines.size() ? lines[line] : none;
 }
 
@@ -196,6 +212,8 @@ QVariant TDiffGridModel::data(const QModelIndex& index, int role) const {
     case grRowKind: return int(RowKind(gridRow));
     case grHighlight: return Highlight(index.column(), gridRow);
     case grNewerSide: return int(NewerSide(gridRow));
+    case grFound:
+      return FFoundCell != 0 && FFoundCell == CellKey(index.column(), gridRow) ? QVariant::fromValue(FFound) : QVariant();
     default: return {};
   }
 }

@@ -16,11 +16,13 @@
 #include <utility>
 
 Q_DECLARE_METATYPE(THighlightRanges)
+Q_DECLARE_METATYPE(THighlightRange)
 
 enum TGridRole : int {
   grRowKind = Qt::UserRole + 1,  // TDiffKind of the row, as an int
   grHighlight,                   // THighlightRanges of a changed text cell; none elsewhere
   grNewerSide,                   // TNewerSide of a folder row, as an int
+  grFound,                       // THighlightRange of the text found in the cell; none elsewhere
 };
 
 // The model rows a refill wrote: First to First + Count - 1 of the new rows, or all of them.
@@ -47,9 +49,14 @@ public:
   // Lets go of the lines of the text rows before their sides are replaced, so that the old sides'
   // text is freed before the new one is read; the text cells are empty until the next filling.
   void ReleaseLines();
-  // Folder rows: the relative path of every row, shown on each side that has the file, and the
+  // Folder rows: each row's text on each side (empty where the side lacks the entry), and the
   // side whose file is newer.
-  void SetFolderRows(const TDiffItems& items, const QStringList& paths, const QList<TNewerSide>& newer);
+  void SetFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
+                     const QList<TNewerSide>& newer);
+  // Marks the text found in one cell until another is found, the mark is cleared or the grid is
+  // filled again.
+  void SetFound(int col, int gridRow, const THighlightRange& range);
+  void ClearFound();
   // Replaces the text of one cell (an edited line) until the grid is filled again.
   void SetCellText(int col, int gridRow, const QString& text);
   QString CellText(int col, int gridRow) const;
@@ -81,7 +88,7 @@ private:
   QVariant Highlight(int col, int gridRow) const;
 
   TDiffItems FItems;
-  // Text rows: the lines of each side. Folder rows: the paths, on both.
+  // Text rows: the lines of each side. Folder rows: each side's text of every row.
   QStringList FLeft;
   QStringList FRight;
   QList<TNewerSide> FNewer;
@@ -89,6 +96,8 @@ private:
   bool FIgnoreCase = false;
   int FRows = 0;
   QHash<quint64, QString> FEditedCells;
+  quint64 FFoundCell = 0;  // CellKey of the found text's cell; 0 for none
+  THighlightRange FFound;
   mutable QHash<int, TRowHighlight> FHighlights;  // by grid row
   mutable qint64 FHighlightComputations = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Changed-word highlight of a changed row: each side's line is cut into word and non-word tokens,
-// the two token lists are matched by a longest common subsequence, and the tokens of the painted
-// side that found no partner become highlighted ranges. Offsets count UTF-16 code units.
+// the tokens the two lines share at their start and at their end are set aside, the rest are
+// matched by a longest common subsequence, and the tokens of the painted side that found no
+// partner become highlighted ranges. Offsets count UTF-16 code units.
 
 #include <QList>
 #include <QString>
@@ -17,9 +18,10 @@ struct THighlightRange {
 
 using THighlightRanges = QList<THighlightRange>;
 
-// Above this many match-table cells ((tokens of this line + 1) x (tokens of the other line + 1))
-// the lines are not matched: the whole line is marked, so a very long line never stalls a paint.
-inline constexpr qint64 MaxHighlightTableCells = 4'000'000;
+// The matching gives up past this many steps of work (the comparisons of tokens and the
+// diagonals visited while the edit distance grows): only lines that differ in thousands of places
+// get that far. The part of the line between the tokens set aside is then marked whole.
+inline constexpr qint64 MaxHighlightMatchSteps = 4'000'000;
 
 // The tokens of a line as three parallel lists; concatenated in order they give the line back.
 struct TWordTokens {
@@ -32,6 +34,7 @@ struct TWordTokens {
 struct TTokenMatches {
   QList<bool> ThisMatched;
   QList<bool> OtherMatched;
+  bool Complete = true;  // false when the matching gave up; nothing is matched then
 };
 
 // Word characters: 0-9, A-Z, a-z, the underscore and every code unit of 0x80 or more.
@@ -39,8 +42,9 @@ bool IsWordChar(QChar c);
 
 TWordTokens SplitWordTokens(QStringView line);
 
-// Longest-common-subsequence matching; on a tie the walk-back gives up a token of this line first.
-// Above MaxHighlightTableCells nothing is matched.
+// The matching of a full longest-common-subsequence table walked back from the end, where a tie
+// gives up a token of this line first; computed in space linear in the token counts and in time
+// that grows with the number of tokens that differ.
 TTokenMatches MatchTokensLcs(const QStringList& thisTokens, const QStringList& otherTokens, bool ignoreCase);
 
 // The normalised ranges of this line's tokens that the other line does not have.

@@ -45,7 +45,7 @@ TAutomaticChoice ChooseByFolders(const QString& leftPath, const QString& rightPa
 TAutomaticChoice ChooseByContent(const QString& leftPath, const QString& rightPath) {
   if (IsDocumentExtension(leftPath) && IsDocumentExtension(rightPath)) return acDocuments;
   if (IsTextFile(leftPath).IsText && IsTextFile(rightPath).IsText) return acText;
-  return acDocuments;
+  return acBinary;
 }
 
 QString TrimPath(const QString& path) {

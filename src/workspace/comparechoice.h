@@ -14,12 +14,14 @@ enum TAutomaticChoice {
   acFolderMismatch,   // one path is a folder, the other is not
   acDocuments,        // compare the extracted texts
   acText,             // compare the files as text
+  acBinary,           // compare the files byte by byte
 };
 
 // Whether the paths name folders; acText stands for "neither is a folder".
 TAutomaticChoice ChooseByFolders(const QString& leftPath, const QString& rightPath);
-// For two paths that are not folders: listed extensions on both sides, or content that is not
-// text on either side, go to the documents. Raises EVarnoqueError when a file cannot be read.
+// For two paths that are not folders: listed extensions on both sides go to the documents, text
+// on both sides to the text comparison, and any other pair is compared byte by byte (it is never
+// sent to the document server unasked). Raises EVarnoqueError when a file cannot be read.
 TAutomaticChoice ChooseByContent(const QString& leftPath, const QString& rightPath);
 
 // Removes characters up to U+0020 at both ends.

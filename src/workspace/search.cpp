@@ -28,8 +28,9 @@ public:
         if (Folded(char16_t(unit)) == first) FStarts[unit] = 1;
   }
 
-  bool Holds(QStringView line) const {
-    if (FFallback) return FFallback->indexIn(line) >= 0;
+  // Where the line first holds the text; -1 when it does not.
+  qsizetype IndexIn(QStringView line) const {
+    if (FFallback) return FFallback->indexIn(line);
     const auto* units = line.utf16();
     const auto* text = FText.utf16();
     const qsizetype length = FText.size();
@@ -37,9 +38,9 @@ public:
       if (!FStarts[units[i]]) continue;
       qsizetype k = 1;
       while (k < length && Unit(units[i + k]) == text[k]) ++k;
-      if (k == length) return true;
+      if (k == length) return i;
     }
-    return false;
+    return -1;
   }
 
 private:
@@ -55,8 +56,8 @@ private:
   std::optional<QStringMatcher> FFallback;
 };
 
-bool LineHolds(const TLineMatcher& matcher, const QStringList& lines, int index) {
-  return index >= 0 && index < lines.size() && matcher.Holds(lines[index]);
+qsizetype IndexInLine(const TLineMatcher& matcher, const QStringList& lines, int index) {
+  return index >= 0 && index < lines.size() ? matcher.IndexIn(lines[index]) : -1;
 }
 
 }  // namespace
@@ -75,8 +76,9 @@ TFindMatch FindInRows(const TDiffItems& items, const QStringList& left, const QS
     const bool wrapped = position < 0 || position >= count;
     const qsizetype item = wrapped ? position + (forward ? -count : count) : position;
     const TDiffItem& row = items[item];
-    const bool inLeft = LineHolds(matcher, left, row.LeftIndex);
-    if (inLeft || LineHolds(matcher, right, row.RightIndex)) return {int(item), inLeft ? sdLeft : sdRight, wrapped};
+    const qsizetype inLeft = IndexInLine(matcher, left, row.LeftIndex);
+    const qsizetype at = inLeft >= 0 ? inLeft : IndexInLine(matcher, right, row.RightIndex);
+    if (at >= 0) return {int(item), inLeft >= 0 ? sdLeft : sdRight, wrapped, at, query.Text.size()};
   }
   return {};
 }

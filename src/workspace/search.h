@@ -19,6 +19,8 @@ struct TFindMatch {
   int Item = -1;          // the item whose line holds the text; -1 when no line does
   TSide Side = sdLeft;    // the side that holds it (the left one when both do)
   bool Wrapped = false;   // the search went past the end (or the start) to find it
+  qsizetype Start = -1;   // where the text first stands in that side's line
+  qsizetype Length = 0;
 };
 
 // Looks for the text in the lines of the items after `fromItem` (before it, backwards), then

@@ -3,6 +3,7 @@
 #include "common/varnoqueerror.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "text/filebytes.h"
 #include "workspace/merging.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 struct TRowCounts {
   qlonglong Total = 0;
   qlonglong Equal = 0;
-  double Percent() const { return Total == 0 ? 0.0 : double(Equal) * 100.0 / double(Total); }
+  double Percent() const { return ShownEqualPercent(Equal, Total); }
 };
 
 TRowCounts CountRows(const TDiffItems& items) {
@@ -89,6 +90,11 @@ void TWorkspace::SetSideEncoding(TSide side, const TDetectedEncoding& encoding) 
   (side == sdLeft ? FLeftEncName : FRightEncName) = encoding.Name;
 }
 
+TTextFormat TWorkspace::Format(TSide side) const {
+  return {TDetectedEncoding{side == sdLeft ? FLeftEncoding : FRightEncoding, HasBOM(side), EncName(side)},
+          LineBreaks(side)};
+}
+
 void TWorkspace::SetSideFormat(TSide side, const TTextFormat& format) {
   SetSideEncoding(side, format.Encoding);
   (side == sdLeft ? FLeftLineBreaks : FRightLineBreaks) = format.LineBreaks;
@@ -143,6 +149,8 @@ void TWorkspace::LeaveComparison() {
   ClearUndoStack();
   StopFollowing();
   FOpenedPair.reset();
+  FBinary.reset();
+  FFileBytesDiffer = false;
 }
 
 // The sides are about to be replaced: the flags go with them too.
@@ -183,6 +191,27 @@ void TWorkspace::CompareTextFiles(const QString& leftPath, const QString& rightP
     throw;
   }
   ComputeRows();
+  CheckFileBytes();
+}
+
+// Texts the same in lines and formats may still come from files that differ in their bytes: in
+// the breaks of single lines of a text with mixed breaks, for one. Files of other sizes are not read.
+void TWorkspace::CheckFileBytes() {
+  FFileBytesDiffer = false;
+  if (HasDifferences() || !LinesIdentical(FLeftLines, FRightLines) ||
+      !FormatDifferences(Format(sdLeft), Format(sdRight)).isEmpty())
+    return;
+  FFileBytesDiffer = FileBytesDiffer(FSources[sdLeft].Path, FSources[sdRight].Path);
+}
+
+TEqualRowsNote TWorkspace::EqualRowsNote() const {
+  if (FFolderMode || FBinary || HasDifferences()) return {};
+  if (FSources[sdLeft].IsDocument || FSources[sdRight].IsDocument) return {};
+  const bool identical = LinesIdentical(FLeftLines, FRightLines);
+  // Bytes read from the files say nothing of sides changed since.
+  const bool bytesDiffer = FFileBytesDiffer && !FUnsavedChanges;
+  return ::EqualRowsNote(identical, FormatDifferences(Format(sdLeft), Format(sdRight)), bytesDiffer,
+                         CurrentDiffOptions());
 }
 
 void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::optional<QString>& leftText,
@@ -200,6 +229,18 @@ void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::option
   }
   if (leftText && rightText) ComputeRows();
   else SetRows({});
+}
+
+void TWorkspace::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
+  StartComparison();
+  FSources = {TSideSource{leftPath, false}, TSideSource{rightPath, false}};
+  try {
+    FBinary = ::CompareBinaryFiles(leftPath, rightPath);
+  } catch (...) {
+    SetRows({});
+    throw;
+  }
+  SetRows({});
 }
 
 void TWorkspace::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
@@ -397,6 +438,9 @@ std::optional<TFolderPair> TWorkspace::FolderPair(int itemIndex) const {
 }
 
 int TWorkspace::FolderRowOf(const QString& relativePath) const {
+  // Case twins are rows of their own: the exact spelling first.
+  const qsizetype exact = FFolders.Paths.indexOf(relativePath);
+  if (exact >= 0) return int(exact);
   for (int row = 0; row < FFolders.Paths.size(); ++row)
     if (FFolders.Paths[row].compare(relativePath, Qt::CaseInsensitive) == 0) return row;
   return -1;
@@ -439,6 +483,7 @@ void TWorkspace::ReloadSide(TSide side) {
   ReplaceSideInUndoHistory(side);
   SetSideUnsaved(side, false);
   ComputeRows();
+  CheckFileBytes();
 }
 
 // Undo never brings back a side's text that its file replaced: every snapshot takes the new text,
@@ -460,12 +505,25 @@ bool HasDifferences(const TDiffItems& items) {
   return false;
 }
 
-QString StatisticsText(const QString& prefix, const TDiffItems& items) {
-  const TRowCounts counts = CountRows(items);
-  if (counts.Total == 0) return prefix + QLatin1Char(' ') + Translate(QStringLiteral("No comparable lines."));
+double ShownEqualPercent(qlonglong equal, qlonglong total) {
+  if (total <= 0) return 0.0;
+  double percent = double(equal) * 100.0 / double(total);
+  // One decimal rounds 99.95 up to 100.0 and 0.04 down to 0.0.
+  if (equal < total) percent = std::min(percent, 99.9);
+  if (equal > 0) percent = std::max(percent, 0.1);
+  return percent;
+}
+
+QString StatisticsText(const QString& prefix, qlonglong equal, qlonglong total) {
+  if (total == 0) return prefix + QLatin1Char(' ') + Translate(QStringLiteral("No comparable lines."));
   const QString format =
       QLatin1Char(' ') + Translate(QStringLiteral("Equal lines: %d of %d (%.1f%%). Different lines: %d."));
-  return prefix + FormatText(format, {counts.Equal, counts.Total, counts.Percent(), counts.Total - counts.Equal});
+  return prefix + FormatText(format, {equal, total, ShownEqualPercent(equal, total), total - equal});
+}
+
+QString StatisticsText(const QString& prefix, const TDiffItems& items) {
+  const TRowCounts counts = CountRows(items);
+  return StatisticsText(prefix, counts.Equal, counts.Total);
 }
 
 QString SummaryText(const QString& prefix, const TDiffItems& items) {

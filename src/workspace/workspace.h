@@ -5,10 +5,12 @@
 // calls its commands; the headless compare command uses it on its own. Qt Core only.
 
 #include "diff/diffengine.h"
+#include "workspace/binaryfiles.h"
 #include "folders/folderlisting.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
 #include "workspace/filefollower.h"
+#include "workspace/formatnotes.h"
 #include "workspace/recompute.h"
 #include "workspace/side.h"
 
@@ -60,6 +62,8 @@ public:
   const QString& EncName(TSide side) const { return side == sdLeft ? FLeftEncName : FRightEncName; }
   bool HasBOM(TSide side) const { return side == sdLeft ? FLeftHasBOM : FRightHasBOM; }
   const TLineBreakStyle& LineBreaks(TSide side) const { return side == sdLeft ? FLeftLineBreaks : FRightLineBreaks; }
+  // The encoding, byte-order mark and line breaks the side is written with.
+  TTextFormat Format(TSide side) const;
   const TSideSource& Source(TSide side) const { return FSources[side]; }
   bool FolderMode() const { return FFolderMode; }
   // The folder comparison shown while FolderMode() holds.
@@ -69,6 +73,10 @@ public:
   bool SideHasUnsavedChanges(TSide side) const { return FSideUnsaved[side]; }
   int UndoCount() const { return int(FUndoStack.size()); }
   bool HasDifferences() const;
+  // How the two files of a text comparison differ although its rows are all equal (in format,
+  // in bytes, or only in what the options ignore); empty when the rows differ or the files do
+  // not. A document's extracted text has no format of its own.
+  TEqualRowsNote EqualRowsNote() const;
   // "%d lines (left file) vs %d lines (right file)." filled with the two line counts.
   QString LineCountPrefix() const;
 
@@ -85,6 +93,10 @@ public:
   // A side whose extraction failed (no text) is left empty, and so are the rows.
   void CompareDocumentTexts(const QString& leftPath, const std::optional<QString>& leftText, const QString& rightPath,
                             const std::optional<QString>& rightText);
+  // Compares two files that are neither text nor documents byte by byte; the sides are emptied.
+  void CompareBinaryFiles(const QString& leftPath, const QString& rightPath);
+  // The outcome of the byte comparison shown; none for any other comparison.
+  const std::optional<TBinaryComparison>& Binary() const { return FBinary; }
   // Lists both trees and shows their files; the sides are left as they are.
   void CompareFolders(const QString& leftRoot, const QString& rightRoot);
   // Forgets the unsaved changes of both sides (the user chose to discard them).
@@ -97,7 +109,8 @@ public:
   // The file pair of a row of the folder comparison; none for a one-sided row or outside folder
   // mode.
   std::optional<TFolderPair> FolderPair(int itemIndex) const;
-  // The row of the folder comparison that shows the relative path (ignoring case); -1 when none.
+  // The row of the folder comparison that shows the relative path (in that spelling, else
+  // ignoring case); -1 when none.
   int FolderRowOf(const QString& relativePath) const;
   // The pair the comparison shown was opened from; none when it was not opened from a folder
   // comparison. Every comparison forgets it.
@@ -192,6 +205,7 @@ private:
   void CompleteRecomputation(qint32 jobId, TRecomputeResult& result);
   void ReplaceSideInUndoHistory(TSide side);
   void StopFollowing();
+  void CheckFileBytes();
 
   QStringList FLeftLines;
   QStringList FRightLines;
@@ -217,6 +231,10 @@ private:
   TFolderComparison FFolders;
   bool FCompareFolderContents = false;
   std::optional<TFolderPair> FOpenedPair;
+  std::optional<TBinaryComparison> FBinary;
+  // The two files of the text comparison hold other bytes; asked only of texts that are the same
+  // in lines and formats.
+  bool FFileBytesDiffer = false;
   TFileFollower* FFollower = nullptr;  // a child; none until FollowFilesOnDisk
   // Set exactly when either side's flag is.
   bool FUnsavedChanges = false;
@@ -254,7 +272,11 @@ private:
 bool LinesIdentical(const QStringList& a, const QStringList& b);
 bool HasDifferences(const TDiffItems& items);
 
+// The share of equal rows in percent, as shown with one decimal: never 100.0 while a row differs,
+// never 0.0 while one is equal.
+double ShownEqualPercent(qlonglong equal, qlonglong total);
 // The status line: the prefix, then the equal and different row counts (or "No comparable lines.").
 QString StatisticsText(const QString& prefix, const TDiffItems& items);
+QString StatisticsText(const QString& prefix, qlonglong equal, qlonglong total);
 // The four lines of the summary box.
 QString SummaryText(const QString& prefix, const TDiffItems& items);

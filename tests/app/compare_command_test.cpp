@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
 
 namespace {
 
@@ -28,8 +31,21 @@ protected:
 
   TRun Run(const QStringList& arguments, const QString& program = QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"),
            const QString& locale = QStringLiteral("C.UTF-8")) {
-    QProcess process;
+    return Run(arguments, QProcessEnvironment::systemEnvironment(), program, locale);
+  }
+
+  // As from a terminal without any display.
+  TRun RunWithoutDisplay(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      environment.remove(QString::fromLatin1(name));
+    return Run(arguments, environment);
+  }
+
+  TRun Run(const QStringList& arguments, QProcessEnvironment environment,
+           const QString& program = QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"),
+           const QString& locale = QStringLiteral("C.UTF-8")) {
+    QProcess process;
     environment.insert(QStringLiteral("LANG"), locale);
     environment.insert(QStringLiteral("LC_ALL"), locale);
     // Nothing answers on this port: documents fail at once.
@@ -39,6 +55,23 @@ protected:
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+  }
+
+  // Runs the program as a user without privileges, for whom permission bits count: root runs it
+  // through setpriv as nobody, from a copy that nobody may start, on files nobody may read.
+  TRun RunUnprivileged(const QStringList& arguments) {
+    if (::geteuid() != 0) return Run(arguments);
+    const QString copy = FDir.filePath(QStringLiteral("unprivileged/varnoque"));
+    if (!QFile::exists(copy)) {
+      QDir().mkpath(QFileInfo(copy).path());
+      EXPECT_TRUE(QFile::copy(QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"), copy));
+    }
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::ExeOther;
+    EXPECT_TRUE(QFile::setPermissions(FDir.path(), open));
+    EXPECT_TRUE(QFile::setPermissions(QFileInfo(copy).path(), open));
+    return Run(QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", copy} + arguments,
+               QStringLiteral("setpriv"));
   }
 
   QTemporaryDir FDir;
@@ -68,17 +101,80 @@ TEST_F(CompareCommandTest, TheTextListingEndsWithTheStatisticsLine) {
             QStringLiteral("2 lines (left file) vs 2 lines (right file). Equal lines: 1 of 2 (50.0%). Different lines: 1."));
 }
 
+// The options leave differences out, and standard error says which.
 TEST_F(CompareCommandTest, OptionsFollowTheWindowsOrder) {
   const QString left = Write("l.txt", "Hello  World\n\n");
   const QString right = Write("r.txt", "hello world\n");
-  EXPECT_EQ(Run({"--compare", left, right}).ExitCode, 1);
-  EXPECT_EQ(Run({"--compare", left, right, "--ignore-case", "--ignore-space-change", "--ignore-blank-lines"}).ExitCode, 0);
+  const TRun plain = Run({"--compare", left, right});
+  EXPECT_EQ(plain.ExitCode, 1);
+  EXPECT_EQ(plain.Err, QString());
+  const TRun ignoring = Run({"--compare", left, right, "--ignore-case", "--ignore-space-change", "--ignore-blank-lines"});
+  EXPECT_EQ(ignoring.ExitCode, 0);
+  EXPECT_EQ(ignoring.Err, "Ignoring: case, amount of whitespace, blank lines.\n"
+                          "The texts differ only in what is ignored: case, amount of whitespace, blank lines.\n");
 }
 
+// The same text in two encodings: the lines are equal, the files are not.
 TEST_F(CompareCommandTest, EncodingsAreReadAsTheWindowReadsThem) {
-  const QString left = Write("utf16.txt", QByteArray("\xFF\xFE" "a\0\r\0\n\0\xE9\0", 10));
+  const QString left = Write("utf16.txt", QByteArray("\xFF\xFE" "a\0\n\0\xE9\0", 8));
   const QString right = Write("utf8.txt", "a\n\xC3\xA9");
-  EXPECT_EQ(Run({"--compare", left, right}).ExitCode, 0);
+  const TRun run = Run({"--compare", left, right});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Out.endsWith("Equal lines: 2 of 2 (100.0%). Different lines: 0.\n")) << run.Out.toStdString();
+  EXPECT_EQ(run.Err, "The texts are identical; the files differ in encoding: UTF-16 LE with BOM / UTF-8.\n");
+}
+
+// Files whose lines are all equal but whose bytes differ exit 1 in every format and name the
+// difference on standard error; a file against itself exits 0 and says nothing.
+TEST_F(CompareCommandTest, FilesThatDifferOnlyInTheirFormatExitOneWithANote) {
+  const struct {
+    const char* Name;
+    QByteArray Left;
+    QByteArray Right;
+    const char* Differ;
+  } cases[] = {
+      {"crlf", "a\r\nb\r\n", "a\nb\n", "line breaks: CR LF / LF"},
+      {"cr", "a\rb\r", "a\nb\n", "line breaks: CR / LF"},
+      {"final", "a\nb\n", "a\nb", "final line break: yes / no"},
+      {"bom", "\xEF\xBB\xBF" "a\n", "a\n", "encoding: UTF-8 with BOM / ANSI/ASCII"},
+      {"utf16", QByteArray("\xFF\xFE" "a\0\n\0", 6), "a\n", "encoding: UTF-16 LE with BOM / ANSI/ASCII"},
+      {"mixed", "a\r\nb\n", "a\r\nb\r\n", "line breaks: mixed, first CR LF / CR LF"},
+      {"breaks-of-single-lines", "a\r\nb\nc\r\n", "a\r\nb\r\nc\n", "their bytes"},
+      {"two-at-once", "a\r\nb", "a\nb\n", "line breaks: CR LF / LF; final line break: no / yes"},
+  };
+  for (const auto& c : cases) {
+    const QString left = Write(qPrintable(QString::fromLatin1(c.Name) + ".l"), c.Left);
+    const QString right = Write(qPrintable(QString::fromLatin1(c.Name) + ".r"), c.Right);
+    const QString note = QStringLiteral("The texts are identical; the files differ in %1.\n").arg(QLatin1String(c.Differ));
+    for (const char* format : {"text", "tsv"}) {
+      const TRun run = Run({"--compare", left, right, "--format", format});
+      EXPECT_EQ(run.ExitCode, 1) << c.Name << " " << format;
+      EXPECT_EQ(run.Err, note) << c.Name << " " << format;
+    }
+    const TRun same = Run({"--compare", left, left});
+    EXPECT_EQ(same.ExitCode, 0) << c.Name;
+    EXPECT_EQ(same.Err, QString()) << c.Name;
+  }
+}
+
+// Neither text nor documents: compared byte by byte, never sent to the document server (none
+// answers here, so a comparison through it would fail); the documents mode still sends them.
+TEST_F(CompareCommandTest, BinaryPairsAreComparedByteByByte) {
+  const QString a = Write("a.dat", QByteArray("\x01\x02\0\x03", 4));
+  const QString b = Write("b.dat", QByteArray("\x01\x02\0\x04\x05", 5));
+  const QString c = Write("c.dat", QByteArray("\x01\x02\0\x03", 4));
+  const QString prefix = Write("d.dat", QByteArray("\x01\x02\0", 3));
+  const TRun differ = Run({"--compare", a, b});
+  EXPECT_EQ(differ.ExitCode, 1) << differ.Err.toStdString();
+  EXPECT_EQ(differ.Out, "Binary files differ: 4 bytes (left file) vs 5 bytes (right file), first at byte offset 3.\n");
+  EXPECT_EQ(Run({"--compare", a, prefix}).Out,
+            "Binary files differ: 4 bytes (left file) vs 3 bytes (right file), first at byte offset 3.\n");
+  const TRun same = Run({"--compare", a, c, "--format", "tsv"});
+  EXPECT_EQ(same.ExitCode, 0);
+  EXPECT_EQ(same.Out, "Binary files are identical (4 bytes).\n");
+  const TRun documents = Run({"--compare", a, b, "--mode", "documents"});
+  EXPECT_EQ(documents.ExitCode, 2);
+  EXPECT_TRUE(documents.Err.contains(QLatin1String("Comparison failed."))) << documents.Err.toStdString();
 }
 
 // The listing shows the characters as decoded, whatever the file's encoding: a second byte-order
@@ -154,6 +250,96 @@ TEST_F(CompareCommandTest, HelpDescribesTheCommandAndEveryTsvColumn) {
   }
 }
 
+// The help and the version need no display, with or without --compare.
+TEST_F(CompareCommandTest, HelpAndVersionAnswerWithoutADisplay) {
+  for (const QStringList& arguments : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"--compare", "--help"},
+                                       QStringList{"--compare", "-h"}}) {
+    const TRun run = RunWithoutDisplay(arguments);
+    EXPECT_EQ(run.ExitCode, 0) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.Out.startsWith(QLatin1String("Usage: varnoque [LEFT RIGHT]\n"))) << run.Out.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+  }
+  for (const QStringList& arguments : {QStringList{"--version"}, QStringList{"--compare", "--version"}}) {
+    const TRun run = RunWithoutDisplay(arguments);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, QStringLiteral("Varnoque 2.0\n"));
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+  }
+}
+
+// A mistake on the command line is answered with the usage on stderr and the status of trouble;
+// no window is tried.
+TEST_F(CompareCommandTest, AMistakeIsAnsweredWithTheUsage) {
+  const QString file = Write("f.txt", "x\n");
+  const struct {
+    QStringList Arguments;
+    const char* Message;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{file, file, "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-u", file, file}, "need --compare"},
+      {{"--compare", file, file, "-uq"}, "unknown option '-q'"},
+      {{"--compare", file, file, "-U"}, "-U needs a value"},
+      {{"--compare", file, file, "-U", "x"}, "'x' is not a number of lines"},
+      {{"--compare", file, file, "-U", "-1"}, "'-1' is not a number of lines"},
+      // As with GNU diff, the number after -u is no option of it: it is one path too many.
+      {{"--compare", "-u", "5", file, file}, "expected two paths"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunWithoutDisplay(c.Arguments);
+    EXPECT_EQ(run.ExitCode, 2) << c.Message;
+    EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
+    EXPECT_TRUE(run.Err.startsWith(QLatin1String("varnoque: "))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Message))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QLatin1String("\nUsage: varnoque [LEFT RIGHT]\n"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.endsWith(QLatin1String("Try 'varnoque --help' for more information.\n")));
+  }
+}
+
+// Without a display the window cannot open: it says so in one line and ends with 2.
+TEST_F(CompareCommandTest, WithoutADisplayTheWindowSaysSoInOneLine) {
+  const QString file = Write("f.txt", "x\n");
+  for (const QStringList& arguments : {QStringList{}, QStringList{file, file}, QStringList{"--", file, file}}) {
+    const TRun run = RunWithoutDisplay(arguments);
+    EXPECT_EQ(run.ExitCode, 2) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.Out.isEmpty());
+    EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 1) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.startsWith(QLatin1String("varnoque: no display"))) << run.Err.toStdString();
+  }
+}
+
+// The lines of context, in every spelling GNU diff takes, are the lines GNU diff gives: the hunk
+// heads of the two patches agree.
+TEST_F(CompareCommandTest, ContextLinesAreSpelledAsForGnuDiff) {
+  QByteArray left, right;
+  for (int i = 1; i <= 60; ++i) {
+    left += QByteArray::number(i) + '\n';
+    right += (i == 20 || i == 40 ? QByteArray("changed") : QByteArray::number(i)) + '\n';
+  }
+  const QString l = Write("l.txt", left);
+  const QString r = Write("r.txt", right);
+  const auto heads = [](const QString& patch) {
+    QStringList found;
+    for (const QString& line : patch.split(QLatin1Char('\n')))
+      if (line.startsWith(QLatin1String("@@"))) found.append(line);
+    return found;
+  };
+  for (const char* spelling : {"-u", "-u5", "-U 5", "-U5", "-uU 2", "-5u", "-5 -u", "-u -2", "-u -2 -U 1",
+                               "-U 1 -u", "-U 12 -U 2", "-1 -2 -u", "--unified=0", "--unified", "-U 0", "-U +2",
+                               "-U 99999999999"}) {
+    const QStringList options = QString::fromLatin1(spelling).split(QLatin1Char(' '));
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), options + QStringList{l, r});
+    ASSERT_TRUE(diff.waitForFinished(10000));
+    const QStringList expected = heads(QString::fromUtf8(diff.readAllStandardOutput()));
+    ASSERT_FALSE(expected.isEmpty()) << spelling;
+    const TRun run = Run(QStringList{"--compare"} + options + QStringList{l, r});
+    EXPECT_EQ(run.ExitCode, 1) << spelling << ": " << run.Err.toStdString();
+    EXPECT_EQ(heads(run.Out), expected) << spelling;
+  }
+}
+
 TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {
   Write("left/same.txt", "1");
   Write("right/same.txt", "2");
@@ -172,6 +358,50 @@ TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {
       << contents.Out.toStdString();
 }
 
+// Folder differences that a listing can hide: each pair of trees differs (exit 1, the row named in
+// the listing), or is the same (exit 0). The trees are named relative to the temporary folder.
+TEST_F(CompareCommandTest, EveryFolderDifferenceIsARowAndExitsOne) {
+  const auto write = [this](const QString& name, const QByteArray& content) { Write(qPrintable(name), content); };
+  const struct {
+    const char* Name;
+    std::function<void(const QString& left, const QString& right)> Make;
+    int ExitCode;
+    const char* Row;
+  } cases[] = {
+      {"case-twins",
+       [&](const QString& l, const QString& r) {
+         for (const QString& root : {l, r}) write(root + "/README", "same");
+         write(l + "/readme", "changed");
+         write(r + "/readme", "old");
+       },
+       1, " | readme"},
+      {"same-links",
+       [this](const QString& l, const QString& r) {
+         for (const QString& root : {FDir.filePath(l), FDir.filePath(r)}) {
+           QDir().mkpath(root);
+           QFile::link(QStringLiteral("nowhere"), root + "/dangling");
+           QFile::link(QStringLiteral("."), root + "/here");
+         }
+       },
+       0, "dangling -> nowhere"},
+      {"unreadable-subfolder",
+       [&](const QString& l, const QString& r) {
+         for (const QString& root : {l, r}) write(root + "/sub/x.txt", "x");
+         QFile::setPermissions(FDir.filePath(l + "/sub"), QFileDevice::Permissions());
+       },
+       1, "sub (cannot be read: Permission denied)"},
+  };
+  for (const auto& c : cases) {
+    const QString name = QString::fromLatin1(c.Name);
+    c.Make(name + "/left", name + "/right");
+    const QString left = FDir.filePath(name + "/left");
+    const TRun run = RunUnprivileged({"--compare", left, FDir.filePath(name + "/right")});
+    QFile::setPermissions(left + "/sub", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << ": " << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QString::fromLatin1(c.Row))) << c.Name << ":\n" << run.Out.toStdString();
+  }
+}
+
 TEST_F(CompareCommandTest, DocumentsWithoutATikaServerFailWithTheHint) {
   const QString left = Write("a.pdf", "%PDF");
   const QString right = Write("b.pdf", "%PDF");
@@ -179,7 +409,7 @@ TEST_F(CompareCommandTest, DocumentsWithoutATikaServerFailWithTheHint) {
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_TRUE(run.Err.contains(QLatin1String("Comparison failed.")));
   EXPECT_TRUE(run.Err.contains(QLatin1String("Left: Error: ")));
-  EXPECT_TRUE(run.Err.contains(QLatin1String("reinstall Varnoque")));
+  EXPECT_TRUE(run.Err.contains(QLatin1String("Varnoque README tells how to install and start one.")));
 }
 
 TEST_F(CompareCommandTest, AMergeWritesTheMergedTextAndExitsWithOneForConflicts) {

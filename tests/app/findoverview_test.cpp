@@ -3,7 +3,9 @@
 
 #include "support/windowfixture.h"
 #include "view/diffoverview.h"
+#include "view/celltext.h"
 #include "view/findbar.h"
+#include "view/gridmodel.h"
 #include "workspace/navigation.h"
 
 #include <QCheckBox>
@@ -115,6 +117,29 @@ TEST_F(FindBarTest, AMatchIsCentredAsTheNavigationCentresADifference) {
   QTest::keyClick(&Field(), Qt::Key_Return);
   EXPECT_EQ(Grid().Row(), 240);
   EXPECT_EQ(Grid().TopRow(), CenteredTopRow(240, Grid().VisibleRowCount(), Grid().RowCount()));
+}
+
+// In a line far taller than the grid, the text found is marked where it stands and its line is
+// scrolled into view; closing the bar drops the mark.
+TEST_F(FindBarTest, TheTextFoundInALongLineIsMarkedAndScrolledIntoView) {
+  QByteArray line;
+  for (int k = 0; line.size() < 200'000; ++k) line += "word" + QByteArray::number(k) + ' ';
+  const qsizetype at = line.indexOf("word20000 ");
+  CompareTexts("short\n" + line + "\n", "short\n" + line + "x\n");
+  Search(QStringLiteral("WORD20000 "));
+  QTest::keyClick(&Field(), Qt::Key_Return);
+  ASSERT_EQ(Grid().Row(), 2);
+  const QModelIndex cell = Grid().Model().index(1, 1);
+  EXPECT_EQ(cell.data(grFound).value<THighlightRange>(), (THighlightRange{qint32(at), 10}));
+  EXPECT_FALSE(Grid().Model().index(1, 2).data(grFound).isValid());
+  // The line with the text lies in the grid's viewport.
+  const int lineTop = Grid().rowViewportPosition(1) + CellTextMargin +
+                      CellLineTop(Grid().Cells(1, 2), Grid().font(), Grid().ColWidth(1) - 2 * CellTextMargin, at,
+                                  Grid().viewport());
+  EXPECT_GT(lineTop, 0);
+  EXPECT_LT(lineTop + Grid().BaseRowHeight(), Grid().viewport()->height());
+  QTest::keyClick(&Field(), Qt::Key_Escape);
+  EXPECT_FALSE(cell.data(grFound).isValid());
 }
 
 TEST_F(FindBarTest, F3WithoutATextOpensTheBarAndTheFolderViewSearchesItsPaths) {

@@ -94,6 +94,19 @@ TEST_F(FolderPairTest, ADoubleClickComparesThePairAndBackListsTheFoldersAgain) {
   EXPECT_FALSE(BackEntry()->isEnabled());
 }
 
+// Wherever the folder view's selection was, the pair's comparison starts at its first difference.
+TEST_F(FolderPairTest, APairOpensAtItsFirstDifference) {
+  QByteArray lines;
+  for (int i = 0; i < 40; ++i) lines += "line " + QByteArray::number(i) + "\n";
+  Write(QStringLiteral("l/sub/changed.txt"), lines + "left\n" + lines);
+  Write(QStringLiteral("r/sub/changed.txt"), lines + "right\n" + lines);
+  DoubleClickRow(2);
+  ASSERT_FALSE(Workspace().FolderMode());
+  EXPECT_EQ(Grid().Row(), 41);
+  EXPECT_LE(Grid().TopRow(), 41);
+  EXPECT_GT(Grid().TopRow() + Grid().VisibleRowCount(), 41);
+}
+
 TEST_F(FolderPairTest, EnterOpensThePairAndAOneSidedRowBeeps) {
   Grid().SetRow(3);
   PressOnGrid(Qt::Key_Return);

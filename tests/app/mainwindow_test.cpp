@@ -54,10 +54,61 @@ TEST_F(MainWindowTest, ComparesTwoFilesEndToEnd) {
 }
 
 TEST_F(MainWindowTest, IdenticalFilesSayItBeforeTheSummary) {
-  CompareTexts("a\nb\n", "a\r\nb");
+  CompareTexts("a\r\nb", "a\r\nb");
   ASSERT_EQ(Ui.Messages.size(), 2);
   EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("The files are identical."));
   EXPECT_TRUE(Ui.Messages[1].Text.startsWith(QLatin1String("Compared:")));
+}
+
+// Equal lines from files in other formats: the box, the summary and the status line say how the
+// files differ, and the strip under the grid shows each side's format, marked.
+TEST_F(MainWindowTest, FilesThatDifferOnlyInTheirFormatSayHow) {
+  CompareTexts("a\nb\n", "a\r\nb");
+  const QString note =
+      QStringLiteral("The texts are identical; the files differ in line breaks: LF / CR LF; final line break: yes / no.");
+  ASSERT_EQ(Ui.Messages.size(), 2);
+  EXPECT_EQ(Ui.Messages[0].Text, note);
+  EXPECT_TRUE(Ui.Messages[1].Text.endsWith(QStringLiteral("\r\nDifferent lines: 0.\r\n") + note));
+  EXPECT_TRUE(Window->StatusText().endsWith(QStringLiteral("Different lines: 0. ") + note));
+  EXPECT_TRUE(Find<QWidget>("pnlFormats")->isVisible());
+  QLabel* left = Find<QLabel>("lblLeftFormat");
+  QLabel* right = Find<QLabel>("lblRightFormat");
+  EXPECT_EQ(left->text(), QStringLiteral("ANSI/ASCII \u00B7 LF \u00B7 final line break"));
+  EXPECT_EQ(right->text(), QStringLiteral("ANSI/ASCII \u00B7 CR LF \u00B7 no final line break"));
+  EXPECT_NE(left->palette().color(QPalette::Window), Find<QWidget>("pnlFormats")->palette().color(QPalette::Window));
+  // Under their columns, side by side.
+  EXPECT_LT(left->geometry().right(), right->geometry().left() + 1);
+  // Bytes that no line shows: single lines' breaks in a text of mixed breaks.
+  Ui.Clear();
+  CompareTexts("a\r\nb\nc\r\n", "a\r\nb\r\nc\n");
+  EXPECT_EQ(Ui.Messages.value(0).Text, QStringLiteral("The texts are identical; the files differ in their bytes."));
+  EXPECT_EQ(left->palette().color(QPalette::Window), Find<QWidget>("pnlFormats")->palette().color(QPalette::Window));
+}
+
+// The options that leave differences out are checked in the Compare menu and named in the status
+// line; switching one there compares again.
+TEST_F(MainWindowTest, IgnoreOptionsAreShownAndSwitchedInTheCompareMenu) {
+  CompareTexts("a  b\nx\n", "a b\ny\n");
+  QAction* amount = Window->findChild<QAction*>(QStringLiteral("mmIgnore2"));
+  ASSERT_NE(amount, nullptr);
+  EXPECT_EQ(amount->text(), QStringLiteral("Ignore changes in amount of white space in line"));
+  EXPECT_FALSE(amount->isChecked());
+  EXPECT_TRUE(Window->StatusText().endsWith(QStringLiteral("Different lines: 2.")));
+  amount->trigger();
+  WaitForRows();
+  EXPECT_TRUE(amount->isChecked());
+  EXPECT_TRUE(Workspace().CurrentDiffOptions().IgnoreWsAmount);
+  EXPECT_EQ(Workspace().DiffItems()[0].Kind, dkEqual);
+  EXPECT_TRUE(Window->StatusText().endsWith(QStringLiteral("Different lines: 1. Ignoring: amount of whitespace.")))
+      << Window->StatusText().toStdString();
+  // Where only what is ignored differs, the status line says so once.
+  CompareTexts("a  b\n", "a b\n");
+  EXPECT_TRUE(Window->StatusText().endsWith(
+      QStringLiteral("Different lines: 0. The texts differ only in what is ignored: amount of whitespace.")))
+      << Window->StatusText().toStdString();
+  // Kept for the next start.
+  MakeWindow();
+  EXPECT_TRUE(Window->findChild<QAction*>(QStringLiteral("mmIgnore2"))->isChecked());
 }
 
 TEST_F(MainWindowTest, TwoEmptyFilesHaveNoComparableLines) {
@@ -88,10 +139,16 @@ TEST_F(MainWindowTest, TheAutomaticModeRoutesByPathAndContent) {
   EXPECT_EQ(Ui.Messages[0].Kind, mkWarning);
   EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QLatin1String("Comparison failed.\r\nLeft: Error: ")));
 
-  // Binary content on one side goes to the documents too; text goes to the text comparison.
+  // Binary content on one side is compared byte by byte, with no text commands; text goes to the
+  // text comparison.
   Ui.Clear();
   Compare(Write(QStringLiteral("c.txt"), QByteArray("\0\1", 2)), Write(QStringLiteral("d.txt"), "text"));
-  EXPECT_TRUE(Ui.Messages.value(0).Text.startsWith(QLatin1String("Comparison failed.")));
+  const QString binary =
+      QStringLiteral("Binary files differ: 2 bytes (left file) vs 4 bytes (right file), first at byte offset 0.");
+  EXPECT_EQ(Ui.MessageTexts(), QStringList({binary}));
+  EXPECT_EQ(Window->StatusText(), binary);
+  EXPECT_FALSE(Find<QToolButton>("btnSaveLeft")->isEnabled());
+  EXPECT_FALSE(Find<QWidget>("pnlFormats")->isVisible());
   Ui.Clear();
   Compare(Write(QStringLiteral("a.bin"), "text"), Write(QStringLiteral("d.txt"), "text"));
   EXPECT_EQ(Ui.Messages.value(0).Text, QStringLiteral("The files are identical."));

@@ -16,8 +16,8 @@
 namespace {
 
 const QString kHint = QStringLiteral(
-    "Perhaps you opted out of installing TIKA? If so, please reinstall Varnoque and confirm the TIKA "
-    "installation when prompted.");
+    "Is an Apache Tika server running? The section \"Documents (PDF, DOCX, ...) through Apache Tika\" of the "
+    "Varnoque README tells how to install and start one.");
 
 struct TRun {
   int ExitCode = -1;

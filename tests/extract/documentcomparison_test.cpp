@@ -1,6 +1,6 @@
 // Document comparison in the window, end to end against the test server standing in for Tika:
-// the requests, the two sides, the failure reports, saving, and a window that takes no user
-// input while it waits for the server.
+// the requests, the two sides, the failure reports, saving, and a window that stays usable while
+// it waits for the server, with a wait that can be cancelled at once.
 
 #include "extract/unreadablefile.h"
 #include "support/httptestserver.h"
@@ -15,8 +15,8 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kHint = QStringLiteral(
-    "Perhaps you opted out of installing TIKA? If so, please reinstall Varnoque and confirm the TIKA "
-    "installation when prompted.");
+    "Is an Apache Tika server running? The section \"Documents (PDF, DOCX, ...) through Apache Tika\" of the "
+    "Varnoque README tells how to install and start one.");
 
 class DocumentComparisonTest : public WindowTest {
 protected:
@@ -99,6 +99,7 @@ TEST_F(DocumentComparisonTest, IdenticalTextsSayItBeforeTheSummary) {
   Answers(THttpAnswer::Text("same\r\ntext"), THttpAnswer::Text("same\ntext\n"));
   Window->SetPaths(Write(QStringLiteral("a.txt"), "one"), Write(QStringLiteral("b.txt"), "two"));
   Window->RunCommand([this] { Window->miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click(); });
+  WaitForExtraction();
   EXPECT_EQ(Server.Requests().size(), 2) << "the menu entry sends even text files to the server";
   ASSERT_EQ(Ui.Messages.size(), 2);
   EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("The files are identical."));
@@ -148,12 +149,24 @@ THttpAnswer Late() {
   return answer;
 }
 
+// A byte every 100 ms: each read comes in time, the whole answer never does.
+THttpAnswer Trickling() { return THttpAnswer::Trickle(QByteArray(100, 't'), 100); }
+
+const QString kBeyondTheDeadline = QStringLiteral("Error: The server did not complete its answer within 1 seconds.");
+
 void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
 
-class DocumentFailureTest : public DocumentComparisonTest, public ::testing::WithParamInterface<TFailureCase> {};
+class DocumentFailureTest : public DocumentComparisonTest, public ::testing::WithParamInterface<TFailureCase> {
+protected:
+  void TearDown() override {
+    qunsetenv("VARNOQUE_TIKA_DEADLINE_MS");
+    DocumentComparisonTest::TearDown();
+  }
+};
 
 TEST_P(DocumentFailureTest, IsReportedForBothSides) {
   qputenv("VARNOQUE_TIKA_TIMEOUT_MS", "300");
+  qputenv("VARNOQUE_TIKA_DEADLINE_MS", "1000");
   Answers(GetParam().Left, GetParam().Right);
   CompareDocuments();
   EXPECT_EQ(Server.Requests().size(), 2) << "both sides are always requested";
@@ -192,7 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"NoTextExtracted", THttpAnswer::Text(""), THttpAnswer::Text("r"),
                      "Comparison failed.\r\nLeft: \r\nRight: OK", {}, {"r"}},
         TFailureCase{"BothTooSlow", Late(), Late(),
-                     "Comparison failed.\r\nLeft: Error: Read timed out.\r\nRight: Error: Read timed out.", {}, {}}),
+                     "Comparison failed.\r\nLeft: Error: Read timed out.\r\nRight: Error: Read timed out.", {}, {}},
+        TFailureCase{"BothTrickleBeyondTheDeadline", Trickling(), Trickling(),
+                     "Comparison failed.\r\nLeft: " + kBeyondTheDeadline + "\r\nRight: " + kBeyondTheDeadline, {},
+                     {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DocumentComparisonTest, NoServerListening) {
@@ -228,76 +244,106 @@ TEST_F(DocumentComparisonTest, AFailureAfterASuccessLeavesNoOldRows) {
   EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"x"}));
 }
 
-// A real click arrives from the window system; one queued while the window waits for the
-// server must not start a command inside the wait. It runs once the comparison has ended.
+// While the server works, the window takes input: the busy pointer, the status line and the
+// Cancel button tell what goes on, and input reaches the window as it comes, through the window
+// system's queue as a real key press does.
 class WaitingWindowTest : public DocumentComparisonTest {
 protected:
-  void QueueClick(QWidget* target) {
-    QWindow* window = Window->windowHandle();
-    const QPointF local = target->mapTo(Window.get(), target->rect().center());
-    const QPointF global = target->mapToGlobal(target->rect().center());
-    using Wsi = QWindowSystemInterface;
-    Wsi::handleMouseEvent<Wsi::AsynchronousDelivery>(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                                                     QEvent::MouseButtonPress);
-    Wsi::handleMouseEvent<Wsi::AsynchronousDelivery>(window, local, global, Qt::NoButton, Qt::LeftButton,
-                                                     QEvent::MouseButtonRelease);
+  // Starts the comparison of two documents without waiting for it.
+  void StartDocuments() {
+    FLeftPath = Write(QStringLiteral("left.pdf"), "%PDF left");
+    FRightPath = Write(QStringLiteral("right.pdf"), "%PDF right");
+    Window->SetPaths(FLeftPath, FRightPath);
+    Window->RunCommand([this] { Window->btnCompareClick(); });
   }
+  void ServerNeverAnswers() { Server.Answer("/tika", THttpAnswer::Silence()); }
   void QueueKey(int key, Qt::KeyboardModifiers modifiers) {
     using Wsi = QWindowSystemInterface;
     Wsi::handleKeyEvent<Wsi::AsynchronousDelivery>(Window->windowHandle(), QEvent::KeyPress, key, modifiers);
     Wsi::handleKeyEvent<Wsi::AsynchronousDelivery>(Window->windowHandle(), QEvent::KeyRelease, key, modifiers);
   }
-};
-
-// Counts the grid's paint events.
-class TPaintCounter : public QObject {
-public:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++Paints;
-    return false;
+  QToolButton* CancelButton() { return Find<QToolButton>("btnCancelExtraction"); }
+  void ExpectTheWaitOver() {
+    EXPECT_FALSE(Window->ExtractionInProgress());
+    EXPECT_FALSE(CancelButton()->isVisible());
+    EXPECT_EQ(Ui.LastPointer(), crDefault);
   }
-  int Paints = 0;
 };
 
-TEST_F(WaitingWindowTest, QueuedInputWaitsButPaintingGoesOn) {
+TEST_F(WaitingWindowTest, TheWindowTakesInputWhileTheServerWorks) {
   THttpAnswer slow = THttpAnswer::Text("a");
   slow.DelayMs = 1500;
-  Server.AnswerInTurn("/tika", {slow, THttpAnswer::Text("a"), THttpAnswer::Text("a")});
-  QToolButton* compare = Find<QToolButton>("btnCompare");
-  TPaintCounter counter;
-  Grid().viewport()->installEventFilter(&counter);
-
-  int requestsDuringWait = -1;
-  int paintsDuringWait = -1;
-  // Once the left document has reached the server, the window is waiting for its answer.
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, Window.get(), [&] {
-    if (Server.Requests().isEmpty()) return;
-    poll.stop();
-    requestsDuringWait = int(Server.Requests().size());
-    QueueKey(Qt::Key_Z, Qt::ControlModifier);  // Undo: would beep, there is nothing to undo
-    QueueClick(compare);
-    counter.Paints = 0;
-    Grid().viewport()->update();
-    QTimer::singleShot(300, Window.get(), [&] { paintsDuringWait = counter.Paints; });
-  });
-  poll.start();
-  CompareDocuments();
-
-  EXPECT_EQ(requestsDuringWait, 1);
-  EXPECT_GT(paintsDuringWait, 0) << "the grid was not painted during the wait";
-  EXPECT_EQ(Server.Requests().size(), 2) << "the queued click started a comparison inside the wait";
-  EXPECT_EQ(Ui.Beeps, 0) << "the queued key ran a command inside the wait";
-  EXPECT_EQ(Ui.MessageTexts().size(), 2);  // identical, summary
-
-  // Once the comparison has ended, the queued input reaches the window.
+  Server.AnswerInTurn("/tika", {slow, THttpAnswer::Text("a")});
   QElapsedTimer clock;
   clock.start();
-  while ((Server.Requests().size() < 4 || Ui.Beeps == 0) && clock.elapsed() < 10000) QTest::qWait(20);
-  EXPECT_EQ(Ui.Beeps, 1);
-  EXPECT_EQ(Server.Requests().size(), 4) << "the queued click never arrived";
-  Grid().viewport()->removeEventFilter(&counter);
+  StartDocuments();
+  EXPECT_LT(clock.elapsed(), 1000) << "the Compare command waited for the server";
+  ASSERT_TRUE(Window->ExtractionInProgress());
+  EXPECT_EQ(Ui.LastPointer(), crAppStart);
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("Extracting the documents' text with TIKA..."));
+  EXPECT_TRUE(CancelButton()->isVisible());
+  EXPECT_EQ(CancelButton()->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(Grid().RowCount(), 2) << "the sides are empty while their texts are awaited";
+
+  // Undo finds nothing to undo and beeps, while the server still works.
+  QueueKey(Qt::Key_Z, Qt::ControlModifier);
+  QTest::qWait(300);
+  EXPECT_TRUE(Window->ExtractionInProgress());
+  EXPECT_EQ(Ui.Beeps, 1) << "the key waited for the server";
+
+  WaitForExtraction();
+  ExpectTheWaitOver();
+  EXPECT_EQ(Ui.MessageTexts().size(), 2);  // identical, summary
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a"}));
+  EXPECT_EQ(Server.Requests().size(), 2);
+}
+
+// The Cancel button, and Esc, end the wait at once; the right document is not sent.
+class CancelTest : public WaitingWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CancelTest, EndsTheWaitAtOnce) {
+  ServerNeverAnswers();
+  StartDocuments();
+  ASSERT_TRUE(Server.WaitForRequests(1));
+  QSignalSpy ended(Window.get(), &TfrmMain::ExtractionEnded);
+  QElapsedTimer clock;
+  clock.start();
+  if (GetParam()) QueueKey(Qt::Key_Escape, Qt::NoModifier);
+  else QTest::mouseClick(CancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(!ended.isEmpty() || ended.wait(5000));
+  EXPECT_LT(clock.elapsed(), 1000);
+  ExpectTheWaitOver();
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("The document comparison was cancelled."));
+  EXPECT_TRUE(Ui.Messages.isEmpty());
+  EXPECT_TRUE(Window->Workspace().LeftLines().isEmpty());
+  EXPECT_TRUE(Window->Workspace().RightLines().isEmpty());
+  QTest::qWait(300);
+  EXPECT_EQ(Server.Requests().size(), 1) << "the right document was sent after all";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CancelTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Escape" : "CancelButton"); });
+
+// Another comparison started meanwhile takes the place of the one that waits.
+TEST_F(WaitingWindowTest, ANewComparisonTakesThePlaceOfOneThatWaits) {
+  ServerNeverAnswers();
+  StartDocuments();
+  ASSERT_TRUE(Server.WaitForRequests(1));
+  CompareTexts("a\n", "b\n");
+  ExpectTheWaitOver();
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a"}));
+  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"b"}));
+  QTest::qWait(300);
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a"}));
+  EXPECT_EQ(Server.Requests().size(), 1);
+}
+
+TEST_F(WaitingWindowTest, TheWindowClosesWhileItWaits) {
+  ServerNeverAnswers();
+  StartDocuments();
+  ASSERT_TRUE(Server.WaitForRequests(1));
+  Window.reset();
+  QTest::qWait(100);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include "extract/unreadablefile.h"
 #include "support/httptestserver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -191,21 +194,14 @@ THttpAnswer StallingHalfWay(THttpEnding ending, int stallMs) {
   return answer;
 }
 
-THttpAnswer Unanswered(THttpEnding ending) {
-  THttpAnswer answer;
-  answer.Silent = true;
-  answer.Ending = ending;
-  return answer;
-}
-
 INSTANTIATE_TEST_SUITE_P(Failures, TikaFailureTest,
                          ::testing::Values(TFailureCase{"AnswerLaterThanTheTimeout", Late()},
-                                           TFailureCase{"NeverAnswered", Unanswered(heKeepAlive)},
+                                           TFailureCase{"NeverAnswered", THttpAnswer::Silence(heKeepAlive)},
                                            TFailureCase{"BodyStallsHalfWay", StallingHalfWay(heKeepAlive, -1)},
                                            TFailureCase{"BodyEndsShort", StallingHalfWay(heClose, 0)},
                                            TFailureCase{"ResetHalfWay", StallingHalfWay(heReset, 0)},
-                                           TFailureCase{"ClosedUnanswered", Unanswered(heClose)},
-                                           TFailureCase{"ResetUnanswered", Unanswered(heReset)}),
+                                           TFailureCase{"ClosedUnanswered", THttpAnswer::Silence(heClose)},
+                                           TFailureCase{"ResetUnanswered", THttpAnswer::Silence(heReset)}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TikaClientTest, TheTimeoutIsNamedAsSuch) {
@@ -247,16 +243,67 @@ TEST_F(TikaClientTest, AFileThatCannotBeOpenedIsNotSent) {
   EXPECT_TRUE(Server.Requests().isEmpty());
 }
 
-TEST(TikaSettingsTest, EndpointAndTimeoutDefaults) {
+// However slowly the server answers, the exchange ends at its deadline: a byte every 100 ms
+// never meets the read time-out.
+TEST_F(TikaClientTest, ATrickleEndsAtTheDeadline) {
+  qputenv("VARNOQUE_TIKA_DEADLINE_MS", "1000");
+  QElapsedTimer clock;
+  clock.start();
+  const TExtraction result = Extract(THttpAnswer::Trickle(QByteArray(200, 't'), 100));
+  qunsetenv("VARNOQUE_TIKA_DEADLINE_MS");
+  EXPECT_FALSE(result.Success);
+  EXPECT_EQ(result.Error, QStringLiteral("Error: The server did not complete its answer within 1 seconds."));
+  EXPECT_LT(clock.elapsed(), 1000 + 2000);
+}
+
+// Deleting a request ends its exchange at once, and no result follows.
+TEST_F(TikaClientTest, ARequestEndsAtOnceWhenDeleted) {
+  Server.Answer("/tika", THttpAnswer::Silence());
+  auto* request = new TTikaRequest(Write(QStringLiteral("doc.pdf"), "x"), TikaEndpoint(), TikaLimits());
+  QSignalSpy finished(request, &TTikaRequest::Finished);
+  request->Start();
+  ASSERT_TRUE(Server.WaitForRequests(1));
+  QElapsedTimer clock;
+  clock.start();
+  delete request;
+  EXPECT_LT(clock.elapsed(), 500);
+  QTest::qWait(200);
+  EXPECT_TRUE(finished.isEmpty());
+}
+
+// Both documents, the left one first, the right one also when the left one failed.
+TEST_F(TikaClientTest, TheDocumentsAreAskedForInTurn) {
+  Server.AnswerInTurn("/tika", {THttpAnswer::Text("", 500, "Internal Server Error"), THttpAnswer::Text("right")});
+  TDocumentExtraction extraction(Write(QStringLiteral("l.pdf"), "L"), Write(QStringLiteral("r.pdf"), "R"));
+  QSignalSpy finished(&extraction, &TDocumentExtraction::Finished);
+  extraction.Start();
+  ASSERT_TRUE(finished.wait(10000));
+  const auto left = finished.first().at(0).value<TExtraction>();
+  const auto right = finished.first().at(1).value<TExtraction>();
+  EXPECT_EQ(left.Error, QStringLiteral("HTTP error (500): HTTP/1.1 500 Internal Server Error"));
+  EXPECT_TRUE(right.Success);
+  EXPECT_EQ(right.Text, QStringLiteral("right"));
+  ASSERT_EQ(Server.Requests().size(), 2);
+  EXPECT_EQ(Server.Requests()[0].Body, "L");
+  EXPECT_EQ(Server.Requests()[1].Body, "R");
+}
+
+TEST(TikaSettingsTest, EndpointAndLimitDefaults) {
   qunsetenv("VARNOQUE_TIKA_URL");
   qunsetenv("VARNOQUE_TIKA_TIMEOUT_MS");
+  qunsetenv("VARNOQUE_TIKA_DEADLINE_MS");
   EXPECT_EQ(TikaEndpoint().port(), 9998);
   EXPECT_EQ(TikaEndpoint().path(), QStringLiteral("/tika"));
   EXPECT_EQ(TikaEndpoint().scheme(), QStringLiteral("http"));
-  EXPECT_EQ(TikaReadTimeout(), 30000);
+  EXPECT_EQ(TikaLimits().ReadTimeoutMs, 30000);
+  EXPECT_EQ(TikaLimits().DeadlineMs, 120000);
+  EXPECT_EQ(TikaLimits().MaxBytes, qint64(128) << 20);
   qputenv("VARNOQUE_TIKA_TIMEOUT_MS", "nonsense");
-  EXPECT_EQ(TikaReadTimeout(), 30000);
+  qputenv("VARNOQUE_TIKA_DEADLINE_MS", "-5");
+  EXPECT_EQ(TikaLimits().ReadTimeoutMs, 30000);
+  EXPECT_EQ(TikaLimits().DeadlineMs, 120000);
   qunsetenv("VARNOQUE_TIKA_TIMEOUT_MS");
+  qunsetenv("VARNOQUE_TIKA_DEADLINE_MS");
 }
 
 }  // namespace

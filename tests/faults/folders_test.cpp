@@ -51,19 +51,25 @@ protected:
   }
 };
 
-TEST_F(FolderFaultTest, ALinkCycleIsListedOnceAndADanglingLinkIsAFileWithoutSize) {
+// Links are rows of their own, compared by their targets: the same dangling target is equal, and
+// links back into the tree end the descent there.
+TEST_F(FolderFaultTest, ALinkCycleIsOneRowAndLinksCompareByTheirTargets) {
   Write(QStringLiteral("left/deep/er/file.txt"), "x");
   Write(QStringLiteral("right/deep/er/file.txt"), "x");
   for (const QString& root : {Left(), Right()}) {
     ASSERT_TRUE(QFile::link(root, root + QStringLiteral("/deep/er/back-to-the-root")));
-    ASSERT_TRUE(QFile::link(root + QStringLiteral("/deep"), root + QStringLiteral("/deep/er/back-up")));
+    ASSERT_TRUE(QFile::link(QStringLiteral(".."), root + QStringLiteral("/deep/er/back-up")));
     ASSERT_TRUE(QFile::link(Path(QStringLiteral("nowhere")), root + QStringLiteral("/dangling")));
   }
   CompareFolders();
-  EXPECT_EQ(Rows(), QStringList({"dangling|dangling|3", "deep/er/file.txt|deep/er/file.txt|0"}));
+  EXPECT_EQ(Rows(), QStringList({"dangling -> " + Path(QStringLiteral("nowhere")) + "|dangling -> " +
+                                     Path(QStringLiteral("nowhere")) + "|0",
+                                 "deep/er/back-to-the-root -> " + Left() + "|deep/er/back-to-the-root -> " + Right() + "|3",
+                                 "deep/er/back-up -> ..|deep/er/back-up -> ..|0",
+                                 "deep/er/file.txt|deep/er/file.txt|0"}));
   EXPECT_EQ(Window->StatusText(),
-            QStringLiteral("Compared 2 files (left folder, including subfolders) vs 2 files (right folder, including "
-                           "subfolders)."));
+            QStringLiteral("Compared 4 files (left folder, including subfolders) vs 4 files (right folder, including "
+                           "subfolders). Different rows: 1."));
 }
 
 // Bytes that are no UTF-8 give each name its own text: the same name pairs up, two names that
@@ -85,10 +91,11 @@ TEST_F(FolderFaultTest, NamesThatAreNotUtf8AreListedAndPairedByTheirBytes) {
   EXPECT_TRUE(rows.contains(QStringLiteral("over") + replacement + replacement + QStringLiteral("long.txt||1")));
   EXPECT_EQ(Window->StatusText(),
             QStringLiteral("Compared 3 files (left folder, including subfolders) vs 2 files (right folder, including "
-                           "subfolders)."));
+                           "subfolders). Different rows: 3."));
 }
 
-// A few thousand files in nested folders with a link cycle inside: every file is one row.
+// A few thousand files in nested folders with a link cycle inside: every file is one row, and so
+// is the link.
 TEST_F(FolderFaultTest, ATreeOfThousandsOfFilesIsListedWhole) {
   constexpr int kFiles = 3000;
   for (int i = 0; i < kFiles; ++i) {
@@ -102,7 +109,7 @@ TEST_F(FolderFaultTest, ATreeOfThousandsOfFilesIsListedWhole) {
   }
   ASSERT_TRUE(QFile::link(Left(), Left() + QStringLiteral("/d3/s4/cycle")));
   CompareFolders();
-  EXPECT_EQ(Window->Workspace().DiffItems().size(), kFiles);
+  EXPECT_EQ(Window->Workspace().DiffItems().size(), kFiles + 1);
   int different = 0;
   for (const TDiffItem& item : Window->Workspace().DiffItems()) different += item.Kind == dkDifferent;
   EXPECT_EQ(different, kFiles / 100);

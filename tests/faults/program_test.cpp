@@ -48,8 +48,9 @@ protected:
   // The headless command; documents go to the server at `tikaUrl`.
   TChildRun Compare(const QStringList& arguments, const QString& tikaUrl = QStringLiteral("http://127.0.0.1:9/tika")) {
     TChildOptions options;
-    options.Environment = {QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("VARNOQUE_TIKA_URL=") + tikaUrl,
-                           QStringLiteral("VARNOQUE_TIKA_TIMEOUT_MS=1000")};
+    options.Environment = QStringList{QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("VARNOQUE_TIKA_URL=") + tikaUrl,
+                                      QStringLiteral("VARNOQUE_TIKA_TIMEOUT_MS=1000")} +
+                          FCompareEnvironment;
     options.TimeoutMs = 60000;
     return RunChild(QStringList{QStringLiteral("--compare")} + arguments, options);
   }
@@ -70,6 +71,7 @@ protected:
   QString SettingsPath() const { return FDir.filePath(QStringLiteral("appdata/Varnoque/settings.dt")); }
 
   QTemporaryDir FDir;
+  QStringList FCompareEnvironment;  // NAME=value entries the headless command gets as well
 };
 
 // --- Tika servers that misbehave: the headless document comparison ends with both results.
@@ -100,6 +102,7 @@ THttpAnswer HalfWay(THttpEnding ending) {
 class TikaFaultTest : public ProgramFaultTest, public ::testing::WithParamInterface<TTikaCase> {};
 
 TEST_P(TikaFaultTest, EndsWithAClearResultWithinTheTimeOut) {
+  FCompareEnvironment = {QStringLiteral("VARNOQUE_TIKA_DEADLINE_MS=2000")};
   THttpTestServer server;
   server.Answer("/tika", GetParam().Answer);
   const TChildRun run = Compare({Write(QStringLiteral("l.pdf"), "L"), Write(QStringLiteral("r.pdf"), "R")},
@@ -109,7 +112,7 @@ TEST_P(TikaFaultTest, EndsWithAClearResultWithinTheTimeOut) {
   // Once for each side: in the two side results, or in the two columns of the listing.
   const QString output = QString::fromUtf8(GetParam().ExitCode == 2 ? run.Err : run.Out);
   EXPECT_EQ(output.count(GetParam().Report), 2) << output.toStdString();
-  // Two reads of one second at most each, and the start of the program.
+  // Two exchanges of two seconds at most each, and the start of the program.
   EXPECT_LT(run.ElapsedMs, 20000);
 }
 
@@ -121,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         TTikaCase{"ErrorWithoutReason", RawStatus("HTTP/1.1 500"), 2, "HTTP error (500): HTTP/1.1 500"},
         TTikaCase{"StallsHalfWay", HalfWay(heKeepAlive), 2, "Error: Read timed out."},
         TTikaCase{"ResetHalfWay", HalfWay(heReset), 2, "Error: "},
-        TTikaCase{"ClosedHalfWay", HalfWay(heClose), 2, "Error: "}),
+        TTikaCase{"ClosedHalfWay", HalfWay(heClose), 2, "Error: "},
+        TTikaCase{"Trickles", THttpAnswer::Trickle(QByteArray(500, 't'), 300), 2, "Error: The server did not complete its answer within 2 seconds."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Hundreds of MB of text: the extraction stops at its limit and fails; memory stays bounded, and
@@ -196,30 +200,67 @@ INSTANTIATE_TEST_SUITE_P(
         TUpdateCase{"NotHttpAtAll", "SSH-2.0-OpenSSH_9.2\r\n\r\n21/20\n", 0, 0, 0},
         TUpdateCase{"StatusWithoutReasonOrHeaders", "HTTP/1.1 200\r\n\r\n", 0, 0, 0},
         TUpdateCase{"HugeVersionPageWithoutLength", TStreamServer::OkHead(), qint64(500) << 20, 0, 0},
-        // The version page announces an update; the changes page is too large to be one.
+        // The version page announces an update; the changes page is too large to be one. (The
+        // page is not signed, so the check stops before it; tests/update reads one signed.)
         TUpdateCase{"HugeChangesPage", {}, 0, qint64(500) << 20, qint64(500) << 20},
         TUpdateCase{"HugeChangesPageWithoutLength", {}, 0, qint64(500) << 20, -1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// A connection that resets, and one that stalls: the check gives up after its read time-out
-// (10 s, tried once here) and the start goes on.
-TEST_F(ProgramFaultTest, AnUpdateServerThatResetsOrStallsDelaysTheStartByTheTimeOutAtMost) {
+// A connection that resets, one that stalls and one that sends a byte every half second: the
+// check gives up at its deadline (2 s from its first request), and the window is up before the
+// SIGTERM that comes 4 s after the start (and 0.7 s of idling).
+struct TStallCase {
+  const char* Name;
+  THttpAnswer Answer;
+};
+
+void PrintTo(const TStallCase& c, std::ostream* os) { *os << c.Name; }
+
+class UpdateServerStallTest : public ProgramFaultTest, public ::testing::WithParamInterface<TStallCase> {};
+
+TEST_P(UpdateServerStallTest, DelaysTheStartByTheDeadlineAtMost) {
   THttpTestServer server;
-  THttpAnswer reset;
-  reset.Silent = true;
-  reset.Ending = heReset;
-  server.Answer("/download/version/varnoque-version.html", reset);
+  server.Answer("/download/version/varnoque-version.html", GetParam().Answer);
   TChildOptions options;
   options.Environment = {QStringLiteral("VARNOQUE_UPDATE_URL=") + server.Url().toString()};
-  ExpectTheWindowCameUp(StartWindow(options));
-
-  THttpAnswer stalling = THttpAnswer::Text("21/20\nand more");
-  stalling.StallAfter = 3;
-  server.Answer("/download/version/varnoque-version.html", stalling);
-  options.MinRunMs = 11000;  // no SIGTERM before the check's time-out has passed
+  options.MinRunMs = 4000;
   const TChildRun run = StartWindow(options);
   ExpectTheWindowCameUp(run);
-  EXPECT_LT(run.ElapsedMs, 30000);
+  EXPECT_LT(run.ElapsedMs, 10000);
+}
+
+THttpAnswer StallingAfter(qint64 bytes) {
+  THttpAnswer stalling = THttpAnswer::Text("21/20\nand more");
+  stalling.StallAfter = bytes;
+  return stalling;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, UpdateServerStallTest,
+                         ::testing::Values(TStallCase{"Resets", THttpAnswer::Silence(heReset)},
+                                           TStallCase{"Stalls", StallingAfter(3)},
+                                           TStallCase{"Trickles", THttpAnswer::Trickle("21/20\n" + QByteArray(200, ' '), 500)}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Installed from the Debian package (the marker beside the program), the program does not call
+// home unless the user turned the check on.
+TEST_F(ProgramFaultTest, FromThePackageTheProgramAsksNoServerUnlessTurnedOn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the package's marker must be root's";
+  THttpTestServer server;
+  TChildOptions options;
+  options.Environment = {QStringLiteral("VARNOQUE_UPDATE_URL=") + server.Url().toString(),
+                         QStringLiteral("XDG_CONFIG_HOME=") + FDir.filePath(QStringLiteral("config"))};
+  options.BesideProgram = [](const QString& folder) {
+    QFile marker(folder + QStringLiteral("/installed-by-package"));
+    if (marker.open(QIODevice::WriteOnly)) marker.write("installed from the package\n");
+    marker.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ReadOther);
+  };
+  ExpectTheWindowCameUp(StartWindow(options));
+  EXPECT_TRUE(server.Requests().isEmpty()) << "the packaged program called home";
+
+  Write(QStringLiteral("config/Varnoque/Varnoque.conf"), "[General]\nCheckForUpdatesAtStart=true\n");
+  ExpectTheWindowCameUp(StartWindow(options));
+  EXPECT_FALSE(server.Requests().isEmpty()) << "the check the user turned on did not run";
 }
 
 // --- Damaged settings files: the window starts, keeps the fields read and allocates little.

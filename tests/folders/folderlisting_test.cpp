@@ -1,6 +1,8 @@
+#include "extract/unreadablefile.h"
 #include "folders/folderlisting.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -10,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 // Failures print paths readably.
@@ -87,11 +91,42 @@ TEST_F(FolderTreesTest, MarksTheLaterFileOfADifferingPair) {
   EXPECT_EQ(result.Paths, QStringList({"a.txt", "b.txt", "c.txt"}));
 }
 
-TEST_F(FolderTreesTest, NamesDifferingOnlyInCaseAreOneEntryInTheLeftSpelling) {
+// On a file system that tells them apart, names that differ only in case are files of their own:
+// a changed one is never hidden behind an unchanged twin.
+TEST_F(FolderTreesTest, CaseTwinsAreRowsOfTheirOwn) {
+  const QDateTime time = QDateTime::currentDateTime().addDays(-1);  // one time: no "new" mark
+  Write(Left(), "readme", "changed", time);
+  Write(Right(), "readme", "old", time);
+  Write(Left(), "README", "same");
+  Write(Right(), "README", "same");
   Write(Left(), "a.txt", "same");
   Write(Right(), "A.TXT", "same");
   const TFolderComparison result = CompareFolderTrees(Left(), Right());
-  EXPECT_EQ(Rows(result), (std::vector<std::string>{"a.txt|a.txt|0"}));
+  EXPECT_EQ(Rows(result), (std::vector<std::string>{"|A.TXT|2", "a.txt||1", "README|README|0", "readme|readme|3"}));
+  EXPECT_EQ(result.DifferentRows(), 3);
+}
+
+TTreeListing Listing(const QStringList& paths, bool caseInsensitive) {
+  TTreeListing listing;
+  for (const QString& path : paths) listing.Entries.append({path, ekFile, {4, 0}, {}, {}});
+  listing.CaseInsensitive = caseInsensitive;
+  return listing;
+}
+
+// Where a tree's file system ignores case, names pair up without regard to case, in the left
+// tree's spelling; twins of the other tree then pair only by their exact spelling.
+TEST_F(FolderTreesTest, ACaseInsensitiveTreePairsNamesWithoutRegardToCase) {
+  const auto rows = [](const QStringList& left, bool leftIgnores, const QStringList& right, bool rightIgnores) {
+    return Rows(CompareTreeListings(QStringLiteral("/l"), Listing(left, leftIgnores), QStringLiteral("/r"),
+                                    Listing(right, rightIgnores)));
+  };
+  EXPECT_EQ(rows({"a.txt"}, true, {"A.TXT"}, false), (std::vector<std::string>{"a.txt|a.txt|0"}));
+  EXPECT_EQ(rows({"Sub/A.txt"}, false, {"sub/a.TXT"}, true), (std::vector<std::string>{"Sub/A.txt|Sub/A.txt|0"}));
+  EXPECT_EQ(rows({"Readme"}, true, {"readme", "README"}, false),
+            (std::vector<std::string>{"|README|2", "Readme||1", "|readme|2"}));
+  EXPECT_EQ(rows({"README"}, true, {"readme", "README"}, false),
+            (std::vector<std::string>{"README|README|0", "|readme|2"}));
+  EXPECT_EQ(rows({"a.txt"}, false, {"A.TXT"}, false), (std::vector<std::string>{"|A.TXT|2", "a.txt||1"}));
 }
 
 // The row order in a locale: its collation, without regard to case.
@@ -162,31 +197,105 @@ TEST_F(FolderTreesTest, TwoEmptyFoldersGiveNoRows) {
   EXPECT_TRUE(result.Items.isEmpty());
 }
 
-TEST_F(FolderTreesTest, ALinkBackIntoTheTreeIsListedOnce) {
+// Every folder is listed once, under its own path: a link to a folder listed already, back into
+// the tree or beside it, is one row naming the link and its target, whichever name comes first.
+TEST_F(FolderTreesTest, ALinkToAListedFolderIsOneRow) {
   Write(Left(), "sub/file.txt", "x");
+  Write(Left(), "outside/o.txt", "x");
   ASSERT_TRUE(QFile::link(Left(), Left() + QStringLiteral("/sub/loop")));
-  ASSERT_TRUE(QFile::link(Left() + QStringLiteral("/sub"), Left() + QStringLiteral("/sub-link")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("sub"), Left() + QStringLiteral("/a-link")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("sub"), Left() + QStringLiteral("/z-link")));
+  const QString outside = FDir.filePath(QStringLiteral("elsewhere"));
+  Write(outside, "e.txt", "x");
+  ASSERT_TRUE(QFile::link(outside, Left() + QStringLiteral("/followed")));
+  ASSERT_TRUE(QFile::link(outside, Left() + QStringLiteral("/second")));
   const TFolderComparison result = CompareFolderTrees(Left(), Right());
-  // The link to a sibling folder is followed; the link back to the root is not.
-  EXPECT_EQ(result.Paths, QStringList({"sub-link/file.txt", "sub/file.txt"}));
+  // The first link to a folder outside the tree is followed; the second names it.
+  EXPECT_EQ(result.Paths, QStringList({"a-link", "followed/e.txt", "outside/o.txt", "second", "sub/file.txt",
+                                       "sub/loop", "z-link"}));
+  EXPECT_EQ(FolderCellText(result, 0, 0), QStringLiteral("a-link -> sub"));
+  EXPECT_EQ(FolderCellText(result, 0, 1), QString());
 }
 
-TEST_F(FolderTreesTest, ADanglingLinkIsAFileWithoutSize) {
-  ASSERT_TRUE(QFile::link(FDir.filePath(QStringLiteral("nowhere")), Left() + QStringLiteral("/dangling")));
-  ASSERT_TRUE(QFile::link(FDir.filePath(QStringLiteral("nowhere")), Right() + QStringLiteral("/dangling")));
-  const TFolderComparison result = CompareFolderTrees(Left(), Right());
-  EXPECT_EQ(Rows(result), (std::vector<std::string>{"dangling|dangling|3"}));
+// Links are compared by their targets, whether anything is there or not.
+struct TLinkCase {
+  const char* Name;
+  const char* LeftTarget;   // nullptr: a file holding "abc" instead of a link
+  const char* RightTarget;
+  TDiffKind Kind;
+};
+
+void PrintTo(const TLinkCase& c, std::ostream* out) { *out << c.Name; }
+
+class FolderLinkTest : public FolderTreesTest, public ::testing::WithParamInterface<TLinkCase> {};
+
+TEST_P(FolderLinkTest, ComparesLinksByTheirTargets) {
+  const TLinkCase& c = GetParam();
+  for (const auto& [root, target] : {std::pair{Left(), c.LeftTarget}, std::pair{Right(), c.RightTarget}}) {
+    Write(root, "abc.txt", "abc");
+    Write(root, "xyz.txt", "abc");
+    if (target) ASSERT_TRUE(QFile::link(QString::fromUtf8(target), root + QStringLiteral("/entry")));
+    else Write(root, "entry", "abc");
+  }
+  const TFolderComparison result = CompareFolderTrees(Left(), Right(), true);
+  ASSERT_EQ(result.Paths.value(1), QStringLiteral("entry"));
+  EXPECT_EQ(result.Items[1].Kind, c.Kind);
 }
 
-TEST_F(FolderTreesTest, AnUnreadableFolderContributesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-  Write(Left(), "locked/secret.txt", "x");
-  Write(Left(), "open.txt", "x");
-  QFile::setPermissions(Left() + QStringLiteral("/locked"), QFileDevice::Permissions());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderLinkTest,
+    ::testing::Values(TLinkCase{"SameDanglingTarget", "nowhere", "nowhere", dkEqual},
+                      TLinkCase{"OtherDanglingTarget", "nowhere", "elsewhere", dkDifferent},
+                      TLinkCase{"SameFileTarget", "abc.txt", "abc.txt", dkEqual},
+                      TLinkCase{"TargetsWithTheSameBytes", "abc.txt", "xyz.txt", dkDifferent},
+                      TLinkCase{"ALinkAgainstAFile", "abc.txt", nullptr, dkDifferent},
+                      TLinkCase{"SameListedFolder", ".", ".", dkEqual}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A tree of 25 folders, each holding a file and two links to the next: every link names a folder
+// listed already, so the rows grow with the links, not with the paths through them.
+TEST_F(FolderTreesTest, LinksFanningOutOverTwentyFiveLevelsAreOneRowEach) {
+  constexpr int kLevels = 25;
+  for (const QString& root : {Left(), Right()}) {
+    for (int level = 0; level < kLevels; ++level) {
+      const QString folder = root + QStringLiteral("/f%1").arg(level, 2, 10, QLatin1Char('0'));
+      Write(folder, "file.txt", "x");
+      for (const char* name : {"a", "b"})
+        ASSERT_TRUE(QFile::link(QStringLiteral("../f%1").arg(level + 1, 2, 10, QLatin1Char('0')),
+                                folder + QLatin1Char('/') + QLatin1String(name)));
+    }
+  }
+  QElapsedTimer timer;
+  timer.start();
   const TFolderComparison result = CompareFolderTrees(Left(), Right());
-  QFile::setPermissions(Left() + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                QFileDevice::ExeOwner);
-  EXPECT_EQ(result.Paths, QStringList({"open.txt"}));
+  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_EQ(result.Items.size(), 3 * kLevels);
+  EXPECT_EQ(result.DifferentRows(), 0);
+}
+
+// A folder or file that cannot be read is a row of its own that differs, with the reason; the
+// rest of the tree is listed as usual.
+TEST_F(FolderTreesTest, AnEntryThatCannotBeReadIsADifferingRowWithTheReason) {
+  for (const QString& root : {Left(), Right()}) {
+    Write(root, "locked/secret.txt", "x");
+    Write(root, "open.txt", "x");
+    Write(root, "sealed.txt", "x");
+  }
+  for (const char* locked : {"/locked", "/sealed.txt"}) ASSERT_TRUE(unreadable::MakeUnreadable(Left() + locked));
+  TFolderComparison result;
+  {
+    const unreadable::TPermissionsHonoured honoured;
+    result = CompareFolderTrees(Left(), Right());
+  }
+  for (const char* locked : {"/locked", "/sealed.txt"})
+    QFile::setPermissions(Left() + locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_EQ(Rows(result), (std::vector<std::string>{"locked||1", "|locked/secret.txt|2", "open.txt|open.txt|0",
+                                                    "sealed.txt|sealed.txt|3"}));
+  const QString reason = QString::fromLocal8Bit(std::strerror(EACCES));
+  EXPECT_EQ(FolderCellText(result, 0, 0), QStringLiteral("locked (cannot be read: %1)").arg(reason));
+  EXPECT_EQ(FolderCellText(result, 3, 0), QStringLiteral("sealed.txt (cannot be read: %1)").arg(reason));
+  EXPECT_EQ(FolderCellText(result, 3, 1), QStringLiteral("sealed.txt"));
+  EXPECT_EQ(result.LeftFileCount, 3);
 }
 
 // Same-size pairs with the content check on and off: the kind of the one row.
@@ -225,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FolderTreesTest, TheContentCheckReadsEachTreesOwnFile) {
-  // Names that differ in case, and names that are no UTF-8, are found under their own spelling.
+  // Names that differ in case (paired as on a file system that ignores case), and names that are
+  // no UTF-8, are found under their own spelling.
   Write(Left(), "a.txt", "same");
   Write(Right(), "A.TXT", "same");
   for (const QString& root : {Left(), Right()}) {
@@ -234,7 +344,9 @@ TEST_F(FolderTreesTest, TheContentCheckReadsEachTreesOwnFile) {
     std::fputs("1234", file);
     std::fclose(file);
   }
-  const TFolderComparison result = CompareFolderTrees(Left(), Right(), true);
+  TTreeListing left = ListTree(Left());
+  left.CaseInsensitive = true;
+  const TFolderComparison result = CompareTreeListings(Left(), left, Right(), ListTree(Right()), true);
   ASSERT_EQ(result.Items.size(), 2);
   for (const TDiffItem& item : result.Items) EXPECT_EQ(item.Kind, dkEqual);
 }
@@ -253,10 +365,8 @@ TEST_F(FolderTreesTest, AFileThatCannotBeReadMakesItsPairDifferent) {
 }
 
 TEST_F(FolderTreesTest, ARowsPairNamesBothFilesInTheirOwnSpelling) {
-  Write(Left(), "sub/a.txt", "1");
-  Write(Right(), "SUB/A.txt", "1");
-  Write(Left(), "only.txt", "1");
-  const TFolderComparison result = CompareFolderTrees(Left(), Right() + QLatin1Char('/'));
+  const TFolderComparison result = CompareTreeListings(Left(), Listing({"sub/a.txt", "only.txt"}, false),
+                                                       Right() + QLatin1Char('/'), Listing({"SUB/A.txt"}, true));
   const std::optional<TFolderPair> pair = PairOfRow(result, 1);
   ASSERT_TRUE(pair.has_value());
   EXPECT_EQ(pair->LeftRoot, Left());

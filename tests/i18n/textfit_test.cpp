@@ -1,7 +1,8 @@
-// In every shipped language, the fixed-size controls of the main window and of the settings
-// dialog are wide enough for their texts.
+// In every shipped language, the fixed-size controls of the main window, of the settings dialog
+// and of the update dialog are wide enough for their texts.
 #include "i18n/translations.h"
 #include "settings/settingsdialog.h"
+#include "update/tfrmnewversion.h"
 #include "support/windowfixture.h"
 
 #include <QCheckBox>
@@ -50,18 +51,32 @@ TEST_P(TextFitTest, SettingsDialogGrowsUntilEveryTextFits) {
            d.chkIgnoreLeadingWS, d.chkIgnoreBlankLines, d.chkCompareFolderContents, d.chkShowLineNumbers,
            d.chkShowGridLines,
            d.btnChangeFont, d.Label2, d.Label3, d.Label4, d.Label5, d.Button1, d.Button2, d.Button3,
-           d.GroupBox1, d.GroupBox2})
+           d.chkCheckForUpdates, d.GroupBox1, d.GroupBox2})
     ExpectFits(control);
   // Neighbours do not cover each other.
   EXPECT_LE(Right(d.chkShowLineNumbers), d.btnChangeFont->x());
   EXPECT_LE(Right(d.chkShowGridLines), d.btnChangeFont->x());
   EXPECT_LE(Right(d.Label5), d.btnColorDifferentTextInLine->x());
   EXPECT_LE(Right(d.GroupBox1), d.GroupBox2->x());
-  EXPECT_LE(Right(d.Button3), d.Button1->x());
+  EXPECT_LE(Right(d.Button3), d.chkCheckForUpdates->x());
+  EXPECT_LE(Right(d.chkCheckForUpdates), d.Button1->x());
   EXPECT_LE(Right(d.Button1), d.Button2->x());
   // The designed size is the smallest.
   EXPECT_GE(d.width(), 610);
   EXPECT_EQ(d.height(), 270);
+}
+
+// The update dialog's buttons, in both of its ways to update.
+TEST_P(TextFitTest, UpdateDialogButtonsFit) {
+  for (TUpdateWay way : {uwKeepInstaller, uwDownloadPage}) {
+    TfrmNewVersion d(FUi);
+    d.SetUpdateWay(way);
+    d.show();
+    QCoreApplication::processEvents();
+    ExpectFits(d.btUpdateNow);
+    ExpectFits(d.btCancel);
+    EXPECT_LE(Right(d.btUpdateNow), d.btCancel->x());
+  }
 }
 
 TEST_P(TextFitTest, MainWindowLabelsAndMenusFit) {

@@ -3,6 +3,7 @@
 // dialog's own colour swatches and font chooser.
 
 #include "common/keystore.h"
+#include "settings/keystoresettings.h"
 #include "settings/settingsbytes.h"
 #include "settings/settingswindowfixture.h"
 
@@ -337,6 +338,41 @@ TEST_F(SettingsDialogTest, TheFolderContentCheckIsKeptInTheKeyStoreAndDecidesSam
   Window->SaveSettings();
   EXPECT_EQ(Read(SettingsFile()), TSettingsBytes::Of(Window->CurrentSettings()).Bytes());
   UserKeyStore()->remove(QStringLiteral("CompareFolderContents"));
+}
+
+// "Check for updates at start" lives in the key store, and is stored only once it was changed:
+// until then the installation's default holds (on for a build from source). "Set Defaults" gives
+// that default back.
+TEST_F(SettingsDialogTest, TheUpdateCheckIsKeptInTheKeyStore) {
+  const QString name = QStringLiteral("CheckForUpdatesAtStart");
+  UserKeyStore()->remove(name);
+  bool shownAsOn = false;
+  OpenSettings([&shownAsOn](TfrmSettings& frm) {
+    EXPECT_EQ(frm.chkCheckForUpdates->text(), QStringLiteral("Check for updates at start"));
+    shownAsOn = frm.chkCheckForUpdates->isChecked();
+    Click(frm.Button1);
+  });
+  EXPECT_TRUE(shownAsOn) << "a build from source checks by default";
+  EXPECT_FALSE(UserKeyStore()->contains(name)) << "a switch left alone is not stored";
+
+  OpenSettings([](TfrmSettings& frm) {
+    Click(frm.chkCheckForUpdates);
+    Click(frm.Button1);
+  });
+  EXPECT_TRUE(UserKeyStore()->contains(name));
+  EXPECT_FALSE(StoredCheckForUpdatesAtStart());
+
+  bool onAfterDefaults = false;
+  OpenSettings([&](TfrmSettings& frm) {
+    shownAsOn = frm.chkCheckForUpdates->isChecked();
+    Click(frm.Button3);
+    onAfterDefaults = frm.chkCheckForUpdates->isChecked();
+    Click(frm.Button2);
+  });
+  EXPECT_FALSE(shownAsOn);
+  EXPECT_TRUE(onAfterDefaults);
+  EXPECT_FALSE(StoredCheckForUpdatesAtStart()) << "Cancel keeps the stored choice";
+  UserKeyStore()->remove(name);
 }
 
 TEST_F(SettingsDialogTest, WithNothingLoadedTheStatusReportsNoComparableLines) {

@@ -1,6 +1,7 @@
 #include "support/httptestserver.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QPointer>
@@ -218,6 +219,20 @@ THttpAnswer THttpAnswer::Redirect(int status, const QByteArray& location) {
   return answer;
 }
 
+THttpAnswer THttpAnswer::Silence(THttpEnding ending) {
+  THttpAnswer answer;
+  answer.Silent = true;
+  answer.Ending = ending;
+  return answer;
+}
+
+THttpAnswer THttpAnswer::Trickle(const QByteArray& body, int pauseMs) {
+  THttpAnswer answer = Text(body);
+  answer.PieceSize = 1;
+  answer.PieceDelayMs = pauseMs;
+  return answer;
+}
+
 QByteArray THttpRequest::Header(const QByteArray& name) const {
   for (const auto& [key, value] : Headers)
     if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
@@ -259,6 +274,7 @@ THttpAnswer THttpTestServer::TakeAnswer(const QByteArray& path) {
 void THttpTestServer::Record(const THttpRequest& request) {
   QMutexLocker lock(&FLock);
   FRequests.append(request);
+  FRequests.last().ArrivedMs = QDateTime::currentMSecsSinceEpoch();
 }
 
 QList<THttpRequest> THttpTestServer::Requests() const {

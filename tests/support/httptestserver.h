@@ -58,6 +58,10 @@ struct THttpAnswer {
 
   static THttpAnswer Text(const QByteArray& body, int status = 200, const QByteArray& reason = "OK");
   static THttpAnswer Redirect(int status, const QByteArray& location);
+  // No answer at all; the connection ends as the ending says (kept open: until the client gives up).
+  static THttpAnswer Silence(THttpEnding ending = heKeepAlive);
+  // The text a byte at a time, with a pause after each: no read time-out ever ends it.
+  static THttpAnswer Trickle(const QByteArray& body, int pauseMs);
 };
 
 struct THttpRequest {
@@ -67,6 +71,7 @@ struct THttpRequest {
   QByteArray Version;
   THttpHeaders Headers;
   QByteArray Body;  // the exact body bytes (chunked request bodies decoded)
+  qint64 ArrivedMs = 0;  // when the request was complete, in milliseconds since the epoch
 
   // The first header of that name, compared without regard to case; null when absent.
   QByteArray Header(const QByteArray& name) const;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -56,10 +57,18 @@ protected:
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  // Compares two files through the Compare button.
+  // Compares two files through the Compare button; documents until the server's texts are shown.
   void Compare(const QString& left, const QString& right) {
     Window->SetPaths(left, right);
     Window->RunCommand([this] { Window->btnCompareClick(); });
+    WaitForExtraction();
+  }
+
+  // Lets a document comparison take the server's texts in.
+  void WaitForExtraction() {
+    if (!Window->ExtractionInProgress()) return;
+    QSignalSpy ended(Window.get(), &TfrmMain::ExtractionEnded);
+    ASSERT_TRUE(ended.wait(60000)) << "the documents' texts never came";
   }
 
   void CompareTexts(const QByteArray& left, const QByteArray& right) {

@@ -75,3 +75,40 @@ TEST(RemoveEmptyLines, DropsOnlyLinesOfLengthZero) {
 }
 
 }  // namespace
+
+namespace {
+
+const QString kChanges = QStringLiteral("/download/version/varnoque-changes.html");
+const QByteArray kHex = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+struct TDigestCase {
+  const char* Name;
+  QStringList Lines;
+  QByteArray Expected;  // hex; empty for none
+};
+
+void PrintTo(const TDigestCase& c, std::ostream* os) { *os << c.Name; }
+
+class NamedDigestTest : public ::testing::TestWithParam<TDigestCase> {};
+
+TEST_P(NamedDigestTest, IsReadFromALaterLine) {
+  EXPECT_EQ(NamedDigest(GetParam().Lines, kChanges).toHex(), GetParam().Expected);
+}
+
+const QString kLine = QStringLiteral("sha256 ") + kChanges + QLatin1Char(' ') + QString::fromLatin1(kHex);
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, NamedDigestTest,
+    ::testing::Values(
+        TDigestCase{"Named", {"21/20", kLine}, kHex},
+        TDigestCase{"UpperCaseHex", {"21/20", "sha256 " + kChanges + ' ' + QString::fromLatin1(kHex.toUpper())}, kHex},
+        TDigestCase{"BlanksBetweenWords", {"21/20", "sha256   " + kChanges + "  " + QString::fromLatin1(kHex)}, kHex},
+        TDigestCase{"OnTheFirstLineItIsTheVersion", {kLine}, ""},
+        TDigestCase{"OtherPath", {"21/20", "sha256 /download/varnoque.exe " + QString::fromLatin1(kHex)}, ""},
+        TDigestCase{"ShortHex", {"21/20", kLine.chopped(2)}, ""},
+        TDigestCase{"NotHex", {"21/20", kLine.chopped(1) + "g"}, ""},
+        TDigestCase{"OtherAlgorithm", {"21/20", QString(kLine).replace("sha256", "md5")}, ""},
+        TDigestCase{"NamedTwice", {"21/20", kLine, kLine}, ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace

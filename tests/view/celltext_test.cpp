@@ -254,6 +254,40 @@ TEST_F(CellPainting, OnlyTheVisiblePartIsDrawnAndItIsWhatTheWholeShows) {
   EXPECT_TRUE(HasInk(window, window.rect()));
 }
 
+// A long text is laid out a stretch at a time: what is painted is what the layout of the whole
+// text paints, marks included.
+TEST_F(CellPainting, ALongTextPaintsAsTheLayoutOfTheWholeText) {
+  const QString text = NumberedWords(3 * LongCellText);
+  ASSERT_GT(text.size(), LongCellText);
+  for (int top : {0, 1500, 6000}) {
+    const QImage painted = PaintWindow(GridFont, text, 100'000, top, 200);
+    QImage whole = Blank(300, 200);
+    QPainter painter(&whole);
+    painter.setFont(GridFont);
+    painter.translate(0, -top);
+    painter.fillRect(QRect(0, 0, 300, 100'000), Paper);
+    painter.setPen(Ink);
+    QTextLayout layout;
+    SetUpCellLayout(layout, text, GridFont, &whole);
+    LayOutCellLines(layout, 300 - 2 * CellTextMargin);
+    const QPointF origin(CellTextMargin, CellTextMargin);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      const QTextLine line = layout.lineAt(i);
+      for (const THighlightRange range : {THighlightRange{5, 40}, THighlightRange{3000, 9000}}) {
+        const int from = std::max(range.Start, line.textStart());
+        const int to = std::min(range.Start + range.Len, line.textStart() + line.textLength());
+        if (from >= to) continue;
+        const qreal x1 = line.cursorToX(from), x2 = line.cursorToX(to);
+        painter.fillRect(QRectF(origin.x() + x1, origin.y() + line.y(), x2 - x1, line.height()), Marker);
+      }
+    }
+    layout.draw(&painter, origin);
+    painter.end();
+    EXPECT_EQ(painted, whole) << "window at " << top;
+    EXPECT_TRUE(HasInk(painted, painted.rect()));
+  }
+}
+
 TEST_F(CellPainting, VeryLongLinePaintsItsVisiblePart) {
   const QString text = NumberedWords(200'000);
   const QImage window = PaintWindow(GridFont, text, 1'000'000, 50'000, 100);

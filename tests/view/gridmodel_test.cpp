@@ -96,19 +96,34 @@ TEST_F(GridModelTest, AnEditedCellShowsItsTextAndItsRowIsComparedAgain) {
   EXPECT_EQ(Model.CellText(1, 9), QString());
 }
 
-// The newer side is a value of its own: a file really named "notes new" is shown whole.
+// The newer side is a value of its own: a file really named "notes new" is shown whole. Each side
+// shows its own text of a row.
 TEST_F(GridModelTest, FolderRowsShowThePathsAndTheNewerSide) {
   Model.SetFolderRows({Row(0, 0, dkEqual), Row(1, 1, dkDifferent), Row(2, -1, dkLeftOnly), Row(-1, 2, dkRightOnly)},
-                      {"notes new", "a/b.txt", "left.txt", "right.txt"}, {nsNone, nsRight, nsNone, nsNone});
+                      {"notes new", "a/b.txt", "left.txt", ""}, {"notes new", "a/b.txt -> c", "", "right.txt"},
+                      {nsNone, nsRight, nsNone, nsNone});
   EXPECT_EQ(Data(1, 1, Qt::DisplayRole).toString(), "notes new");
   EXPECT_EQ(Data(1, 2, Qt::DisplayRole).toString(), "notes new");
+  EXPECT_EQ(Data(2, 1, Qt::DisplayRole).toString(), "a/b.txt");
   EXPECT_EQ(Data(1, 2, grNewerSide).toInt(), nsNone);
-  EXPECT_EQ(Data(2, 2, Qt::DisplayRole).toString(), "a/b.txt");
+  EXPECT_EQ(Data(2, 2, Qt::DisplayRole).toString(), "a/b.txt -> c");
   EXPECT_EQ(Data(2, 1, grNewerSide).toInt(), nsRight);
   EXPECT_EQ(Data(3, 2, Qt::DisplayRole).toString(), "");
   EXPECT_EQ(Data(4, 1, Qt::DisplayRole).toString(), "");
   EXPECT_EQ(Data(4, 2, Qt::DisplayRole).toString(), "right.txt");
   EXPECT_FALSE(Data(2, 1, grHighlight).isValid()) << "paths are not compared word by word";
+}
+
+// A one-character change in the middle of a line of a megabyte is marked at its own place.
+TEST_F(GridModelTest, AChangeInAMegabyteLineIsMarkedWhereItIs) {
+  QString left;
+  while (left.size() < 1'000'000) left += QStringLiteral("{\"key\": 1234}, ");
+  QString right = left;
+  const qsizetype middle = right.indexOf(QStringLiteral("key"), 500'000);
+  right[middle + 1] = u'E';
+  Model.SetTextRows({Row(0, 0, dkDifferent)}, {left}, {right}, false);
+  EXPECT_EQ(Ranges(1, 1), THighlightRanges({{qint32(middle), 3}}));
+  EXPECT_EQ(Ranges(1, 2), THighlightRanges({{qint32(middle), 3}}));
 }
 
 TEST_F(GridModelTest, AnEmptyComparisonKeepsOneEmptyRow) {

@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         RangesCase{"PunctuationRight", "int a = b - c;", "int a = b+c;", false, {{9, 3}}},
         RangesCase{"TieLeftGivesUpItsOwnToken", "a b", "b a", false, {{1, 2}}},
         RangesCase{"TieRightGivesUpItsOwnToken", "b a", "a b", false, {{1, 2}}},
-        RangesCase{"NeighbouringTokensMerged", "foo bar baz", "foo baz", false, {{3, 4}}},
+        // The shared start "foo " is set aside first, so the word and the blank after it go.
+        RangesCase{"NeighbouringTokensMerged", "foo bar baz", "foo baz", false, {{4, 4}}},
+        RangesCase{"SharedEndsSetAsideFirst", "a a", "a", false, {{1, 2}}},
         RangesCase{"EqualLines", "x = 1;", "x = 1;", false, {}},
         RangesCase{"EmptyThisLine", "", "abc", false, {}},
         RangesCase{"EmptyOtherLine", "ab cd", "", false, {{0, 5}}},
@@ -112,37 +114,74 @@ TEST(MatchTokensLcs, SameFlagsAsTheFullTableWalkBack) {
     const bool ignoreCase = round % 2 == 1;
     const TTokenMatches got = MatchTokensLcs(a, b, ignoreCase);
     const TTokenMatches want = ReferenceMatch(a, b, ignoreCase);
+    ASSERT_TRUE(got.Complete);
     ASSERT_EQ(got.ThisMatched, want.ThisMatched) << a.join('|').toStdString() << " / " << b.join('|').toStdString();
     ASSERT_EQ(got.OtherMatched, want.OtherMatched) << a.join('|').toStdString() << " / " << b.join('|').toStdString();
   }
 }
 
-// ---- The bound on the match table ----------------------------------------------------------
+// Longer token lists than a full table could hold, and lists with many differences, still match
+// as the full table's walk back does.
+TEST(MatchTokensLcs, LongListsMatchAsTheFullTableDoes) {
+  QRandomGenerator rng(7);
+  for (int round = 0; round < 6; ++round) {
+    QStringList a = RandomTokens(rng, 600);
+    QStringList b = a;
+    for (int change = 0; change < 40 * round; ++change) b[rng.bounded(int(b.size()))] = RandomTokens(rng, 1)[0];
+    b.insert(rng.bounded(int(b.size())), QStringLiteral("inserted"));
+    const TTokenMatches got = MatchTokensLcs(a, b, round % 2 == 1);
+    const TTokenMatches want = ReferenceMatch(a, b, round % 2 == 1);
+    ASSERT_TRUE(got.Complete);
+    ASSERT_EQ(got.ThisMatched, want.ThisMatched) << "round " << round;
+    ASSERT_EQ(got.OtherMatched, want.OtherMatched) << "round " << round;
+  }
+}
+
+// ---- The bound on the work ----------------------------------------------------------------
 
 QStringList Tokens(int count, const QString& token) { return QStringList(count, token); }
 
-TEST(MatchTokensLcs, MatchesUpToTheBoundAndNothingAboveIt) {
-  // 1999 tokens on each side give exactly (1999 + 1)^2 = MaxHighlightTableCells cells.
-  static_assert(MaxHighlightTableCells == 2000 * 2000);
-  const TTokenMatches atBound = MatchTokensLcs(Tokens(1999, "x"), Tokens(1999, "x"), false);
-  EXPECT_FALSE(atBound.ThisMatched.contains(false));
-  EXPECT_FALSE(atBound.OtherMatched.contains(false));
-
-  const TTokenMatches above = MatchTokensLcs(Tokens(2000, "x"), Tokens(1999, "x"), false);
-  EXPECT_EQ(above.ThisMatched.size(), 2000);
-  EXPECT_EQ(above.OtherMatched.size(), 1999);
-  EXPECT_FALSE(above.ThisMatched.contains(true));
-  EXPECT_FALSE(above.OtherMatched.contains(true));
+TEST(MatchTokensLcs, GivesUpOnlyWhenTheWorkPassesTheBound) {
+  // Equal lists cost nothing, however long.
+  const TTokenMatches equal = MatchTokensLcs(Tokens(200'000, "x"), Tokens(200'000, "x"), false);
+  EXPECT_TRUE(equal.Complete);
+  EXPECT_FALSE(equal.ThisMatched.contains(false));
+  // Nothing in common: every token of both is given up, a step for each diagonal at each.
+  const TTokenMatches apart = MatchTokensLcs(Tokens(1000, "x"), Tokens(1000, "y"), false);
+  EXPECT_TRUE(apart.Complete);
+  EXPECT_FALSE(apart.ThisMatched.contains(true));
+  const TTokenMatches tooMuch = MatchTokensLcs(Tokens(3000, "x"), Tokens(3000, "y"), false);
+  EXPECT_FALSE(tooMuch.Complete);
+  EXPECT_EQ(tooMuch.ThisMatched.size(), 3000);
+  EXPECT_FALSE(tooMuch.ThisMatched.contains(true));
 }
 
-TEST(ComputeHighlightRanges, VeryLongChangedLineIsMarkedWhole) {
-  QString left, right;
-  for (int k = 0; k < 50'000; ++k) left += QStringLiteral("ab, ");
-  right = left;
-  right[100] = u'Z';
-  ASSERT_EQ(left.size(), 200'000);
-  EXPECT_EQ(ToVector(ComputeHighlightRanges(left, right, false)), (Ranges{{0, 200'000}}));
-  EXPECT_EQ(ToVector(ComputeHighlightRanges(right, left, true)), (Ranges{{0, 200'000}}));
+// A one-character change inside a line of a megabyte marks its own word, at its own offset, on
+// both sides; changes far apart mark each their own word.
+TEST(ComputeHighlightRanges, ChangesInAVeryLongLineAreMarkedWhereTheyAre) {
+  QString left;
+  for (int k = 0; k < 250'000; ++k) left += QStringLiteral("ab, ");
+  ASSERT_EQ(left.size(), 1'000'000);
+  QString right = left;
+  right[500'000] = u'Z';
+  EXPECT_EQ(ToVector(ComputeHighlightRanges(left, right, false)), (Ranges{{500'000, 2}}));
+  EXPECT_EQ(ToVector(ComputeHighlightRanges(right, left, true)), (Ranges{{500'000, 2}}));
+  right[4] = u'Q';
+  right[999'996] = u'Q';
+  EXPECT_EQ(ToVector(ComputeHighlightRanges(right, left, false)),
+            (Ranges{{4, 2}, {500'000, 2}, {999'996, 2}}));
+}
+
+// Lines that differ everywhere are past the bound: the part between the shared ends is marked.
+TEST(ComputeHighlightRanges, PastTheBoundTheMiddleIsMarkedNotTheWholeLine) {
+  QString left = QStringLiteral("start "), right = QStringLiteral("start ");
+  for (int k = 0; k < 3000; ++k) {
+    left += QStringLiteral("x%1 ").arg(k);
+    right += QStringLiteral("y%1 ").arg(k);
+  }
+  left += QStringLiteral("end");
+  right += QStringLiteral("end");
+  EXPECT_EQ(ToVector(ComputeHighlightRanges(left, right, false)), (Ranges{{6, qint32(left.size() - 6 - 4)}}));
 }
 
 // ---- Normalisation and clipping ------------------------------------------------------------

@@ -73,11 +73,17 @@ TEST_F(AutomaticChoiceTest, ListedExtensionsOnBothSidesGoToTheDocumentsWhateverT
   EXPECT_EQ(ChooseByContent(File("a.bin", "plain text"), File("b.bin", "plain text")), acDocuments);
   // With one listed extension the content decides.
   EXPECT_EQ(ChooseByContent(File("a.bin", "plain text"), File("b.txt", "plain text")), acText);
-  EXPECT_EQ(ChooseByContent(File("c.txt", QByteArray("bin\0ary", 7)), File("d.txt", "text")), acDocuments);
 }
 
-TEST_F(AutomaticChoiceTest, AMissingFileIsNotTextAndGoesToTheDocuments) {
-  EXPECT_EQ(ChooseByContent(FDir.filePath(QStringLiteral("missing.txt")), File("b.txt", "x")), acDocuments);
+// A pair that is not text on both sides goes to the document server only when both extensions
+// are listed; any other is compared byte by byte, and nothing is sent anywhere.
+TEST_F(AutomaticChoiceTest, OtherPairsThatAreNotTextAreComparedByteByByte) {
+  EXPECT_EQ(ChooseByContent(File("c.txt", QByteArray("bin\0ary", 7)), File("d.txt", "text")), acBinary);
+  EXPECT_EQ(ChooseByContent(File("e.dat", QByteArray("\x01\x02", 2)), File("f.dat", QByteArray("\x01", 1))), acBinary);
+  EXPECT_EQ(ChooseByContent(File("g.pdf", QByteArray("%PDF\0", 5)), File("h.dat", QByteArray("\0", 1))), acBinary);
+  EXPECT_EQ(ChooseByContent(File("i.pdf", QByteArray("%PDF\0", 5)), File("j.PDF", QByteArray("\0", 1))), acDocuments);
+  // A missing file is not text; its comparison says that it does not exist.
+  EXPECT_EQ(ChooseByContent(FDir.filePath(QStringLiteral("missing.txt")), File("b.txt", "x")), acBinary);
 }
 
 }  // namespace

@@ -33,6 +33,21 @@ TEST_F(StatisticsTest, ThePercentageUsesTheLocaleDecimalSeparator) {
             QStringLiteral("P. Equal lines: 2 of 3 (66,7%). Different lines: 1."));
 }
 
+// One decimal would round a share of 999,800 equal rows in 1,000,000 to 100.0, and one equal row in
+// 100,000 to 0.0: the figure never says "all" or "none" while that is not so.
+TEST_F(StatisticsTest, ThePercentageNeverRoundsToAllOrNone) {
+  const struct {
+    qlonglong Equal;
+    qlonglong Total;
+    const char* Percent;
+  } cases[] = {{999'800, 1'000'000, "99.9"}, {999'999, 1'000'000, "99.9"}, {1'000'000, 1'000'000, "100.0"},
+               {1, 100'000, "0.1"},          {0, 100'000, "0.0"},         {2, 3, "66.7"}};
+  for (const auto& c : cases)
+    EXPECT_TRUE(StatisticsText(QStringLiteral("P."), c.Equal, c.Total).contains(QStringLiteral("(%1%)").arg(QLatin1String(c.Percent))))
+        << c.Equal << " of " << c.Total << ": " << StatisticsText(QStringLiteral("P."), c.Equal, c.Total).toStdString();
+  EXPECT_TRUE(SummaryText(QStringLiteral("P."), Kinds(QString(2000, u'E') + u'D')).contains(u"(99.9%)"_qs));
+}
+
 TEST_F(StatisticsTest, TheSummaryHasFourLines) {
   EXPECT_EQ(SummaryText(QStringLiteral("2 lines (left file) vs 1 lines (right file)."), Kinds(QStringLiteral("ED"))),
             QStringLiteral("Compared:\r\n2 lines (left file) vs 1 lines (right file).\r\n"

@@ -58,10 +58,14 @@ void TfrmMain::btnCompareClick() {
       break;
     default:
       FUi.SetPointer(crHourGlass);
-      if (ChooseByContent(left, right) == acDocuments) CompareDocuments(left, right);
-      else CompareTextFiles(left, right);
-      // A comparison that stopped at a message leaves no hourglass behind.
-      FUi.SetPointer(crDefault);
+      switch (ChooseByContent(left, right)) {
+        case acDocuments: CompareDocuments(left, right); break;
+        case acBinary: CompareBinaryFiles(left, right); break;
+        default: CompareTextFiles(left, right); break;
+      }
+      // A comparison that stopped at a message leaves no hourglass behind; documents are still
+      // being read in the background.
+      FUi.SetPointer(ExtractionInProgress() ? crAppStart : crDefault);
       break;
   }
   UpdateHistories(left, right, huMoveToTop);
@@ -103,8 +107,10 @@ bool TfrmMain::CheckComparedFiles(const QString& leftPath, const QString& rightP
   return true;
 }
 
-// Shows the grid in place of the getting-started panel and switches to a new text comparison.
+// Shows the grid in place of the getting-started panel and switches to a new text comparison; a
+// document comparison still waiting for its texts ends.
 void TfrmMain::StartTextComparison() {
+  EndExtraction();
   ShowGrid();
   // The sides are replaced: an edit still open belongs to lines that are going away.
   EndCellEdit(false);
@@ -118,15 +124,31 @@ void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPat
   grdDiff->Model().ReleaseLines();
   FWorkspace.CompareTextFiles(leftPath, rightPath);
   FUi.SetPointer(crDefault);
-  if (!FWorkspace.HasDifferences()) FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The files are identical.")));
+  ShowIdenticalOrNote();
   ShowStatistics(FWorkspace.LineCountPrefix(), true);
+}
+
+// Two files that are neither text nor documents: the status line and a box say whether their
+// bytes differ. There are no lines to merge, edit or save.
+void TfrmMain::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
+  if (!CheckComparedFiles(leftPath, rightPath)) return;
+  ShowGrid();
+  EndCellEdit(false);
+  SetComparisonCommandsEnabled(false);
+  FWorkspace.CompareBinaryFiles(leftPath, rightPath);
+  FUi.SetPointer(crDefault);
+  ShowStatistics(QString(), false);
+  FUi.ShowMessage(mkInformation, StatusText());
 }
 
 // The grid shows the workspace's rows, sized: text rows, or the files of a folder comparison.
 void TfrmMain::FillGridRows() {
   if (FWorkspace.FolderMode()) {
     const TFolderComparison& folders = FWorkspace.Folders();
-    grdDiff->FillFolderRows(folders.Items, folders.Paths, folders.Newer);
+    QStringList texts[2];
+    for (int side : {0, 1})
+      for (qsizetype row = 0; row < folders.Items.size(); ++row) texts[side].append(FolderCellText(folders, row, side));
+    grdDiff->FillFolderRows(folders.Items, texts[0], texts[1], folders.Newer);
     UpdateAllRowHeights();
   } else {
     grdDiff->FillTextRows(FWorkspace.DiffItems(), FWorkspace.LeftLines(), FWorkspace.RightLines(),
@@ -135,9 +157,29 @@ void TfrmMain::FillGridRows() {
 }
 
 void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
+  if (const std::optional<TBinaryComparison>& binary = FWorkspace.Binary()) {
+    lblStatus->setText(BinaryComparisonText(*binary));
+    return;
+  }
   const TDiffItems& rows = FWorkspace.DiffItems();
-  lblStatus->setText(StatisticsText(prefix, rows));
-  if (showSummary && !rows.isEmpty()) FUi.ShowMessage(mkInformation, SummaryText(prefix, rows));
+  const TEqualRowsNote equalRows = FWorkspace.EqualRowsNote();
+  const QString& note = equalRows.Text;
+  QString status = StatisticsText(prefix, rows);
+  for (const QString& more : {note, equalRows.NamesIgnored ? QString() : IgnoringText(FWorkspace.CurrentDiffOptions())})
+    if (!more.isEmpty()) status += QLatin1Char(' ') + more;
+  lblStatus->setText(status);
+  // The whole line, also where the window is too narrow for it.
+  lblStatus->setToolTip(status);
+  UpdateFormatStrip();
+  if (showSummary && !rows.isEmpty())
+    FUi.ShowMessage(mkInformation, SummaryText(prefix, rows) + (note.isEmpty() ? QString() : kCrLf + note));
+}
+
+// Rows that are all equal: the files are identical, or the box says how they differ all the same.
+void TfrmMain::ShowIdenticalOrNote() {
+  if (FWorkspace.HasDifferences()) return;
+  const QString note = FWorkspace.EqualRowsNote().Text;
+  FUi.ShowMessage(mkInformation, note.isEmpty() ? Translate(QStringLiteral("The files are identical.")) : note);
 }
 
 void TfrmMain::btnSaveLeftClick() { SaveSide(sdLeft); }

@@ -1,29 +1,125 @@
 // The main window's document comparison: the texts a Tika server extracts become the two sides.
+// The server is asked in the background: the window stays usable meanwhile, with the busy pointer,
+// and the Cancel button in the status bar (or Esc) ends the wait at once.
 
 #include "app/mainwindow/tfrmmain.h"
 #include "extract/tikaclient.h"
 #include "i18n/translations.h"
 #include "workspace/comparechoice.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+// While a document comparison waits, Esc anywhere in the main window (not in a dialog over it)
+// cancels it.
+class TEscapeCancels : public QObject {
+public:
+  TEscapeCancels(QWidget* window, std::function<void()> cancel)
+      : QObject(window), FWindow(window), FCancel(std::move(cancel)) {
+    qApp->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != FWindow) return false;
+    event->accept();
+    if (type == QEvent::KeyPress) FCancel();
+    return true;
+  }
+
+private:
+  QWidget* FWindow;
+  std::function<void()> FCancel;
+};
+
+}  // namespace
+
 void TfrmMain::miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click() { CompareFilesFromMenu(&TfrmMain::CompareDocuments); }
 
+// The comparison starts with both sides empty; the texts take their place when the server has
+// answered for both documents.
 void TfrmMain::CompareDocuments(const QString& leftPath, const QString& rightPath) {
   if (!CheckComparedFiles(leftPath, rightPath)) return;
   StartTextComparison();
-  const TExtraction left = ExtractTextWithTika(leftPath);
-  const TExtraction right = ExtractTextWithTika(rightPath);
+  FWorkspace.CompareDocumentTexts(leftPath, std::nullopt, rightPath, std::nullopt);
+  FExtraction = new TDocumentExtraction(leftPath, rightPath, this);
+  connect(FExtraction, &TDocumentExtraction::Finished, this,
+          [this, paths = std::pair(leftPath, rightPath)](const TExtraction& left, const TExtraction& right) {
+            const auto [leftFile, rightFile] = paths;
+            EndExtraction();
+            RunCommand([&] { DocumentsExtracted(leftFile, left, rightFile, right); });
+            emit ExtractionEnded();
+          });
+  FEscapeCancels = new TEscapeCancels(this, [this] { btnCancelExtractionClick(); });
+  lblStatus->setText(Translate(QStringLiteral("Extracting the documents' text with TIKA...")));
+  btnCancelExtraction->setText(Translate(QStringLiteral("Cancel")));
+  PlaceExtractionCancel();
+  btnCancelExtraction->show();
+  FUi.SetPointer(crAppStart);
+  FExtraction->Start();
+}
+
+void TfrmMain::DocumentsExtracted(const QString& leftPath, const TExtraction& left, const QString& rightPath,
+                                  const TExtraction& right) {
   const auto text = [](const TExtraction& extraction) {
     return extraction.Success ? std::optional<QString>(extraction.Text) : std::nullopt;
   };
   FWorkspace.CompareDocumentTexts(leftPath, text(left), rightPath, text(right));
   FUi.SetPointer(crDefault);
   if (left.Success && right.Success) {
-    if (!FWorkspace.HasDifferences())
-      FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The files are identical.")));
+    ShowIdenticalOrNote();
     ShowStatistics(FWorkspace.LineCountPrefix(), true);
     return;
   }
   const QString failure = DocumentFailureText(left, right);
   ShowStatistics(failure, true);
   FUi.ShowMessage(mkWarning, failure + QStringLiteral("\r\n\r\n") + TikaInstallHint());
+}
+
+// The user's Cancel: the exchange with the server ends at once and the sides stay empty.
+void TfrmMain::btnCancelExtractionClick() {
+  if (!ExtractionInProgress()) return;
+  EndExtraction();
+  FUi.SetPointer(crDefault);
+  lblStatus->setText(Translate(QStringLiteral("The document comparison was cancelled.")));
+  emit ExtractionEnded();
+}
+
+// Ends the wait for the texts without a word: the user cancelled it, the texts arrived, or another
+// comparison takes the window's place.
+void TfrmMain::EndExtraction() {
+  if (!FExtraction) return;
+  // Deleted later: the texts may be arriving through a signal of the extraction itself.
+  FExtraction->disconnect(this);
+  FExtraction->deleteLater();
+  FExtraction = nullptr;
+  delete FEscapeCancels;
+  FEscapeCancels = nullptr;
+  btnCancelExtraction->hide();
+}
+
+void TfrmMain::CreateExtractionCancel() {
+  btnCancelExtraction = new QToolButton(pnlBottom);
+  btnCancelExtraction->setObjectName(QStringLiteral("btnCancelExtraction"));
+  btnCancelExtraction->setFocusPolicy(Qt::NoFocus);
+  btnCancelExtraction->hide();
+  connect(btnCancelExtraction, &QToolButton::clicked, this,
+          [this] { RunCommand([this] { btnCancelExtractionClick(); }); });
+}
+
+// Beside the web link, where the line numbers stand when there are rows.
+void TfrmMain::PlaceExtractionCancel() {
+  if (!btnCancelExtraction) return;
+  btnCancelExtraction->adjustSize();
+  btnCancelExtraction->move(lbHomepageURL->x() - 24 - btnCancelExtraction->width(),
+                            (pnlBottom->height() - btnCancelExtraction->height()) / 2);
+  btnCancelExtraction->raise();
 }

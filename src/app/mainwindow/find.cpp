@@ -1,5 +1,7 @@
 // Edit > Find: the find bar under the grid and the search through both sides' lines. A match
-// selects its row on the side that holds it and centres it as the difference navigation does.
+// selects its row on the side that holds it and centres it as the difference navigation does;
+// the text found is marked in its cell, and in a row taller than the grid the line holding it is
+// scrolled into the middle.
 
 #include "app/mainwindow/tfrmmain.h"
 #include "i18n/translations.h"
@@ -41,6 +43,7 @@ void TfrmMain::mmFindNextClick() { FindText(true); }
 void TfrmMain::mmFindPreviousClick() { FindText(false); }
 
 void TfrmMain::FindBarClosed() {
+  grdDiff->Model().ClearFound();
   LayoutClientArea();
   grdDiff->setFocus(Qt::OtherFocusReason);
 }
@@ -76,7 +79,9 @@ void TfrmMain::FindText(bool forward) {
     return;
   }
   CenterOnRow(match.Item + 1);
-  grdDiff->SetCol(match.Side == sdLeft ? 1 : 2);
+  const int col = match.Side == sdLeft ? 1 : 2;
+  grdDiff->SetCol(col);
+  grdDiff->ShowFoundText(col, match.Item + 1, match.Start, match.Length);
   if (!match.Wrapped) pnlFindBar->ShowNote({});
   else if (forward) pnlFindBar->ShowNote(Translate(QStringLiteral("Continued from the top")));
   else pnlFindBar->ShowNote(Translate(QStringLiteral("Continued from the bottom")));

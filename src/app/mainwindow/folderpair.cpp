@@ -4,6 +4,7 @@
 #include "i18n/translations.h"
 #include "view/diffgrid.h"
 #include "workspace/comparechoice.h"
+#include "workspace/navigation.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -33,11 +34,16 @@ void TfrmMain::OpenFolderPair() {
   FinishOpeningPair(*pair);
 }
 
-// A comparison that started shows the pair; one that stopped before it started leaves the
-// folders shown, with their paths.
+// A comparison that started shows the pair from its first difference on; one that stopped
+// before it started leaves the folders shown, with their paths.
 void TfrmMain::FinishOpeningPair(const TFolderPair& pair) {
-  if (FWorkspace.FolderMode()) SetPaths(pair.LeftRoot, pair.RightRoot);
-  else FWorkspace.SetOpenedPair(pair);
+  if (FWorkspace.FolderMode()) {
+    SetPaths(pair.LeftRoot, pair.RightRoot);
+  } else {
+    FWorkspace.SetOpenedPair(pair);
+    const int first = FirstDiffRow(FWorkspace.DiffItems());
+    CenterOnRow(first > 0 ? first : grdDiff->FixedRows());
+  }
   UpdateBackToFolders();
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/mainwindow/tfrmmain.h"
 #include "folders/folderlisting.h"
-#include "i18n/format.h"
 #include "i18n/translations.h"
 #include "view/diffgrid.h"
 #include "workspace/comparechoice.h"
@@ -25,17 +24,14 @@ void TfrmMain::miAsFolders1Click() {
 }
 
 void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
+  EndExtraction();
   ShowGrid();
   EndCellEdit(false);
   SetComparisonCommandsEnabled(false);
   FUi.SetPointer(crHourGlass);
   FWorkspace.CompareFolders(leftRoot, rightRoot);
   FUi.SetPointer(crDefault);
-  const TFolderComparison& result = FWorkspace.Folders();
-  lblStatus->setText(FormatText(
-      Translate(QStringLiteral(
-          "Compared %d files (left folder, including subfolders) vs %d files (right folder, including subfolders).")),
-      {qlonglong(result.LeftFileCount), qlonglong(result.RightFileCount)}));
+  lblStatus->setText(FolderStatusText(FWorkspace.Folders()));
   if (!FWorkspace.HasDifferences())
     FUi.ShowMessage(mkInformation, Translate(QStringLiteral("The folders are identical (no different files).")));
 }

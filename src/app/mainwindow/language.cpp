@@ -60,6 +60,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmBrowseLeftFolder, "Set Left Folder...");
   entry(mmBrowseRightFolder, "Set Right Folder...");
   entry(mmBackToFolders, "Back to Folder Comparison");
+  ApplyIgnoreEntryTexts();
   entry(mmSaveLeft, "Save Left Text As...");
   entry(mmSaveRight, "Save Right Text As...");
   entry(mmSavePatch, "Save Comparison as Patch...");

@@ -44,19 +44,27 @@ void TfrmMain::CreateOverview() {
   }));
 }
 
-// Under the path row: the grid, the strip at its right and the find bar below both.
+// Under the path row: the grid, the strip at its right, the find bar below both and the sides'
+// formats at the bottom.
 void TfrmMain::LayoutGridArea(const QRect& area) {
   QRect grid = area;
+  // The strip of the sides' formats at the bottom, the find bar over it, right under the grid.
+  if (pnlFormats && !pnlFormats->isHidden()) {
+    const int height = FormatStripHeight();
+    pnlFormats->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    grid.setBottom(area.bottom() - height);
+  }
   if (!pnlFindBar->isHidden()) {
     const int height = pnlFindBar->sizeHint().height();
-    pnlFindBar->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
-    grid.setBottom(area.bottom() - height);
+    pnlFindBar->setGeometry(area.left(), grid.bottom() + 1 - height, area.width(), height);
+    grid.setBottom(grid.bottom() - height);
   }
   if (!pnlOverview->isHidden()) grid.setRight(area.right() - TDiffOverview::StripWidth);
   // The right column takes the grid's new width at the next layout tick.
   if (grid.width() != grdDiff->width()) iColWidth2 = 0;
   grdDiff->setGeometry(grid);
   PlaceOverview();
+  PlaceFormatLabels();
 }
 
 void TfrmMain::PlaceOverview() {

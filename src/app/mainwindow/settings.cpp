@@ -53,6 +53,7 @@ void TfrmMain::btnSettingsClick() {
   frm.chkCompareFolderContents->setChecked(FWorkspace.CompareFolderContents());
   frm.chkShowLineNumbers->setChecked(LineNumbersShown());
   frm.chkShowGridLines->setChecked(grdDiff->HorizontalLines());
+  frm.chkCheckForUpdates->setChecked(StoredCheckForUpdatesAtStart());
   // The grid's own font, with its fixed-pitch hint: the chooser opens on the face the grid shows.
   frm.FontDialog1Font = grdDiff->font();
   frm.FontDialog1Color = FGridFontColor;
@@ -63,9 +64,13 @@ void TfrmMain::btnSettingsClick() {
 
   for (auto [box, flag] : options) *flag = box->isChecked();
   FWorkspace.SetDiffOptions(diffOptions);
+  UpdateIgnoreEntries();
   // Kept in the key store, like the language: the settings file's fields stay as they are.
   FWorkspace.SetCompareFolderContents(frm.chkCompareFolderContents->isChecked());
   SaveStoredCompareFolderContents(FWorkspace.CompareFolderContents());
+  // Stored only when changed: a choice never made follows the installation's default.
+  if (frm.chkCheckForUpdates->isChecked() != StoredCheckForUpdatesAtStart())
+    SaveStoredCheckForUpdatesAtStart(frm.chkCheckForUpdates->isChecked());
   for (auto [swatch, value] : colours) *value = swatch->Value();
   ApplyGridColors();
   SetLineNumbersShown(frm.chkShowLineNumbers->isChecked());

@@ -55,6 +55,7 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   CreateGettingStarted();
   CreatePathRow();
   CreateStatusBar();
+  CreateExtractionCancel();
   CreateMenus();
   CreatePopup();
   Timer1 = new QTimer(this);
@@ -64,6 +65,7 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   ConnectWorkspace();
   CreateFindBar();
   CreateOverview();
+  CreateFormatStrip();
   CreateLineNumberField();
   ConnectCaption();
   ConnectFolderPairs();
@@ -316,6 +318,7 @@ void TfrmMain::CreateMenus() {
   mmAsFolders1 = AddMenuEntry(Compare1, &TfrmMain::miAsFolders1Click);
   Compare1->addSeparator();
   mmBackToFolders = AddMenuEntry(Compare1, &TfrmMain::mmBackToFoldersClick, QKeySequence(Qt::ALT | Qt::Key_Left));
+  CreateIgnoreEntries();
 
   Browse1 = bar->addMenu(QString());
   mmPrevDiff = AddMenuEntry(Browse1, &TfrmMain::btnPrevDiffClick, QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -386,6 +389,7 @@ void TfrmMain::LayoutClientArea() {
   lbHomepageURL->move(pnlBottom->width() - 10 - lbHomepageURL->width(), (kStatusBarHeight - lbHomepageURL->height()) / 2);
   lblStatus->resize(std::max(0, lbHomepageURL->x() - 16), lblStatus->sizeHint().height());
   PlaceLineNumberField();
+  PlaceExtractionCancel();
   const QRect middle(0, kToolBarHeight, client.width(), client.height() - kToolBarHeight - kStatusBarHeight);
   Panel2->setGeometry(middle);
   lblGettingStarted->setGeometry(Panel2->rect());

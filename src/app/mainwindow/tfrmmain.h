@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -24,6 +25,8 @@ class QToolButton;
 class QTimer;
 class TDiffGrid;
 class TDiffOverview;
+class TDocumentExtraction;
+struct TExtraction;
 class TFindBar;
 class TfrmSettings;
 struct TSettingsRecord;
@@ -109,8 +112,10 @@ public:
   void CompareTextFiles(const QString& leftPath, const QString& rightPath);
   void CompareFolders(const QString& leftRoot, const QString& rightRoot);
   void CompareDocuments(const QString& leftPath, const QString& rightPath);
+  void CompareBinaryFiles(const QString& leftPath, const QString& rightPath);
   void FillGridRows();
   void ShowStatistics(const QString& prefix, bool showSummary);
+  void ShowIdenticalOrNote();
 
   // The settings dialog, created once after the window; created on first use when none is given.
   void SetSettingsDialog(TfrmSettings* dialog);
@@ -129,11 +134,19 @@ public:
   void SaveCurrentLanguage();
 
   bool RecomputationInProgress() const { return FWorkspace.RecomputationInProgress(); }
+  // A document comparison waits for the Tika server's texts; the window stays usable meanwhile.
+  bool ExtractionInProgress() const { return FExtraction != nullptr; }
+  // The status bar's Cancel (and Esc): ends that wait at once; the sides stay empty.
+  void btnCancelExtractionClick();
 
   // In-cell editing.
   void BeginCellEdit(int col, int row);
   void EndCellEdit(bool accept);
   QPlainTextEdit* CellEditor() const { return FCellEditor; }
+
+signals:
+  // A document comparison has shown its outcome, or was cancelled.
+  void ExtractionEnded();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -172,6 +185,13 @@ private:
   void SetHistory(TSide side, const QStringList& items);
   bool CheckComparedFiles(const QString& leftPath, const QString& rightPath);
   void StartTextComparison();
+
+  // The document comparison's wait for the texts (documents.cpp).
+  void DocumentsExtracted(const QString& leftPath, const TExtraction& left, const QString& rightPath,
+                          const TExtraction& right);
+  void EndExtraction();
+  void CreateExtractionCancel();
+  void PlaceExtractionCancel();
   void UpdateHistories(const QString& leftPath, const QString& rightPath, int mode);
   std::pair<QString, QString> ProposedSaveName(TSide side) const;
   void SaveSide(TSide side);
@@ -200,6 +220,17 @@ private:
   bool OverviewWanted() const;
   void UpdateOverviewRows();
   void UpdateOverviewFrame();
+
+  // What the rows do not show: the sides' formats and the ignore options (comparisonnotes.cpp).
+  void CreateFormatStrip();
+  int FormatStripHeight() const;
+  bool FormatStripWanted() const;
+  void UpdateFormatStrip();
+  void PlaceFormatLabels();
+  void CreateIgnoreEntries();
+  void ApplyIgnoreEntryTexts();
+  void UpdateIgnoreEntries();
+  void SetIgnoreOption(int index, bool on);
 
   // The status bar's field with the selected row's line numbers.
   void CreateLineNumberField();
@@ -302,8 +333,11 @@ private:
   QLabel* lblStatus = nullptr;
   QLabel* lbHomepageURL = nullptr;
   QLabel* lblLineNumbers = nullptr;
+  QToolButton* btnCancelExtraction = nullptr;
   TFindBar* pnlFindBar = nullptr;
   TDiffOverview* pnlOverview = nullptr;
+  QWidget* pnlFormats = nullptr;
+  std::array<QLabel*, 2> lblFormats{};  // by TSide
   QTimer* Timer1 = nullptr;
 
   // Menus.
@@ -352,6 +386,7 @@ private:
   QAction* miAsComplexDocumentsegPDFDOCXetcwithTIKA1 = nullptr;
   QAction* miAsFolders1 = nullptr;
   QAction* ActionUndo = nullptr;
+  std::array<QAction*, 6> mmIgnore{};  // the comparison options, in the order of TDiffOptions
 
   // In-cell editor; the edit goes to the line it was opened on.
   QPlainTextEdit* FCellEditor = nullptr;
@@ -379,6 +414,8 @@ private:
   int FDefaultFontSize = 11;
   QString FSettingsFilePath;
   QPointer<TfrmSettings> FSettingsDialog;
+  TDocumentExtraction* FExtraction = nullptr;
+  QObject* FEscapeCancels = nullptr;
   bool FKeepStoredColumns = false;
   bool FCloseWithoutAsking = false;
 };

@@ -124,4 +124,5 @@ void TfrmMain::ApplySettings(const TSettingsRecord& record, int fieldsRead) {
   if (has(29)) grdDiff->SetColWidth(2, record.ColWidth2);
   // The first layout of the shown window keeps the stored widths instead of halving the grid.
   FKeepStoredColumns = has(28);
+  UpdateIgnoreEntries();
 }
