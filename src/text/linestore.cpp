@@ -156,7 +156,7 @@ struct TLineStore::TBlock {
   }
   // Appends the bytes and returns where they start.
   qint64 Append(QByteArrayView bytes) {
-    std::memcpy(Added.get() + Used, bytes.data(), size_t(bytes.size()));
+    if (!bytes.isEmpty()) std::memcpy(Added.get() + Used, bytes.data(), size_t(bytes.size()));
     const qint64 at = Used;
     Used += bytes.size();
     return at;
@@ -250,8 +250,8 @@ private:
     const qint64 breakAt = FChunk->Base + FChunk->Ends[size_t(last)];
     if (start != FChunk->Ends[size_t(last)] + EndLength(end)) return false;
     const QByteArrayView bytes = LineEndBytes(end);
-    return breakAt + bytes.size() <= FChunk->Block->Used &&
-           std::memcmp(FChunk->Block->Data + breakAt, bytes.data(), size_t(bytes.size())) == 0;
+    return bytes.isEmpty() || (breakAt + bytes.size() <= FChunk->Block->Used &&
+                               std::memcmp(FChunk->Block->Data + breakAt, bytes.data(), size_t(bytes.size())) == 0);
   }
   void Begin(const TRef& ref) {
     FChunk = std::make_shared<TChunk>();
