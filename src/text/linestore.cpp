@@ -197,6 +197,17 @@ struct TLineStore::TChunk {
     for (qsizetype k = 0; k < size(); ++k) starts[size_t(k)] = quint32(RelativeStart(k));
     Starts.swap(starts);
   }
+  void Push(qint64 end, TLineEnd kind) {
+    const qsizetype k = size();
+    Ends.push_back(quint32(end));
+    if ((k & 3) == 0) Kinds.push_back(0);
+    Kinds.back() |= quint8(kind << ((k & 3) * 2));
+    ++Counts[kind];
+  }
+  void Reserve(qsizetype lines) {
+    Ends.reserve(size_t(lines));
+    Kinds.reserve(size_t((lines + 3) / 4));
+  }
   qsizetype Bytes() const {
     return qsizetype(sizeof(TChunk) + 16 + Ends.capacity() * sizeof(quint32) + Starts.capacity() * sizeof(quint32) +
                      Kinds.capacity());
@@ -225,11 +236,7 @@ public:
     if (end > kMaxOffset) throw std::length_error("a line of 4 GB or more");
     if (FChunk->Contiguous() && FChunk->size() > 0 && !Follows(start)) FChunk->MakeStartsExplicit();
     if (!FChunk->Contiguous()) FChunk->Starts.push_back(quint32(start));
-    const qsizetype k = FChunk->size();
-    FChunk->Ends.push_back(quint32(end));
-    if ((k & 3) == 0) FChunk->Kinds.push_back(0);
-    FChunk->Kinds.back() |= quint8(ref.End << ((k & 3) * 2));
-    ++FChunk->Counts[ref.End];
+    FChunk->Push(end, ref.End);
     --FLeft;
   }
 
@@ -257,9 +264,7 @@ private:
     FChunk = std::make_shared<TChunk>();
     FChunk->Block = *ref.Block;
     FChunk->Base = ref.Start;
-    const qsizetype lines = std::min(kChunkLines, std::max<qsizetype>(FLeft, 1));
-    FChunk->Ends.reserve(size_t(lines));
-    FChunk->Kinds.reserve(size_t((lines + 3) / 4));
+    FChunk->Reserve(std::min(kChunkLines, std::max<qsizetype>(FLeft, 1)));
   }
   void Finish() {
     if (!FChunk) return;
@@ -316,14 +321,26 @@ TLineStore::TLineStore(QByteArray utf8) {
   const std::shared_ptr<const TBlock> block = TBlock::OfText(std::move(utf8));
   const char* const text = block->Data;
   const char* const end = text + block->Used;
-  TBuilder builder(CountLines(text, end));
-  for (TByteLineScanner scanner(text, end); !scanner.AtEnd();) {
+  // Every line follows the previous one's break: the chunks are contiguous as they are made.
+  qsizetype left = CountLines(text, end);
+  std::shared_ptr<TChunk> chunk;
+  for (TByteLineScanner scanner(text, end); !scanner.AtEnd(); --left) {
     const auto [lineBegin, lineEnd] = scanner.Next();
     TLineEnd kind = leNone;
     if (lineEnd != end) kind = *lineEnd == '\n' ? leLF : lineEnd + 1 != end && lineEnd[1] == '\n' ? leCRLF : leCR;
-    builder.Add({&block, lineBegin - text, lineEnd - lineBegin, kind});
+    if (chunk && (chunk->size() == kChunkLines || lineEnd - text - chunk->Base > kMaxOffset))
+      FChunks.push_back(std::move(chunk));
+    if (!chunk) {
+      chunk = std::make_shared<TChunk>();
+      chunk->Block = block;
+      chunk->Base = lineBegin - text;
+      chunk->Reserve(std::min(kChunkLines, left));
+    }
+    const qint64 relativeEnd = lineEnd - text - chunk->Base;
+    if (relativeEnd > kMaxOffset) throw std::length_error("a line of 4 GB or more");
+    chunk->Push(relativeEnd, kind);
   }
-  FChunks = builder.Take();
+  FChunks.push_back(std::move(chunk));
   Reindex();
 }
 
@@ -371,6 +388,15 @@ TLineEnd TLineStore::End(qsizetype line) const {
 }
 
 bool TLineStore::IsEmptyLine(qsizetype line) const { return Utf8(line).isEmpty(); }
+
+QByteArrayView TLineStore::TReader::Line(qsizetype index) {
+  if (index < FFirst || index >= FEnd) {
+    FChunk = FStore->Locate(index).first;
+    FFirst = FStore->FFirst[size_t(FChunk)];
+    FEnd = FFirst + FStore->FChunks[size_t(FChunk)]->size();
+  }
+  return FStore->FChunks[size_t(FChunk)]->Line(index - FFirst);
+}
 
 QStringList TLineStore::Texts() const {
   QStringList texts;

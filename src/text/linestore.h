@@ -116,6 +116,19 @@ public:
   qsizetype TableBytes() const;
   qsizetype TableBytesApartFrom(const TLineStore& other) const;
 
+  // Hands out lines in ascending order (an index may repeat), a chunk at a time: the reader the
+  // row computation of diff/diffrows.h takes (see ReaderOf below).
+  class TReader {
+  public:
+    explicit TReader(const TLineStore& store) : FStore(&store) {}
+    QByteArrayView Line(qsizetype index);
+
+  private:
+    const TLineStore* FStore;
+    qsizetype FChunk = -1;
+    qsizetype FFirst = 0, FEnd = 0;  // the lines of that chunk
+  };
+
 private:
   struct TBlock;
   struct TChunk;
@@ -143,6 +156,8 @@ private:
   // Where this store writes edited lines: appended, never moved. Copies start blocks of their own.
   std::shared_ptr<const TBlock> FAdded;
 };
+
+inline TLineStore::TReader ReaderOf(const TLineStore& store) { return TLineStore::TReader(store); }
 
 // A file's lines in a store, and its format.
 struct TLoadedLines {

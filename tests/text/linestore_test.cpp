@@ -4,6 +4,8 @@
 
 #include "text/linestore.h"
 
+#include "diff/diffengine.h"
+#include "diff/diffrows.h"
 #include "text/tempfolder.h"
 
 #include <QStringEncoder>
@@ -344,7 +346,9 @@ TEST(LineStoreSequenceTest, AgreesWithAPlainListAndItsSnapshotsStayAsTheyWere) {
       }
       ExpectSame(store, plain, where);
       // What is written reads back as the same lines and breaks.
-      if (step % 4 == 0) ASSERT_TRUE(store == TLineStore(store.Bytes(TEncoding::UTF8()).mid(3))) << where;
+      if (step % 4 == 0) {
+        ASSERT_TRUE(store == TLineStore(store.Bytes(TEncoding::UTF8()).mid(3))) << where;
+      }
     }
     for (const auto& [snapshot, expected] : snapshots) ExpectSame(snapshot, expected, "a snapshot");
   }
@@ -471,6 +475,46 @@ INSTANTIATE_TEST_SUITE_P(
                    return Utf16(u"é"_qs + QString::fromUtf8(RandomBytes(r, QByteArray("b\r\n"), 2000)),
                                 QStringConverter::Utf16BE);
                  }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// --- The rows of two stores, computed as the headless command computes them, are those of the
+// engine for the two lists of lines.
+
+struct TRowsCase {
+  const char* Name;
+  QByteArray Left;
+  QByteArray Right;
+  TDiffOptions Options;
+};
+
+void PrintTo(const TRowsCase& c, std::ostream* os) { *os << c.Name; }
+
+class LineStoreRowsTest : public ::testing::TestWithParam<TRowsCase> {};
+
+TEST_P(LineStoreRowsTest, AreTheEnginesRows) {
+  const TRowsCase& c = GetParam();
+  const TLineStore left(c.Left), right(c.Right);
+  const std::vector<TMatch> matches = ComputeMatches(TUtf8Lines(c.Left), TUtf8Lines(c.Right), c.Options);
+  TDiffItems rows;
+  ForEachRow(matches, left, right, c.Options, [&rows](const TDiffItem& row) { rows.append(row); });
+  EXPECT_EQ(rows, ComputeDiff(left.Texts(), right.Texts(), c.Options));
+}
+
+QByteArray ManyLines(int count, int changeEvery) {
+  QByteArray text;
+  for (int i = 0; i < count; ++i)
+    text += (i % changeEvery == 0 ? "changed line " : "line ") + QByteArray::number(i % 700) + (i % 3 ? "\n" : "\r\n");
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, LineStoreRowsTest,
+    ::testing::Values(TRowsCase{"ChangedInsertedRemoved", "a\nb\nc\nd\n", "a\nB x\nc\ne\nf", {}},
+                      TRowsCase{"ChangeRangesInUtf16Units", "caf\xC3\xA9 \xF0\x9F\x98\x80 x\r\n",
+                                "caf\xC3\xA9 \xF0\x9F\x98\x80 y\r\n", {}},
+                      TRowsCase{"BlankLinesIgnored", "a\n\n \nb\n", "a\nb\n\nc\n", {false, false, false, false, false, true}},
+                      TRowsCase{"CaseAndSpaceIgnored", "A  b\nc\n", "a b\nC\n", {true, false, true, false, false, false}},
+                      TRowsCase{"SeveralChunks", ManyLines(5000, 1), ManyLines(5200, 97), {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // --- Bytes that do not decode, kept through the string form.
