@@ -1,8 +1,8 @@
 // Classification, encoding detection and loading of a file written from the input. Each answer is
-// checked against a literal reading of the rules; a load either gives the lines of the whole,
-// strictly decoded file or fails with a message and leaves the lines as they were; and a loaded
-// side written back in its encoding and line-break style loads again to the same lines, and is the
-// same file byte for byte when all its line breaks are of one kind.
+// checked against a literal reading of the rules; a load either gives the lines of the whole file
+// (UTF-8 bytes that do not decode kept as their own code units) with the line break after each, or
+// fails with a message (damaged UTF-16) and leaves the lines as they were; and a loaded side
+// written back in its encoding is the same file byte for byte.
 
 #include "common/varnoqueerror.h"
 #include "support/fuzzcheck.h"
@@ -11,7 +11,6 @@
 #include "text/textfile.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <bit>
 #include <optional>
@@ -46,7 +45,9 @@ TDetectedEncoding ExpectedEncoding(QByteArrayView bytes) {
   bool sevenBit = !bytes.isEmpty();
   for (const char c : bytes) sevenBit = sevenBit && uchar(c) < 0x80;
   if (sevenBit) return detected(TEncoding::ANSI(), false, "ANSI/ASCII");
-  if (reference::MatchesUtf8Pattern(bytes)) return detected(TEncoding::UTF8(), false, "UTF-8");
+  // UTF-8 apart from a few stray bytes: at least as many multi-byte characters as stray bytes.
+  const reference::TUtf8Count count = reference::CountUtf8(bytes);
+  if (count.MultiByte > 0 && count.Stray <= count.MultiByte) return detected(TEncoding::UTF8(), false, "UTF-8");
   return detected(TEncoding::ANSI(), false, "ANSI");
 }
 
@@ -73,7 +74,7 @@ QString CheckedAnsiText(QByteArrayView bytes) {
 // The text of the whole file after its byte-order mark, or nullopt when it must not decode.
 std::optional<QString> ExpectedText(QByteArrayView bytes, const TDetectedEncoding& detected) {
   const QByteArrayView body = bytes.sliced(detected.HasBOM ? detected.Encoding->GetPreamble().size() : 0);
-  if (detected.Encoding == &TEncoding::UTF8()) return reference::DecodeUtf8Strict(body);
+  if (detected.Encoding == &TEncoding::UTF8()) return reference::DecodeUtf8Keeping(body);
   if (detected.Encoding == &TEncoding::Unicode()) return reference::DecodeUtf16Strict(body, false);
   if (detected.Encoding == &TEncoding::BigEndianUnicode()) return reference::DecodeUtf16Strict(body, true);
   return CheckedAnsiText(body);
@@ -107,27 +108,35 @@ TLineBreakStyle ExpectedLineBreaks(const QString& text) {
 }
 
 struct TLoaded {
-  QStringList Lines;
+  TSideText Text;
   TTextFormat Format;
 };
+
+QStringList BreaksOf(const TSideText& text) {
+  QStringList breaks;
+  for (qsizetype i = 0; i < text.size(); ++i) breaks.append(LineBreakText(text.BreakOf(i)).toString());
+  return breaks;
+}
 
 // The loaded lines, or nullopt when the load failed (as it must for damaged text); the failure's
 // message is kept.
 std::optional<TLoaded> CheckedLoad(const QString& path, const TDetectedEncoding& expectedEncoding,
                                    const std::optional<QString>& expectedText, std::optional<QString>& failure) {
-  const QStringList untouched = {QStringLiteral("lines before the load")};
-  QStringList lines = untouched;
+  const TSideText untouched({QStringLiteral("lines before the load")}, TLineBreakStyle());
+  TSideText text = untouched;
   try {
-    const TTextFormat loaded = LoadTextFile(path, lines);
+    const TTextFormat loaded = LoadTextFile(path, text);
     FUZZ_CHECK_MSG(expectedText.has_value(), QStringLiteral("damaged text loaded as ") + loaded.Encoding.Name);
     FUZZ_CHECK(SameEncoding(loaded.Encoding, expectedEncoding));
-    FUZZ_CHECK(lines == reference::SplitLines(*expectedText));
+    FUZZ_CHECK(text.Lines() == reference::SplitLines(*expectedText));
+    FUZZ_CHECK(BreaksOf(text) == reference::LineBreaksOf(*expectedText));
     FUZZ_CHECK(loaded.LineBreaks == ExpectedLineBreaks(*expectedText));
-    return TLoaded{lines, loaded};
+    FUZZ_CHECK(text.Style() == loaded.LineBreaks);
+    return TLoaded{text, loaded};
   } catch (const EVarnoqueError& error) {
     FUZZ_CHECK_MSG(!expectedText.has_value(), error.Message());
     FUZZ_CHECK(!error.Message().isEmpty());
-    FUZZ_CHECK(lines == untouched);
+    FUZZ_CHECK(text == untouched);
     failure = error.Message();
     return std::nullopt;
   }
@@ -141,35 +150,24 @@ void CheckReadAsUtf8(const QString& path, const std::optional<TLoaded>& loaded, 
     FUZZ_CHECK_MSG(loaded.has_value(), QStringLiteral("damaged text read as UTF-8"));
     FUZZ_CHECK(SameEncoding(utf8.Format.Encoding, loaded->Format.Encoding));
     FUZZ_CHECK(utf8.Format.LineBreaks == loaded->Format.LineBreaks);
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(utf8.Text);
-    FUZZ_CHECK(!decoder.hasError());
-    FUZZ_CHECK(SplitLines(text) == loaded->Lines);
+    FUZZ_CHECK(SplitLines(reference::DecodeUtf8Keeping(utf8.Text)) == loaded->Text.Lines());
   } catch (const EVarnoqueError& error) {
     FUZZ_CHECK_MSG(!loaded.has_value() && failure == error.Message(), error.Message());
   }
 }
 
-// A side written back as it would be saved, and loaded again. An ANSI file with bytes of 80 or
-// above may read back as UTF-8, so only 7-bit ANSI is checked.
-void CheckWrittenBack(const TLoaded& loaded, QByteArrayView original, const QString& originalText) {
+// A side written back as it would be saved is the file it was read from, byte for byte.
+void CheckWrittenBack(const TLoaded& loaded, QByteArrayView original) {
   const TDetectedEncoding& detected = loaded.Format.Encoding;
-  if (detected.Name == QLatin1String("ANSI")) return;
   static const TUTF8NoBOMEncoding utf8NoBom;
   const bool plainUtf8 = detected.Encoding == &TEncoding::UTF8() && !detected.HasBOM;
   const TEncoding& encoder = plainUtf8 ? utf8NoBom : *detected.Encoding;
-  FUZZ_CHECK(encoder.CanEncode(loaded.Lines.join(QString())));
+  FUZZ_CHECK(encoder.CanEncode(loaded.Text.Lines().join(QString())));
   const QString path = ScratchPath(QStringLiteral("written.txt"));
-  WriteTextFile(path, loaded.Lines, encoder, loaded.Format.LineBreaks);
-  QStringList again;
-  const TTextFormat reloaded = LoadTextFile(path, again);
-  FUZZ_CHECK(again == loaded.Lines);
-  FUZZ_CHECK(reloaded.Encoding.HasBOM == detected.HasBOM);
-  const int kinds = LineBreakKinds(originalText);
-  if ((kinds & (kinds - 1)) != 0) return;  // mixed breaks are written in the first one's style
+  WriteTextFile(path, loaded.Text, encoder);
   QFile written(path);
   FUZZ_CHECK(written.open(QIODevice::ReadOnly));
-  FUZZ_CHECK_MSG(written.readAll() == original, QStringLiteral("a file of one line-break style did not come back"));
+  FUZZ_CHECK_MSG(written.readAll() == original, QStringLiteral("a side saved unchanged is another file"));
 }
 
 }  // namespace
@@ -194,6 +192,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<QString> failure;
   const std::optional<TLoaded> loaded = CheckedLoad(path, expectedEncoding, text, failure);
   CheckReadAsUtf8(path, loaded, failure);
-  if (loaded) CheckWrittenBack(*loaded, view, *text);
+  if (loaded) CheckWrittenBack(*loaded, view);
   return 0;
 }

@@ -223,7 +223,7 @@ void RunLongLine(TfrmMain& window, TRecordingUserInterface& ui, const QTemporary
   r.write(changed);
   r.close();
   // The edits above are unsaved: the comparison asks first.
-  ui.ConfirmAnswers.enqueue(true);
+  ui.SaveChoices.enqueue(scDiscard);
   QElapsedTimer timer;
   timer.start();
   window.btnCompareClick();

@@ -5,20 +5,28 @@
 // differing in one byte: once with the files' bytes dropped from the page cache beforehand
 // (cold-ish: the folders and the files' metadata stay cached), once warm, beside the listing
 // without the check. Then a tree of folders that each hold two links to the next, 25 levels deep.
-// Prints the figures.
+// Then the folder tree on two trees of 100,000 files each, warm: listed, compared (by size and by
+// contents), built as a tree and shown in a tree view; expanding a folder, expanding all of them,
+// and switching to differences only, through the view until painted; and the same for one folder
+// of 100,000 files. GNU diff -rq on the same trees is the peer of the content check. Prints the
+// figures.
 //
-//   QT_QPA_PLATFORM=offscreen bench_folder_compare [files] [content-check files]
+//   QT_QPA_PLATFORM=offscreen bench_folder_compare [files] [content-check files] [tree files]
 
 #include "app/mainwindow/tfrmmain.h"
 #include "folders/folderlisting.h"
+#include "folders/foldertree.h"
 #include "support/recordingui.h"
 #include "view/diffgrid.h"
+#include "view/foldertreemodel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <cmath>
 #include <cstdio>
@@ -145,6 +153,120 @@ void BenchLinkFanOut(const QString& folder) {
   }
 }
 
+// A tree view over the model, as the window will show it, painted at once.
+class TShownTree {
+public:
+  explicit TShownTree(const TFolderTree& tree) {
+    FView.setUniformRowHeights(true);
+    FView.resize(1280, 800);
+    FView.setModel(&FModel);
+    FModel.SetTree(&tree);
+    FView.show();
+    Paint();
+  }
+  void Paint() {
+    QApplication::processEvents();
+    FView.viewport()->repaint();
+  }
+  TFolderTreeModel& Model() { return FModel; }
+  QTreeView& View() { return FView; }
+
+private:
+  TFolderTreeModel FModel;
+  QTreeView FView;
+};
+
+// Every row of the tree through the model, as a view asks for them when all is expanded.
+qsizetype VisitAll(const TFolderTreeModel& model, const QModelIndex& parent = {}) {
+  qsizetype rows = 0;
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    const QModelIndex index = model.index(row, fcName, parent);
+    for (int column = 0; column < fcColumnCount; ++column) model.data(index.siblingAtColumn(column), Qt::DisplayRole);
+    rows += 1 + (model.hasChildren(index) ? VisitAll(model, index) : 0);
+  }
+  return rows;
+}
+
+// Expanding one folder, all folders, and switching to differences only and back, each until painted.
+void BenchTreeView(const TFolderTree& tree, const char* what) {
+  QElapsedTimer timer;
+  timer.start();
+  TShownTree shown(tree);
+  const double show = Ms(timer);
+  shown.View().expand(shown.Model().index(0, 0));
+  shown.Paint();
+  const double expandOne = Ms(timer);
+  const qsizetype visited = VisitAll(shown.Model());
+  const double visit = Ms(timer);
+  shown.View().expandAll();
+  shown.Paint();
+  const double expandAll = Ms(timer);
+  shown.Model().SetOnlyDifferences(true);
+  shown.Paint();
+  const double only = Ms(timer);
+  shown.Model().SetOnlyDifferences(false);
+  shown.Paint();
+  const double back = Ms(timer);
+  std::printf("  %s: shown %.1f ms; expanding the first folder %.1f ms; all %lld rows through the model %.1f ms;\n"
+              "    expanding every folder %.1f ms; differences only %.1f ms, and back %.1f ms (all expanded)\n",
+              what, show, expandOne, qlonglong(visited), visit, expandAll, only, back);
+}
+
+void BenchLargeTree(const QString& folder, int files) {
+  const QString left = folder + QStringLiteral("/tree-left");
+  const QString right = folder + QStringLiteral("/tree-right");
+  QElapsedTimer timer;
+  timer.start();
+  WriteTrees(left, right, files);
+  std::printf("folder tree: %d files per side in 200 folders, written in %.0f ms\n", files, Ms(timer));
+  CompareFolderTrees(left, right);  // warms the caches
+  for (const bool contents : {false, true}) {
+    for (int run = 1; run <= 3; ++run) {
+      timer.start();
+      TFolderComparison comparison = CompareFolderTrees(left, right, contents);
+      const double compared = Ms(timer);
+      const qsizetype rows = comparison.Items.size();
+      const TFolderTree tree(std::move(comparison));
+      const double built = Ms(timer);
+      TShownTree shown(tree);
+      const double painted = Ms(timer);
+      std::printf("  %s, run %d: %lld rows; listed and compared %.0f ms, tree built %.1f ms, shown %.1f ms: "
+                  "%.0f ms in all\n",
+                  contents ? "contents" : "sizes only", run, qlonglong(rows), compared, built, painted,
+                  compared + built + painted);
+    }
+  }
+  // GNU diff -rq reads every pair of files as the content check does: the peer for its figure.
+  for (int run = 1; run <= 2; ++run) {
+    QProcess diff;
+    timer.start();
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-rq"), left, right});
+    diff.waitForFinished(-1);
+    const double ms = Ms(timer);
+    timer.start();
+    CompareFolderTrees(left, right, true);
+    const double ours = Ms(timer);
+    std::printf("  GNU diff -rq, run %d: %.0f ms (exit %d); listed and compared by contents %.0f ms: %.2f of diff's time\n",
+                run, ms, diff.exitCode(), ours, ours / ms);
+  }
+  timer.start();
+  const TFolderComparison filtered = CompareFolderTrees(left, right, false, TFolderFilter{{QStringLiteral("*.o"), QStringLiteral(".git"), QStringLiteral("__pycache__"), QStringLiteral("file1*.txt")}});
+  std::printf("  listed with four exclude patterns: %lld rows in %.0f ms\n", qlonglong(filtered.Items.size()), Ms(timer));
+  BenchTreeView(TFolderTree(CompareFolderTrees(left, right)), "200 folders of 500 files");
+
+  // One folder of as many files, made up in memory.
+  TTreeListing sides[2];
+  for (int i = 0; i < files; ++i) {
+    const QString path = QStringLiteral("flat/file%1.txt").arg(i, 6, 10, QLatin1Char('0'));
+    if (i % 223 != 0) sides[0].Entries.append({path, ekFile, {10, 1}, {}, {}, false});
+    if (i % 211 != 0) sides[1].Entries.append({path, ekFile, {i % 97 == 0 ? 11 : 10, 1}, {}, {}, false});
+  }
+  timer.start();
+  const TFolderTree flat(CompareTreeListings(left, sides[0], right, sides[1]));
+  std::printf("  one folder of %d files: compared and built in %.0f ms\n", files, Ms(timer));
+  BenchTreeView(flat, "one folder");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,5 +299,6 @@ int main(int argc, char** argv) {
   }
   BenchLinkFanOut(folder.path());
   BenchContentCheck(folder.path(), argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 15000);
+  BenchLargeTree(folder.path(), argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100000);
   return 0;
 }

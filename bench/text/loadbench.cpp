@@ -37,13 +37,12 @@ void Measure(const QTemporaryDir& dir, const char* label, int lineCount, bool wi
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return;
   file.close();
-  QStringList lines;
+  TSideText lines;
   TTextFormat format;
   const double load = BestMilliseconds(5, [&] { format = LoadTextFile(path, lines); });
   const TDetectedEncoding& detected = format.Encoding;
   const QString out = dir.filePath(QStringLiteral("written.txt"));
-  const double write =
-      BestMilliseconds(5, [&] { WriteTextFile(out, lines, *detected.Encoding, format.LineBreaks); });
+  const double write = BestMilliseconds(5, [&] { WriteTextFile(out, lines, *detected.Encoding); });
   std::printf("%-28s %8d lines %7.2f MB  %-12s load %7.1f ms  write %7.1f ms\n", label,
               int(lines.size()), bytes.size() / 1e6, qPrintable(detected.Name), load, write);
 }

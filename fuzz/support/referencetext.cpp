@@ -1,5 +1,7 @@
 #include "support/referencetext.h"
 
+#include <algorithm>
+
 namespace reference {
 
 bool MatchesUtf8Pattern(QByteArrayView bytes) {
@@ -23,6 +25,53 @@ bool MatchesUtf8Pattern(QByteArrayView bytes) {
     i += more + 1;
   }
   return seen;
+}
+
+namespace {
+// The code point of the well-formed sequence at i and its length, or a length of 0.
+std::pair<char32_t, int> SequenceAt(QByteArrayView bytes, qsizetype i) {
+  const std::optional<QString> one = [&]() -> std::optional<QString> {
+    for (int length = 1; length <= 4 && i + length <= bytes.size(); ++length) {
+      const std::optional<QString> decoded = DecodeUtf8Strict(bytes.sliced(i, length));
+      if (decoded && !decoded->isEmpty()) return decoded;
+    }
+    return std::nullopt;
+  }();
+  if (!one) return {0, 0};
+  const char32_t code = one->size() == 2 ? QChar::surrogateToUcs4((*one)[0], (*one)[1]) : (*one)[0].unicode();
+  return {code, code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4};
+}
+}  // namespace
+
+QString DecodeUtf8Keeping(QByteArrayView bytes) {
+  QString text;
+  for (qsizetype i = 0; i < bytes.size();) {
+    const auto [code, length] = SequenceAt(bytes, i);
+    if (length == 0) {
+      text.append(QChar(char16_t(0xDC00 + uchar(bytes[i]))));
+      ++i;
+      continue;
+    }
+    if (QChar::requiresSurrogates(code)) {
+      text.append(QChar(QChar::highSurrogate(code)));
+      text.append(QChar(QChar::lowSurrogate(code)));
+    } else {
+      text.append(QChar(char16_t(code)));
+    }
+    i += length;
+  }
+  return text;
+}
+
+TUtf8Count CountUtf8(QByteArrayView bytes) {
+  TUtf8Count count;
+  for (qsizetype i = 0; i < bytes.size();) {
+    const int length = SequenceAt(bytes, i).second;
+    if (length == 0) ++count.Stray;
+    else if (length > 1) ++count.MultiByte;
+    i += std::max(length, 1);
+  }
+  return count;
 }
 
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes) {
@@ -88,6 +137,25 @@ QStringList SplitLines(const QString& text) {
   }
   if (open) lines.append(current);
   return lines;
+}
+
+QStringList LineBreaksOf(const QString& text) {
+  QStringList breaks;
+  bool open = false;  // a line has begun that no break has ended yet
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != u'\r' && c != u'\n') {
+      open = true;
+      continue;
+    }
+    // Each break ends one line: the one begun, or an empty one.
+    const bool crLf = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+    breaks.append(crLf ? QStringLiteral("\r\n") : QString(c));
+    if (crLf) ++i;
+    open = false;
+  }
+  if (open) breaks.append(QString());
+  return breaks;
 }
 
 }  // namespace reference

@@ -19,11 +19,25 @@ bool MatchesUtf8Pattern(QByteArrayView bytes);
 // above U+10FFFF), decoded; nullopt for anything else. A byte-order mark is kept as U+FEFF.
 std::optional<QString> DecodeUtf8Strict(QByteArrayView bytes);
 
+// UTF-8 whose bytes that belong to no well-formed sequence are kept: each such byte b becomes the
+// lone code unit U+DC00 + b.
+QString DecodeUtf8Keeping(QByteArrayView bytes);
+
+// The well-formed multi-byte characters of a text, and its bytes that belong to none.
+struct TUtf8Count {
+  qsizetype MultiByte = 0;
+  qsizetype Stray = 0;
+};
+TUtf8Count CountUtf8(QByteArrayView bytes);
+
 // UTF-16 code units from byte pairs; nullopt for an odd byte count or a surrogate without its
 // partner.
 std::optional<QString> DecodeUtf16Strict(QByteArrayView bytes, bool bigEndian);
 
 // Lines end at CR LF, a lone LF or a lone CR; a break at the very end starts no further line.
 QStringList SplitLines(const QString& text);
+
+// The break after each line of SplitLines: "\r\n", "\n", "\r", or "" after a last line without one.
+QStringList LineBreaksOf(const QString& text);
 
 }  // namespace reference

@@ -31,8 +31,17 @@ void TApplication::ShowError(const QString& message) {
 
 namespace {
 int gSignalPipe[2] = {-1, -1};
+volatile sig_atomic_t gEndingSignal = 0;
 
-void OnTerminationSignal(int) {
+// The program did not end in time (its UI thread busy): it ends now, as the signal would have
+// ended it. The recovery file written last in the background keeps the changes.
+void OnOverdue(int) { ::_exit(128 + gEndingSignal); }
+
+void OnTerminationSignal(int signal) {
+  if (gEndingSignal == 0) {
+    gEndingSignal = signal;
+    ::alarm(TerminationSeconds);
+  }
   const char byte = 1;
   [[maybe_unused]] const auto written = ::write(gSignalPipe[1], &byte, 1);
 }
@@ -50,6 +59,9 @@ void OnTerminationSignals(QObject* context, std::function<void()> handler) {
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  struct sigaction overdue = {};
+  overdue.sa_handler = OnOverdue;
+  sigemptyset(&overdue.sa_mask);
+  sigaction(SIGALRM, &overdue, nullptr);
 }

@@ -20,6 +20,11 @@ private:
   TUserInterface* FUi = nullptr;
 };
 
-// SIGTERM and SIGINT (a logout, Ctrl+C in a terminal) run the handler on the UI thread, while the
-// context object lives: the main window closes without asking, since nobody is there to answer.
+// A program told to end by a signal has ended within this many seconds.
+constexpr unsigned TerminationSeconds = 2;
+
+// SIGTERM, SIGHUP and SIGINT (a logout, a closed terminal, Ctrl+C) run the handler on the UI
+// thread, while the context object lives, also while a box is open: the program keeps the
+// unsaved changes and ends without asking, since nobody is there to answer. Should the handler
+// not get to run (the UI thread is busy), the program ends anyway after TerminationSeconds.
 void OnTerminationSignals(QObject* context, std::function<void()> handler);

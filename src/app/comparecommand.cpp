@@ -2,6 +2,7 @@
 
 #include "app/contextlines.h"
 #include "common/appinfo.h"
+#include "common/keptbytes.h"
 #include "common/varnoqueerror.h"
 #include "diff/diffrows.h"
 #include "diff/utf8lines.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -74,6 +76,12 @@ const char* const kUsage =
     "  --ignore-blank-lines      blank lines match each other and count as equal\n"
     "  --compare-contents        folders: files of equal size are also compared byte by\n"
     "                            byte (otherwise equal sizes count as equal files)\n"
+    "  --exclude PATTERN         folders: leave out the files and folders PATTERN matches,\n"
+    "                            in the syntax of a .gitignore line (*.o, build/,\n"
+    "                            /docs/*.tmp); may be given more than once; a folder left\n"
+    "                            out is not read\n"
+    "  --only-differences        folders: list only the rows that differ; they keep their\n"
+    "                            numbers, and the statistics line counts all rows\n"
     "  -h, --help                show this text\n"
     "  --version                 show the version\n"
     "\n"
@@ -99,6 +107,8 @@ struct TCompareArguments {
   TContextLines Context;
   TDiffOptions Options;
   bool CompareContents = false;
+  QStringList Exclude;
+  bool OnlyDifferences = false;
   bool Compare = false;
   bool Help = false;
   bool Version = false;
@@ -213,6 +223,9 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     else if (a == QLatin1String("--help")) parsed.Help = true;
     else if (a == QLatin1String("--version")) parsed.Version = true;
     else if (a == QLatin1String("--compare-contents")) parsed.CompareContents = true;
+    else if (a == QLatin1String("--only-differences")) parsed.OnlyDifferences = true;
+    else if (a == QLatin1String("--exclude")) parsed.Exclude.append(ValueAfter(arguments, i));
+    else if (a.startsWith(QLatin1String("--exclude="))) parsed.Exclude.append(a.mid(10));
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
     else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
     else if (IsUnifiedOption(a)) SetUnified(parsed, a);
@@ -229,8 +242,8 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     return parsed;
   }
   if (paths.size() != 2) throw EUsageError{QStringLiteral("expected two paths, LEFT and RIGHT")};
-  parsed.Left = TrimPath(paths[0]);
-  parsed.Right = TrimPath(paths[1]);
+  parsed.Left = PathAsNamed(paths[0]);
+  parsed.Right = PathAsNamed(paths[1]);
   return parsed;
 }
 
@@ -368,8 +381,10 @@ TRowCounts WriteTsv(ForEachRowFn forEachRow) {
 
 constexpr qsizetype kColumnWidth = 60;
 
-// One side of a listing row: tabs shown as blanks, cut or padded to the column width.
+// One side of a listing row: tabs shown as blanks, a byte that did not decode as its mark
+// ("\xE9"), cut or padded to the column width.
 std::string ListingCell(QString text, bool pad) {
+  text = keptbytes::MarkKeptBytes(text);
   text.replace(u'\t', u' ');
   if (text.size() > kColumnWidth) text = text.left(kColumnWidth - 1) + QChar(0x2026);
   if (pad) text = text.leftJustified(kColumnWidth);
@@ -453,11 +468,19 @@ bool SameLines(const Lines& left, const Lines& right) {
 // A note for the user beside the output, on standard error.
 void PrintNote(const QString& note) { std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData()); }
 
+// The rows written: all, or only those that differ.
+QList<qsizetype> RowsToWrite(const TFolderComparison& folders, bool onlyDifferences) {
+  if (onlyDifferences) return DifferentRowIndexes(folders);
+  QList<qsizetype> rows(folders.Items.size());
+  std::iota(rows.begin(), rows.end(), 0);
+  return rows;
+}
+
 // Folder rows: the relative paths, the kind and the side whose file is newer.
-void WriteFolderTsv(const TFolderComparison& folders) {
+void WriteFolderTsv(const TFolderComparison& folders, const QList<qsizetype>& rows) {
   TOutput out;
   out << "row\tleft\tright\tkind\tnewer\n";
-  for (qsizetype i = 0; i < folders.Items.size(); ++i) {
+  for (qsizetype i : rows) {
     const TDiffItem& item = folders.Items[i];
     const char* newer = folders.Newer[i] == nsLeft ? "left" : folders.Newer[i] == nsRight ? "right" : "";
     out << qint64(i + 1) << '\t' << (item.LeftIndex >= 0 ? folders.Paths[i] : QString()) << '\t'
@@ -476,9 +499,9 @@ QStringList FolderRowTexts(const TFolderComparison& folders, qsizetype row) {
   return {cell(0, nsLeft), cell(1, nsRight)};
 }
 
-void WriteFolderListing(const TFolderComparison& folders) {
+void WriteFolderListing(const TFolderComparison& folders, const QList<qsizetype>& rows) {
   TOutput out;
-  for (qsizetype i = 0; i < folders.Items.size(); ++i) {
+  for (qsizetype i : rows) {
     const QStringList cells = FolderRowTexts(folders, i);
     out.Padded(i + 1, 7) << "  " << ListingCell(cells[0], true) << ' ' << KindMarker(folders.Items[i].Kind) << ' '
                          << ListingCell(cells[1], false) << '\n';
@@ -623,11 +646,15 @@ private:
   int CompareFolders() {
     if (FArguments.Format == QLatin1String("unified"))
       throw EUsageError{QStringLiteral("--format unified compares two files, not folders")};
-    const TFolderComparison folders = CompareFolderTrees(FArguments.Left, FArguments.Right, FArguments.CompareContents);
+    TFolderFilter filter;
+    filter.ExcludePatterns = FArguments.Exclude;
+    const TFolderComparison folders =
+        CompareFolderTrees(FArguments.Left, FArguments.Right, FArguments.CompareContents, filter);
+    const QList<qsizetype> rows = RowsToWrite(folders, FArguments.OnlyDifferences);
     if (FArguments.Format == QLatin1String("tsv")) {
-      WriteFolderTsv(folders);
+      WriteFolderTsv(folders, rows);
     } else {
-      WriteFolderListing(folders);
+      WriteFolderListing(folders, rows);
       TOutput() << FolderStatusText(folders) << '\n';
     }
     return ::HasDifferences(folders.Items) ? esDifferences : esNoDifferences;

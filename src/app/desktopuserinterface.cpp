@@ -1,5 +1,6 @@
 #include "app/desktopuserinterface.h"
 
+#include "i18n/translations.h"
 #include "settings/fontchooser.h"
 
 #include <QApplication>
@@ -9,8 +10,10 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 void TDesktopUserInterface::ShowMessage(TMessageKind kind, const QString& text) {
+  if (FEnding) return;
   static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                             QMessageBox::Critical};
   QMessageBox box(icons[kind], QApplication::applicationName(), text, QMessageBox::Ok, FParent);
@@ -19,10 +22,54 @@ void TDesktopUserInterface::ShowMessage(TMessageKind kind, const QString& text) 
 }
 
 bool TDesktopUserInterface::Confirm(const QString& text) {
+  if (FEnding) return false;
   QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
                   QMessageBox::Yes | QMessageBox::Cancel, FParent);
   box.setTextFormat(Qt::PlainText);
   return box.exec() == QMessageBox::Yes;
+}
+
+int TDesktopUserInterface::Ask(const QString& text, const QList<std::pair<QString, int>>& buttons) {
+  if (FEnding) return -1;
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::NoButton, FParent);
+  box.setTextFormat(Qt::PlainText);
+  QList<QAbstractButton*> added;
+  for (const auto& [caption, role] : buttons)
+    added.append(box.addButton(caption, QMessageBox::ButtonRole(role)));
+  box.setDefaultButton(static_cast<QPushButton*>(added.constFirst()));
+  box.setEscapeButton(added.constLast());
+  box.exec();
+  return int(added.indexOf(box.clickedButton()));
+}
+
+TSaveChoice TDesktopUserInterface::AskSaveChanges(const QString& text) {
+  switch (Ask(text, {{Translate(QStringLiteral("Save")), QMessageBox::AcceptRole},
+                     {Translate(QStringLiteral("Discard")), QMessageBox::DestructiveRole},
+                     {Translate(QStringLiteral("Cancel")), QMessageBox::RejectRole}})) {
+    case 0: return scSave;
+    case 1: return scDiscard;
+    default: return scCancel;
+  }
+}
+
+TRestoreChoice TDesktopUserInterface::AskRestore(const QString& text) {
+  switch (Ask(text, {{Translate(QStringLiteral("Restore")), QMessageBox::AcceptRole},
+                     {Translate(QStringLiteral("Discard")), QMessageBox::DestructiveRole},
+                     {Translate(QStringLiteral("Cancel")), QMessageBox::RejectRole}})) {
+    case 0: return rcRestore;
+    case 1: return rcDiscard;
+    default: return rcCancel;
+  }
+}
+
+void TDesktopUserInterface::EndQuestions() {
+  FEnding = true;
+  // A box or chooser open now is answered as cancelled; one opened from it first.
+  for (int open = 0; open < 16; ++open) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog->isHidden()) break;
+    dialog->reject();
+  }
 }
 
 void TDesktopUserInterface::Beep() { QApplication::beep(); }
@@ -35,6 +82,7 @@ void TDesktopUserInterface::SetPointer(TPointer pointer) {
 }
 
 QString TDesktopUserInterface::ChooseOpenFile(const QString& startFolder) {
+  if (FEnding) return {};
   QFileDialog dialog(FParent, QString(), startFolder);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -43,6 +91,7 @@ QString TDesktopUserInterface::ChooseOpenFile(const QString& startFolder) {
 }
 
 QString TDesktopUserInterface::ChooseFolder(const QString& startFolder) {
+  if (FEnding) return {};
   QFileDialog dialog(FParent, QString(), startFolder);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -52,6 +101,7 @@ QString TDesktopUserInterface::ChooseFolder(const QString& startFolder) {
 }
 
 QString TDesktopUserInterface::ChooseSaveFile(const QString& startFolder, const QString& proposedName) {
+  if (FEnding) return {};
   QFileDialog dialog(FParent, QString(), startFolder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -62,10 +112,12 @@ QString TDesktopUserInterface::ChooseSaveFile(const QString& startFolder, const 
 }
 
 bool TDesktopUserInterface::ChooseFont(QFont& font, QColor& colour) {
+  if (FEnding) return false;
   return ChooseFontAndColour(FParent, font, colour);
 }
 
 bool TDesktopUserInterface::ChooseColor(QColor& colour) {
+  if (FEnding) return false;
   QColor chosen = QColorDialog::getColor(colour, FParent);
   if (!chosen.isValid()) return false;
   colour = chosen;
@@ -78,4 +130,6 @@ void TDesktopUserInterface::OpenFile(const QString& path) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void TDesktopUserInterface::ShowModal(QDialog& dialog) { dialog.exec(); }
+void TDesktopUserInterface::ShowModal(QDialog& dialog) {
+  if (!FEnding) dialog.exec();
+}

@@ -10,6 +10,8 @@ public:
   void SetParent(QWidget* parent) { FParent = parent; }
   void ShowMessage(TMessageKind kind, const QString& text) override;
   bool Confirm(const QString& text) override;
+  TSaveChoice AskSaveChanges(const QString& text) override;
+  TRestoreChoice AskRestore(const QString& text) override;
   void Beep() override;
   void SetPointer(TPointer pointer) override;
   QString ChooseOpenFile(const QString& startFolder) override;
@@ -20,8 +22,15 @@ public:
   void OpenUrl(const QUrl& url) override;
   void OpenFile(const QString& path) override;
   void ShowModal(QDialog& dialog) override;
+  // The program is ending: every box and chooser open now is closed as if cancelled, and none is
+  // shown any more.
+  void EndQuestions();
 
 private:
+  // A question with the buttons (captions and roles); the index of the one clicked, or -1.
+  int Ask(const QString& text, const QList<std::pair<QString, int>>& buttons);
+
   QWidget* FParent;
   bool FPointerOverridden = false;
+  bool FEnding = false;
 };

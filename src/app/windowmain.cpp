@@ -80,14 +80,22 @@ int main(int argc, char** argv) {
     windows = std::make_unique<TMainWindows>(ui, updatePicture);
     TfrmMain& window = windows->Window;
     ui.SetParent(&window);
-    OnTerminationSignals(&window, [&window] { window.CloseWithoutAsking(); });
+    OnTerminationSignals(&window, [&window, &ui] {
+      ui.EndQuestions();
+      window.EndWithoutAsking();
+    });
     window.show();
     QApplication::setQuitOnLastWindowClosed(true);
-    // Two paths on the command line are compared as soon as the window is shown.
-    if (paths.size() == 2) {
+    // Unsaved changes kept from an earlier run are offered first; a comparison restored from them
+    // takes the place of the one the command line names.
+    QTimer::singleShot(0, &window, [&window, paths] {
+      bool restored = false;
+      window.RunCommand([&] { restored = window.OfferRecovery(); });
+      // Two paths on the command line are compared as soon as the window is shown.
+      if (restored || paths.size() != 2) return;
       window.SetPaths(paths[0], paths[1]);
-      QTimer::singleShot(0, &window, [&window] { window.RunCommand([&window] { window.btnCompareClick(); }); });
-    }
+      window.RunCommand([&window] { window.btnCompareClick(); });
+    });
   };
   if (!StoredCheckForUpdatesAtStart()) {
     openWindows();

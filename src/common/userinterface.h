@@ -13,6 +13,12 @@ class QWidget;
 
 enum TMessageKind { mkInformation, mkWarning, mkError };
 
+// The answers to the question before unsaved changes would be lost.
+enum TSaveChoice { scSave, scDiscard, scCancel };
+// The answers to the offer to restore unsaved changes of an earlier run; Cancel leaves them for
+// the next start.
+enum TRestoreChoice { rcRestore, rcDiscard, rcCancel };
+
 enum TPointer {
   crDefault,    // the normal arrow
   crHourGlass,  // a synchronous command is running
@@ -26,6 +32,10 @@ public:
   virtual void ShowMessage(TMessageKind kind, const QString& text) = 0;
   // Confirmation box with the buttons Yes and Cancel; true for Yes.
   virtual bool Confirm(const QString& text) = 0;
+  // Question box with the buttons Save, Discard and Cancel.
+  virtual TSaveChoice AskSaveChanges(const QString& text) = 0;
+  // Question box with the buttons Restore, Discard and Cancel.
+  virtual TRestoreChoice AskRestore(const QString& text) = 0;
   virtual void Beep() = 0;
   virtual void SetPointer(TPointer pointer) = 0;
   // Open-file chooser for existing files; empty when cancelled.

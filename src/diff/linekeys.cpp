@@ -3,6 +3,7 @@
 #include "diff/keytable.h"
 #include "diff/linereaders.h"
 
+#include "common/keptbytes.h"
 #include "common/samestring.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ void ToLower(QByteArray& text, qsizetype& size) {
   }
   QString units = Utf16Of(QByteArrayView(text.constData(), size));
   ToLower(units.data(), units.size());
-  text = units.toUtf8();
+  text = keptbytes::EncodeUtf8(units);
   size = text.size();
 }
 

@@ -1,6 +1,6 @@
 #include "diff/utf8lines.h"
 
-#include <QStringDecoder>
+#include "common/keptbytes.h"
 
 TUtf8Lines::TUtf8Lines(QByteArray text)
     : FText(std::move(text)),
@@ -19,8 +19,4 @@ QByteArrayView TUtf8Lines::LineStartingAt(qsizetype offset) const {
 
 TUtf8Lines::TCursor::TCursor(const TUtf8Lines& lines) : FScanner(lines.FText.cbegin(), lines.FText.cend()) {}
 
-QString Utf16Of(QByteArrayView line) {
-  QStringDecoder decoder(QStringConverter::Utf8,
-                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-  return decoder.decode(line);
-}
+QString Utf16Of(QByteArrayView line) { return keptbytes::DecodeUtf8(line); }

@@ -11,8 +11,8 @@
 class TUtf8Lines {
 public:
   TUtf8Lines() = default;
-  // The text must be well-formed UTF-8. Lines end at CR LF, a lone LF or a lone CR; a final line
-  // break adds no empty line.
+  // The text is UTF-8; bytes that do not decode are kept (common/keptbytes.h). Lines end at CR LF,
+  // a lone LF or a lone CR; a final line break adds no empty line.
   explicit TUtf8Lines(QByteArray text);
 
   qsizetype size() const { return FCount; }
@@ -45,7 +45,8 @@ private:
   bool FHasCR = false;
 };
 
-// The UTF-16 form of a line (a byte-order mark at its start is a character like any other).
+// The UTF-16 form of a line (a byte-order mark at its start is a character like any other, and a
+// byte that does not decode becomes its kept-byte unit).
 QString Utf16Of(QByteArrayView line);
 
 // Calls lineFound(QByteArrayView line) for every line, in order.

@@ -16,6 +16,8 @@
 #include <climits>
 #include <cstring>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -73,14 +75,16 @@ bool IsEscapedByte(const QString& name, qsizetype i) {
   return c >= kFirstEscape + 0x80 && c <= kFirstEscape + 0xFF && !(i > 0 && name[i - 1].isHighSurrogate());
 }
 
-// The name as the grid shows it: a byte that is no UTF-8 as the replacement character.
+}  // namespace
+
+qint64 MillisecondsOf(const timespec& time) { return std::max<qint64>(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, 0); }
+
 QString ShownName(QString name) {
   for (qsizetype i = 0; i < name.size(); ++i)
     if (IsEscapedByte(name, i)) name[i] = QChar::ReplacementCharacter;
   return name;
 }
 
-// The file system's bytes of a name that DecodeName read.
 QByteArray EncodeName(const QString& name) {
   QByteArray bytes;
   qsizetype runStart = 0;
@@ -93,7 +97,7 @@ QByteArray EncodeName(const QString& name) {
   return bytes + QStringView(name).sliced(runStart).toUtf8();
 }
 
-qint64 MillisecondsOf(const timespec& time) { return std::max<qint64>(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, 0); }
+namespace {
 
 TFileFacts FactsOf(const struct stat& info) { return {qint64(info.st_size), MillisecondsOf(info.st_mtim)}; }
 
@@ -101,7 +105,11 @@ using TFolderId = QPair<quint64, quint64>;  // device and inode
 
 TFolderId IdOf(const struct stat& info) { return TFolderId(info.st_dev, info.st_ino); }
 
-QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// The system's text for an error; the two trees are listed on two threads at once.
+QString ErrorText(int error) {
+  char buffer[256];
+  return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
+}
 
 // The name with its ASCII letters in the other case; empty when it has none.
 QByteArray OtherCase(const QByteArray& name) {
@@ -119,7 +127,9 @@ QByteArray OtherCase(const QByteArray& name) {
 // names come in.
 class TTreeLister {
 public:
-  explicit TTreeLister(TTreeListing& out) : FOut(out) {}
+  TTreeLister(TTreeListing& out, const TFolderFilter& filter)
+      : FOut(out), FExcluded(filter.ExcludePatterns), FShowHidden(filter.ShowHidden),
+        FUseGitignore(filter.UseGitignore) {}
 
   void List(const QByteArray& root) {
     ListFolder(root, QByteArray());
@@ -130,7 +140,7 @@ public:
       std::sort(generation.begin(), generation.end(),
                 [](const TPendingLink& a, const TPendingLink& b) { return a.Relative < b.Relative; });
       for (const TPendingLink& link : generation) {
-        if (FListed.contains(link.Folder)) AddLink(link.Relative, link.Target, link.Facts);
+        if (FListed.contains(link.Folder)) AddLink(link.Relative, link.Target, link.Facts, true);
         else ListFolder(link.Full + '/', link.Relative + '/');
       }
     }
@@ -146,71 +156,113 @@ private:
   };
 
   void Add(const QByteArray& relative, TEntryKind kind, const TFileFacts& facts, const QByteArray& target,
-           const QString& detail) {
-    FOut.Entries.append({relative.isEmpty() ? QStringLiteral(".") : DecodeName(relative), kind, facts, target, detail});
+           const QString& detail, bool folder) {
+    FOut.Entries.append(
+        {relative.isEmpty() ? QStringLiteral(".") : DecodeName(relative), kind, facts, target, detail, folder});
   }
 
-  void AddLink(const QByteArray& relative, const QByteArray& target, const TFileFacts& facts) {
-    Add(relative, ekLink, facts, target, ShownName(DecodeName(target)));
+  void AddLink(const QByteArray& relative, const QByteArray& target, const TFileFacts& facts, bool toFolder) {
+    Add(relative, ekLink, facts, target, ShownName(DecodeName(target)), toFolder);
   }
 
-  void AddUnreadable(const QByteArray& relative, int error) { Add(relative, ekUnreadable, {}, {}, ErrorText(error)); }
+  void AddUnreadable(const QByteArray& relative, int error, bool folder) {
+    Add(relative, ekUnreadable, {}, {}, ErrorText(error), folder);
+  }
 
-  // The names in the folder, read whole before any of them is followed, so a deep tree keeps
-  // only one folder open at a time. `folder` and `relative` end with '/' (relative is empty for
-  // the root).
+  // The filter leaves the entry out. Hidden names are asked about before anything is read.
+  bool IsHidden(const QByteArray& name) const { return !FShowHidden && name.startsWith('.'); }
+  bool IsExcluded(const QByteArray& relative, bool isFolder) const {
+    return FExcluded.Verdict(relative, isFolder) == ivExcluded || FOut.Ignored.Excludes(relative, isFolder);
+  }
+
+  // What the folder's listing found out about a name while the folder was open.
+  struct TFound {
+    QByteArray Name;
+    int Error = 0;          // why it could not be looked at; 0 when Info holds its facts
+    struct stat Info {};
+    int AccessError = 0;    // why a file cannot be read
+    QByteArray Target;      // a link's target
+    int LinkError = 0;      // why a link's target cannot be read
+    bool ToFolder = false;  // a link that leads to a folder
+    TFolderId Followed;     // that folder
+  };
+
+  // The names in the folder are read and looked at through the open folder, and followed only
+  // once it is closed, so a deep tree keeps only one folder open at a time. `folder` and
+  // `relative` end with '/' (relative is empty for the root).
   void ListFolder(const QByteArray& folder, const QByteArray& relative) {
     DIR* dir = ::opendir(folder.constData());
     const QByteArray self = relative.chopped(relative.isEmpty() ? 0 : 1);
-    if (!dir) return AddUnreadable(self, errno);
+    if (!dir) return AddUnreadable(self, errno, true);
+    const int fd = ::dirfd(dir);
     struct stat info {};
-    if (::fstat(::dirfd(dir), &info) == 0) FListed.insert(IdOf(info), self.isEmpty() ? QByteArray(".") : self);
-    QList<QByteArray> names;
+    if (::fstat(fd, &info) == 0) FListed.insert(IdOf(info), self.isEmpty() ? QByteArray(".") : self);
+    std::vector<TFound> found;
+    bool hasGitignore = false;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
       const QByteArray name(entry->d_name);
-      if (name != "." && name != "..") names.append(name);
+      if (name == "." || name == "..") continue;
+      hasGitignore = hasGitignore || name == ".gitignore";
+      if (IsHidden(name)) continue;
+      found.emplace_back();
+      found.back().Name = name;
     }
     const int readError = errno;
+    if (readError == 0)
+      for (TFound& entry : found) LookAt(fd, entry);
     ::closedir(dir);
-    if (readError != 0) return AddUnreadable(self, readError);
-    for (const QByteArray& name : names) ListEntry(folder, relative, name);
+    if (readError != 0) return AddUnreadable(self, readError, true);
+    if (FUseGitignore && hasGitignore) FOut.Ignored.Add(self, TIgnoreRules::FromFile(folder + ".gitignore", self));
+    for (const TFound& entry : found) ListEntry(folder, relative, entry);
   }
 
-  void ListEntry(const QByteArray& folder, const QByteArray& relativeFolder, const QByteArray& name) {
-    const QByteArray full = folder + name;
-    const QByteArray relative = relativeFolder + name;
-    struct stat info {};
-    if (::lstat(full.constData(), &info) != 0) {
-      if (errno != ENOENT) AddUnreadable(relative, errno);  // gone meanwhile: nothing to list
+  static void LookAt(int folder, TFound& entry) {
+    const char* name = entry.Name.constData();
+    if (::fstatat(folder, name, &entry.Info, AT_SYMLINK_NOFOLLOW) != 0) {
+      entry.Error = errno;
+    } else if (S_ISLNK(entry.Info.st_mode)) {
+      entry.Target.resize(qsizetype(entry.Info.st_size > 0 ? entry.Info.st_size : PATH_MAX));
+      const ssize_t length = ::readlinkat(folder, name, entry.Target.data(), size_t(entry.Target.size()));
+      entry.LinkError = length < 0 ? errno : 0;
+      entry.Target.truncate(std::max<qsizetype>(qsizetype(length), 0));
+      struct stat followed {};
+      entry.ToFolder = ::fstatat(folder, name, &followed, 0) == 0 && S_ISDIR(followed.st_mode);
+      entry.Followed = IdOf(followed);
+    } else if (!S_ISDIR(entry.Info.st_mode) && ::faccessat(folder, name, R_OK, AT_EACCESS) != 0) {
+      entry.AccessError = errno;
+    }
+  }
+
+  void ListEntry(const QByteArray& folder, const QByteArray& relativeFolder, const TFound& entry) {
+    const QByteArray relative = relativeFolder + entry.Name;
+    if (entry.Error != 0) {
+      // Gone meanwhile: nothing to list.
+      if (entry.Error != ENOENT && !IsExcluded(relative, false)) AddUnreadable(relative, entry.Error, false);
       return;
     }
-    ProbeCase(folder, name, info);
+    const struct stat& info = entry.Info;
+    ProbeCase(folder, entry.Name, info);
+    if (S_ISLNK(info.st_mode)) return ListLink(folder + entry.Name, relative, entry);
+    if (IsExcluded(relative, S_ISDIR(info.st_mode))) return;
     if (S_ISDIR(info.st_mode)) {
       // A folder met again (below a followed link, or through a bind mount) names the path it
       // is listed under.
       const auto listed = FListed.constFind(IdOf(info));
-      if (listed != FListed.cend()) AddLink(relative, *listed, FactsOf(info));
-      else ListFolder(full + '/', relative + '/');
-    } else if (S_ISLNK(info.st_mode)) {
-      ListLink(full, relative, info);
-    } else if (::faccessat(AT_FDCWD, full.constData(), R_OK, AT_EACCESS) != 0) {
-      AddUnreadable(relative, errno);
+      if (listed != FListed.cend()) AddLink(relative, *listed, FactsOf(info), true);
+      else ListFolder(folder + entry.Name + '/', relative + '/');
+    } else if (entry.AccessError != 0) {
+      AddUnreadable(relative, entry.AccessError, false);
     } else {
-      Add(relative, ekFile, FactsOf(info), {}, {});
+      Add(relative, ekFile, FactsOf(info), {}, {}, false);
     }
   }
 
-  void ListLink(const QByteArray& full, const QByteArray& relative, const struct stat& info) {
-    QByteArray target(qsizetype(info.st_size > 0 ? info.st_size : PATH_MAX), Qt::Uninitialized);
-    const ssize_t length = ::readlink(full.constData(), target.data(), size_t(target.size()));
-    if (length < 0) return AddUnreadable(relative, errno);
-    target.truncate(qsizetype(length));
-    struct stat followed {};
-    if (::stat(full.constData(), &followed) == 0 && S_ISDIR(followed.st_mode))
-      FLinks.push_back({full, relative, target, IdOf(followed), FactsOf(info)});
-    else
-      AddLink(relative, target, FactsOf(info));
+  void ListLink(const QByteArray& full, const QByteArray& relative, const TFound& entry) {
+    if (IsExcluded(relative, entry.ToFolder)) return;
+    if (entry.LinkError != 0) return AddUnreadable(relative, entry.LinkError, false);
+    if (entry.ToFolder) FLinks.push_back({full, relative, entry.Target, entry.Followed, FactsOf(entry.Info)});
+    else AddLink(relative, entry.Target, FactsOf(entry.Info), false);
   }
 
   // Whether the file system takes a name in the other case for the same entry: asked once, of the
@@ -225,6 +277,9 @@ private:
   }
 
   TTreeListing& FOut;
+  const TIgnoreRules FExcluded;
+  const bool FShowHidden;
+  const bool FUseGitignore;
   QHash<TFolderId, QByteArray> FListed;  // each folder listed, with its relative path
   std::vector<TPendingLink> FLinks;
   bool FCaseProbed = false;
@@ -236,68 +291,104 @@ TNewerSide NewerOf(const TFileFacts& left, const TFileFacts& right) {
   return left.ModifiedMs > right.ModifiedMs ? nsLeft : nsRight;
 }
 
-// The order of the rows: the user's collation without regard to case, then the case-folded code
-// points, then the exact ones (case twins, capitals first).
-std::vector<int> SortedOrder(const QStringList& paths) {
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::vector<int> order(paths.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::vector<QString> folded(paths.size());
-  std::vector<QCollatorSortKey> keys;
-  keys.reserve(paths.size());
-  for (qsizetype i = 0; i < paths.size(); ++i) {
-    folded[i] = paths[i].toCaseFolded();
-    // Collated after folding: not every collation ignores case when asked to (the C locale's
-    // compares code points, capitals first).
-    keys.push_back(collator.sortKey(folded[i]));
-  }
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    const int byCollation = keys[a].compare(keys[b]);
-    if (byCollation != 0) return byCollation < 0;
-    if (folded[a] != folded[b]) return folded[a] < folded[b];
-    return paths[a] < paths[b];
-  });
-  return order;
-}
-
-// One side sorted into row order, and the key each entry pairs by.
+// One side in row order, with what the order is made of.
 struct TSortedSide {
   QList<TFolderEntry> Entries;
-  QStringList Keys;
+  QStringList Folded;                  // the case-folded paths
+  std::vector<QCollatorSortKey> Keys;  // their collation keys
 };
 
+// The order of the rows: the user's collation without regard to case, then the case-folded code
+// points, then the exact ones (case twins, capitals first).
 TSortedSide SortSide(QList<TFolderEntry> entries) {
-  QStringList paths;
-  paths.reserve(entries.size());
-  for (const TFolderEntry& entry : std::as_const(entries)) paths.append(entry.Path);
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  const qsizetype n = entries.size();
+  QStringList folded;
+  folded.reserve(n);
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(size_t(n));
+  for (const TFolderEntry& entry : std::as_const(entries)) {
+    folded.append(entry.Path.toCaseFolded());
+    // Collated after folding: not every collation ignores case when asked to (the C locale's
+    // compares code points, capitals first).
+    keys.push_back(collator.sortKey(folded.back()));
+  }
+  std::vector<qsizetype> order(static_cast<size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    const int byCollation = keys[size_t(a)].compare(keys[size_t(b)]);
+    if (byCollation != 0) return byCollation < 0;
+    if (folded[a] != folded[b]) return folded[a] < folded[b];
+    return entries[a].Path < entries[b].Path;
+  });
   TSortedSide side;
-  side.Entries.reserve(entries.size());
-  for (int i : SortedOrder(paths)) side.Entries.append(std::move(entries[i]));
+  side.Entries.reserve(n);
+  side.Folded.reserve(n);
+  side.Keys.reserve(size_t(n));
+  for (qsizetype i : order) {
+    side.Entries.append(std::move(entries[i]));
+    side.Folded.append(std::move(folded[i]));
+    side.Keys.push_back(keys[size_t(i)]);
+  }
   return side;
 }
 
-// Pairing keys: the path itself; where either tree ignores case, the case-folded path, except for
-// names that a case-sensitive tree holds in several spellings, which pair by their exact spelling.
-void SetPairingKeys(std::array<TSortedSide, 2>& sides, bool caseInsensitive) {
-  QHash<QString, int> spellings;  // folded path -> most entries of one side with it
-  if (caseInsensitive) {
-    for (const TSortedSide& side : sides) {
-      QHash<QString, int> counts;
-      for (const TFolderEntry& entry : side.Entries) ++counts[entry.Path.toCaseFolded()];
-      for (auto count = counts.cbegin(); count != counts.cend(); ++count)
-        spellings[count.key()] = std::max(spellings.value(count.key()), count.value());
-    }
+// A row: the entry's place in each sorted side, -1 where the side lacks it.
+struct TRowPair {
+  qsizetype At[2];
+};
+
+// The entries of one case-folded path on both sides (a range of each sorted side) as rows, in
+// the order of the rows' paths. Entries pair by their exact spelling; where a tree ignores case
+// and neither side holds the path in more than one spelling, they pair whatever their case.
+void AddRowsOfOnePath(const std::array<TSortedSide, 2>& sides, const qsizetype (&from)[2], const qsizetype (&to)[2],
+                      bool caseInsensitive, std::vector<TRowPair>& rows) {
+  const auto path = [&](int side, qsizetype i) -> const QString& { return sides[side].Entries[i].Path; };
+  const bool one[2] = {to[0] - from[0] == 1, to[1] - from[1] == 1};
+  if (one[0] && one[1] && (caseInsensitive || path(0, from[0]) == path(1, from[1]))) {
+    rows.push_back({{from[0], from[1]}});
+    return;
   }
-  for (TSortedSide& side : sides) {
-    side.Keys.reserve(side.Entries.size());
-    for (const TFolderEntry& entry : std::as_const(side.Entries)) {
-      const QString folded = caseInsensitive ? entry.Path.toCaseFolded() : QString();
-      // The two kinds of key never meet: an exact key starts with '=', a folded one with '~'.
-      side.Keys.append(caseInsensitive && spellings.value(folded) == 1 ? QLatin1Char('~') + folded
-                                                                       : QLatin1Char('=') + entry.Path);
-    }
+  std::vector<TRowPair> group;
+  std::vector<bool> paired(size_t(to[1] - from[1]), false);
+  for (qsizetype i = from[0]; i < to[0]; ++i) {
+    qsizetype partner = -1;
+    for (qsizetype j = from[1]; j < to[1] && partner < 0; ++j)
+      if (!paired[size_t(j - from[1])] && path(0, i) == path(1, j)) partner = j;
+    if (partner >= 0) paired[size_t(partner - from[1])] = true;
+    group.push_back({{i, partner}});
   }
+  for (qsizetype j = from[1]; j < to[1]; ++j)
+    if (!paired[size_t(j - from[1])]) group.push_back({{-1, j}});
+  const auto rowPath = [&](const TRowPair& row) -> const QString& { return row.At[0] >= 0 ? path(0, row.At[0]) : path(1, row.At[1]); };
+  std::sort(group.begin(), group.end(), [&](const TRowPair& a, const TRowPair& b) { return rowPath(a) < rowPath(b); });
+  rows.insert(rows.end(), group.begin(), group.end());
+}
+
+// Both sides walked together in row order, a case-folded path at a time.
+std::vector<TRowPair> PairRows(const std::array<TSortedSide, 2>& sides, bool caseInsensitive) {
+  const qsizetype sizes[2] = {sides[0].Entries.size(), sides[1].Entries.size()};
+  std::vector<TRowPair> rows;
+  rows.reserve(size_t(std::max(sizes[0], sizes[1])));
+  qsizetype at[2] = {0, 0};
+  while (at[0] < sizes[0] || at[1] < sizes[1]) {
+    int order = 0;  // which side's path comes first: < 0 the left's, > 0 the right's, 0 both
+    if (at[0] >= sizes[0]) order = 1;
+    else if (at[1] >= sizes[1]) order = -1;
+    else if ((order = sides[0].Keys[size_t(at[0])].compare(sides[1].Keys[size_t(at[1])])) == 0)
+      order = sides[0].Folded[at[0]].compare(sides[1].Folded[at[1]]);
+    qsizetype to[2] = {at[0], at[1]};
+    for (int side = 0; side < 2; ++side) {
+      if (side == 0 ? order > 0 : order < 0) continue;
+      const QString& folded = sides[side].Folded[at[side]];
+      while (to[side] < sizes[side] && sides[side].Folded[to[side]] == folded) ++to[side];
+    }
+    AddRowsOfOnePath(sides, at, to, caseInsensitive, rows);
+    at[0] = to[0];
+    at[1] = to[1];
+  }
+  return rows;
 }
 
 TDiffKind KindOfPair(const TFolderEntry& left, const TFolderEntry& right) {
@@ -306,11 +397,51 @@ TDiffKind KindOfPair(const TFolderEntry& left, const TFolderEntry& right) {
   return left.Facts.Size >= 0 && left.Facts.Size == right.Facts.Size ? dkEqual : dkDifferent;
 }
 
+// Runs the two jobs at once, the second on a thread of its own (or after the first when no thread
+// can be had): the two trees are mostly waiting for the disk, and their sorting is independent.
+template <class FirstFn, class SecondFn>
+void BothAtOnce(FirstFn first, SecondFn second) {
+  std::thread helper;
+  try {
+    helper = std::thread(second);
+  } catch (const std::system_error&) {
+    first();
+    second();
+    return;
+  }
+  first();
+  helper.join();
+}
+
+// Leaves out the entries that the other tree's .gitignore files leave out.
+void DropIgnoredByOther(QList<TFolderEntry>& entries, const TIgnoreFiles& other) {
+  if (other.IsEmpty()) return;
+  entries.removeIf([&](const TFolderEntry& entry) {
+    return entry.Path != QLatin1String(".") && other.ExcludesAtAnyLevel(EncodeName(entry.Path), entry.Folder);
+  });
+}
+
 }  // namespace
 
-TTreeListing ListTree(const QString& root) {
+void TKindCounts::Add(TDiffKind kind, qsizetype count) {
+  switch (kind) {
+    case dkEqual: Equal += count; break;
+    case dkDifferent: Different += count; break;
+    case dkLeftOnly: LeftOnly += count; break;
+    case dkRightOnly: RightOnly += count; break;
+  }
+}
+
+void TKindCounts::Add(const TKindCounts& other) {
+  Equal += other.Equal;
+  Different += other.Different;
+  LeftOnly += other.LeftOnly;
+  RightOnly += other.RightOnly;
+}
+
+TTreeListing ListTree(const QString& root, const TFolderFilter& filter) {
   TTreeListing listing;
-  TTreeLister(listing).List(QFile::encodeName(WithDelimiter(root)));
+  TTreeLister(listing, filter).List(QFile::encodeName(WithDelimiter(root)));
   return listing;
 }
 
@@ -323,47 +454,58 @@ qsizetype TFolderComparison::DifferentRows() const {
   return std::count_if(Items.cbegin(), Items.cend(), [](const TDiffItem& item) { return item.Kind != dkEqual; });
 }
 
-TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot, bool compareContents) {
-  return CompareTreeListings(leftRoot, ListTree(leftRoot), rightRoot, ListTree(rightRoot), compareContents);
+TKindCounts TFolderComparison::KindCounts() const {
+  TKindCounts counts;
+  for (const TDiffItem& item : Items) counts.Add(item.Kind);
+  return counts;
+}
+
+QString TFolderComparison::SidePath(qsizetype row, int side) const {
+  const TDiffItem& item = Items[row];
+  const int index = side == 0 ? item.LeftIndex : item.RightIndex;
+  return index < 0 ? QString() : (side == 0 ? LeftPaths : RightPaths)[index];
+}
+
+TFolderComparison CompareFolderTrees(const QString& leftRoot, const QString& rightRoot, bool compareContents,
+                                     const TFolderFilter& filter) {
+  TTreeListing listings[2];
+  BothAtOnce([&] { listings[0] = ListTree(leftRoot, filter); }, [&] { listings[1] = ListTree(rightRoot, filter); });
+  return CompareTreeListings(leftRoot, std::move(listings[0]), rightRoot, std::move(listings[1]), compareContents);
 }
 
 TFolderComparison CompareTreeListings(const QString& leftRoot, TTreeListing left, const QString& rightRoot,
                                       TTreeListing right, bool compareContents) {
   const QString roots[2] = {WithDelimiter(leftRoot), WithDelimiter(rightRoot)};
   const bool caseInsensitive = left.CaseInsensitive || right.CaseInsensitive;
-  std::array<TSortedSide, 2> sides = {SortSide(std::move(left.Entries)), SortSide(std::move(right.Entries))};
-  SetPairingKeys(sides, caseInsensitive);
-
-  // The rows: every key of either side, shown in the left tree's spelling where it has one.
-  QHash<QString, int> positions[2];
-  QStringList rowPaths;
-  QList<QString> rowKeys;
-  for (int s = 0; s < 2; ++s) {
-    for (int i = 0; i < sides[s].Keys.size(); ++i) {
-      positions[s].insert(sides[s].Keys[i], i);
-      if (s == 1 && positions[0].contains(sides[s].Keys[i])) continue;
-      rowKeys.append(sides[s].Keys[i]);
-      rowPaths.append(sides[s].Entries[i].Path);
-    }
-  }
+  DropIgnoredByOther(left.Entries, right.Ignored);
+  DropIgnoredByOther(right.Entries, left.Ignored);
+  std::array<TSortedSide, 2> sides;
+  BothAtOnce([&] { sides[0] = SortSide(std::move(left.Entries)); }, [&] { sides[1] = SortSide(std::move(right.Entries)); });
+  const std::vector<TRowPair> rows = PairRows(sides, caseInsensitive);
 
   TFolderComparison result;
   result.Roots[0] = leftRoot;
   result.Roots[1] = rightRoot;
   result.LeftFileCount = sides[0].Entries.size();
   result.RightFileCount = sides[1].Entries.size();
-  for (int s = 0; s < 2; ++s)
-    for (const TFolderEntry& entry : std::as_const(sides[s].Entries))
-      (s == 0 ? result.LeftPaths : result.RightPaths).append(entry.Path);
+  result.CaseInsensitive = caseInsensitive;
+  for (int s = 0; s < 2; ++s) {
+    QStringList& paths = s == 0 ? result.LeftPaths : result.RightPaths;
+    paths.reserve(sides[s].Entries.size());
+    for (const TFolderEntry& entry : std::as_const(sides[s].Entries)) paths.append(entry.Path);
+    result.Notes[s].reserve(qsizetype(rows.size()));
+  }
+  result.Items.reserve(qsizetype(rows.size()));
+  result.Paths.reserve(qsizetype(rows.size()));
   // Same-size pairs whose bytes decide, with their rows; each file as the listing reached it.
   std::vector<TPathPair> byteChecks;
   QList<qsizetype> checkedRows;
-  for (int row : SortedOrder(rowPaths)) {
+  for (const TRowPair& row : rows) {
     TDiffItem item;
-    item.LeftIndex = positions[0].value(rowKeys[row], -1);
-    item.RightIndex = positions[1].value(rowKeys[row], -1);
-    const TFolderEntry* entries[2] = {item.LeftIndex >= 0 ? &sides[0].Entries[item.LeftIndex] : nullptr,
-                                      item.RightIndex >= 0 ? &sides[1].Entries[item.RightIndex] : nullptr};
+    item.LeftIndex = int(row.At[0]);
+    item.RightIndex = int(row.At[1]);
+    const TFolderEntry* entries[2] = {row.At[0] >= 0 ? &sides[0].Entries[row.At[0]] : nullptr,
+                                      row.At[1] >= 0 ? &sides[1].Entries[row.At[1]] : nullptr};
     if (entries[0] && entries[1]) {
       item.Kind = KindOfPair(*entries[0], *entries[1]);
       if (item.Kind == dkEqual && entries[0]->Kind == ekFile && compareContents) {
@@ -375,9 +517,11 @@ TFolderComparison CompareTreeListings(const QString& leftRoot, TTreeListing left
       item.Kind = entries[0] ? dkLeftOnly : dkRightOnly;
     }
     for (int s = 0; s < 2; ++s)
-      result.Notes[s].append(entries[s] ? TEntryNote{entries[s]->Kind, entries[s]->Detail} : TEntryNote{});
+      result.Notes[s].append(entries[s] ? TEntryNote{entries[s]->Kind, entries[s]->Detail, entries[s]->Facts,
+                                                     entries[s]->Folder}
+                                        : TEntryNote{});
     result.Items.append(item);
-    result.Paths.append(ShownName(rowPaths[row]));
+    result.Paths.append(ShownName(entries[0] ? entries[0]->Path : entries[1]->Path));
   }
   const std::vector<char> sameBytes = SameFileBytesOfPairs(byteChecks);
   for (size_t i = 0; i < sameBytes.size(); ++i)
@@ -403,11 +547,21 @@ QString FolderCellText(const TFolderComparison& folders, qsizetype row, int side
   }
 }
 
+QList<qsizetype> DifferentRowIndexes(const TFolderComparison& folders) {
+  QList<qsizetype> rows;
+  for (qsizetype row = 0; row < folders.Items.size(); ++row)
+    if (folders.Items[row].Kind != dkEqual) rows.append(row);
+  return rows;
+}
+
 QString FolderStatusText(const TFolderComparison& folders) {
+  const TKindCounts counts = folders.KindCounts();
   return FormatText(Translate(QStringLiteral("Compared %d files (left folder, including subfolders) vs %d files "
                                              "(right folder, including subfolders).")),
                     {qlonglong(folders.LeftFileCount), qlonglong(folders.RightFileCount)}) +
-         QLatin1Char(' ') + FormatText(Translate(QStringLiteral("Different rows: %d.")), {qlonglong(folders.DifferentRows())});
+         QLatin1Char(' ') +
+         FormatText(Translate(QStringLiteral("Different: %d, only left: %d, only right: %d.")),
+                    {qlonglong(counts.Different), qlonglong(counts.LeftOnly), qlonglong(counts.RightOnly)});
 }
 
 std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row) {

@@ -3,20 +3,29 @@
 #include "common/installation.h"
 #include "common/keystore.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 constexpr auto CompareContentsValueName = "CompareFolderContents";
 constexpr auto CheckForUpdatesValueName = "CheckForUpdatesAtStart";
+constexpr auto OnlyDifferencesValueName = "FolderOnlyDifferences";
+constexpr auto ExcludePatternsValueName = "FolderExcludePatterns";
+constexpr auto ShowHiddenValueName = "FolderShowHidden";
+constexpr auto UseGitignoreValueName = "FolderUseGitignore";
 
 bool StoredSwitch(const char* name, bool fallback) {
   return UserKeyStore()->value(QLatin1String(name), fallback).toBool();
 }
 
-bool SaveSwitch(const char* name, bool on) {
+bool StoreValues(std::initializer_list<std::pair<const char*, QVariant>> values) {
   const auto store = UserKeyStore();
-  store->setValue(QLatin1String(name), on);
+  for (const auto& [name, value] : values) store->setValue(QLatin1String(name), value);
   store->sync();
   return store->status() == QSettings::NoError;
 }
+
+bool SaveSwitch(const char* name, bool on) { return StoreValues({{name, on}}); }
 }  // namespace
 
 bool StoredCompareFolderContents() { return StoredSwitch(CompareContentsValueName, false); }
@@ -30,3 +39,23 @@ bool StoredCheckForUpdatesAtStart() {
 }
 
 bool SaveStoredCheckForUpdatesAtStart(bool on) { return SaveSwitch(CheckForUpdatesValueName, on); }
+
+bool StoredOnlyDifferences() { return StoredSwitch(OnlyDifferencesValueName, false); }
+
+bool SaveStoredOnlyDifferences(bool on) { return SaveSwitch(OnlyDifferencesValueName, on); }
+
+TFolderFilter StoredFolderFilter() {
+  const auto store = UserKeyStore();
+  TFolderFilter filter;
+  const QLatin1String patterns(ExcludePatternsValueName);
+  filter.ExcludePatterns = store->contains(patterns) ? store->value(patterns).toStringList() : DefaultExcludePatterns();
+  filter.ShowHidden = store->value(QLatin1String(ShowHiddenValueName), true).toBool();
+  filter.UseGitignore = store->value(QLatin1String(UseGitignoreValueName), false).toBool();
+  return filter;
+}
+
+bool SaveStoredFolderFilter(const TFolderFilter& filter) {
+  return StoreValues({{ExcludePatternsValueName, filter.ExcludePatterns},
+                      {ShowHiddenValueName, filter.ShowHidden},
+                      {UseGitignoreValueName, filter.UseGitignore}});
+}

@@ -1,6 +1,8 @@
 #pragma once
 // Settings kept in the per-user key store beside the UI language, outside the settings file.
 
+#include "folders/folderfilter.h"
+
 // "Compare file contents in folders": files of equal size in a folder comparison are also
 // compared byte by byte. Off when never stored.
 bool StoredCompareFolderContents();
@@ -12,3 +14,12 @@ bool SaveStoredCompareFolderContents(bool on);
 bool DefaultCheckForUpdatesAtStart();
 bool StoredCheckForUpdatesAtStart();
 bool SaveStoredCheckForUpdatesAtStart(bool on);
+
+// "Show only differences" in a folder comparison. Off when never stored.
+bool StoredOnlyDifferences();
+bool SaveStoredOnlyDifferences(bool on);
+
+// The folder comparison's filter. Never stored: the default patterns, hidden entries shown,
+// .gitignore files not read. An empty list of patterns, once stored, stays empty.
+TFolderFilter StoredFolderFilter();
+bool SaveStoredFolderFilter(const TFolderFilter& filter);

@@ -1,12 +1,12 @@
 #include "text/encoding.h"
 
+#include "common/keptbytes.h"
 #include "common/varnoqueerror.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
 
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <array>
@@ -92,43 +92,6 @@ qint64 LineNumberAt(const Unit* units, qsizetype offset) {
       FormatText(Translate(QString::fromUtf8(format)), {DisplayPath(fileName), line}));
 }
 
-[[noreturn]] void FailUtf8(QByteArrayView bytes, qsizetype bad, const QString& fileName) {
-  FailDecoding("The file \"%s\" is not valid UTF-8 (line %d).", fileName, LineNumberAt(bytes.data(), bad));
-}
-
-// Offset of the first byte that breaks well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF), or -1: exactly the bytes the strict decoder rejects.
-qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
-  const auto* b = reinterpret_cast<const uchar*>(bytes.data());
-  const qsizetype count = bytes.size();
-  qsizetype i = 0;
-  while (i < count) {
-    const uchar lead = b[i];
-    int more = 0;
-    uchar low = 0x80, high = 0xBF;  // range of the first continuation byte
-    if (lead < 0x80) {
-      i += AsciiRunLength(b + i, count - i);
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) more = 1;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-      more = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      more = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else return i;
-    for (int k = 1; k <= more; ++k) {
-      const uchar lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
-      if (i + k >= count || b[i + k] < lo || b[i + k] > hi) return i;
-    }
-    i += more + 1;
-  }
-  return -1;
-}
-
 class TAnsiEncoding : public TEncoding {
 public:
   QByteArray GetPreamble() const override { return {}; }
@@ -140,11 +103,12 @@ public:
     return text;
   }
 
+  // A kept byte (from a UTF-8 side) is written as itself.
   QByteArray Encode(QStringView text) const override {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-      const int byte = Cp1252Byte(text[i].unicode());
+      const int byte = ByteOf(text, i);
       bytes.append(byte < 0 ? AnsiReplacement : char(byte));
       if (CharacterLength(text, i) == 2) ++i;  // one replacement for the whole pair
     }
@@ -152,9 +116,14 @@ public:
   }
 
   bool CanEncode(QStringView text) const override {
-    for (QChar c : text)
-      if (Cp1252Byte(c.unicode()) < 0) return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+      if (ByteOf(text, i) < 0) return false;
     return true;
+  }
+
+private:
+  static int ByteOf(QStringView text, qsizetype i) {
+    return keptbytes::IsKeptByte(text, i) ? keptbytes::ByteOf(text[i].unicode()) : Cp1252Byte(text[i].unicode());
   }
 };
 
@@ -197,26 +166,20 @@ private:
 
 QByteArray TUTF8Encoding::GetPreamble() const { return QByteArray("\xEF\xBB\xBF", 3); }
 
-QString TUTF8Encoding::Decode(QByteArrayView bytes, const QString& fileName) const {
-  // Keep a byte-order mark that is part of the text: the loader has removed the file's own.
-  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                     QStringConverter::Flag::ConvertInitialBom);
-  QString text = decoder.decode(bytes);
-  if (!decoder.hasError()) return text;
-  CheckValid(bytes, fileName);
-  FailUtf8(bytes, bytes.size(), fileName);  // not expected: the check and the decoder agree
-}
+// A byte-order mark that is part of the text is kept: the loader has removed the file's own.
+QString TUTF8Encoding::Decode(QByteArrayView bytes, const QString&) const { return keptbytes::DecodeUtf8(bytes); }
 
-void TUTF8Encoding::CheckValid(QByteArrayView bytes, const QString& fileName) {
-  const qsizetype bad = FirstInvalidUtf8(bytes);
-  if (bad >= 0) FailUtf8(bytes, bad, fileName);
-}
+QByteArray TUTF8Encoding::Encode(QStringView text) const { return keptbytes::EncodeUtf8(text); }
 
-QByteArray TUTF8Encoding::Encode(QStringView text) const {
-  return TPairedText(text).View().toUtf8();
+bool TUTF8Encoding::CanEncode(QStringView text) const {
+  if (!keptbytes::HasSurrogate(text)) return true;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const int length = CharacterLength(text, i);
+    if (length == 2) ++i;
+    else if (length == 0 && !keptbytes::IsKeptByte(text, i)) return false;
+  }
+  return true;
 }
-
-bool TUTF8Encoding::CanEncode(QStringView text) const { return FirstUnpairedSurrogate(text) < 0; }
 
 const TEncoding& TEncoding::ANSI() {
   static const TAnsiEncoding encoding;

@@ -10,7 +10,8 @@ public:
   virtual ~TEncoding() = default;
   virtual QByteArray GetPreamble() const = 0;
   // Decodes bytes that follow the byte-order mark; raises EVarnoqueError naming the file when the
-  // bytes are not valid in this encoding (UTF-8 is strict).
+  // bytes are not valid in this encoding. UTF-8 keeps the bytes that do not decode
+  // (common/keptbytes.h), and ANSI and UTF-8 write such kept bytes back as themselves.
   virtual QString Decode(QByteArrayView bytes, const QString& fileName) const = 0;
   virtual QByteArray Encode(QStringView text) const = 0;
   // True when every character of the text can be written in this encoding.
@@ -26,8 +27,6 @@ class TUTF8Encoding : public TEncoding {
 public:
   QByteArray GetPreamble() const override;
   QString Decode(QByteArrayView bytes, const QString& fileName) const override;
-  // Raises the error Decode raises for bytes that are not valid UTF-8, without decoding them.
-  static void CheckValid(QByteArrayView bytes, const QString& fileName);
   QByteArray Encode(QStringView text) const override;
   bool CanEncode(QStringView text) const override;
 };

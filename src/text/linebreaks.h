@@ -1,21 +1,21 @@
 #pragma once
-// The line-break style of a file: the kind of its first line break and whether its text ends with
-// one. A side is written back in the style it was read with, so saving an unchanged side gives
-// the file it came from.
+// Line breaks: the kind that ends each line, and the style of a whole file (the kind of its first
+// line break, whether its text ends with one, whether it mixes kinds), which tells a side's
+// format at a glance.
 
 #include "common/textlines.h"
 
 #include <QStringView>
 
-enum TLineBreak : quint8 { lbCRLF, lbLF, lbCR };
+// lbNone ends the last line of a text that does not end with a line break.
+enum TLineBreak : quint8 { lbCRLF, lbLF, lbCR, lbNone };
 
 struct TLineBreakStyle {
   TLineBreak Break = lbLF;
   // The text ends with a line break. A file without any text counts as ending with one, so lines
   // that are added to it later are written with their usual terminators.
   bool FinalBreak = true;
-  // Some line break of the text is of another kind than the first one. Saving writes the first
-  // kind throughout.
+  // Some line break of the text is of another kind than the first one.
   bool Mixed = false;
   friend bool operator==(const TLineBreakStyle&, const TLineBreakStyle&) = default;
 };
@@ -48,6 +48,7 @@ TLineBreakStyle DetectLineBreakStyle(const Char* begin, const Char* end) {
     case lbLF: style.Mixed = textlines::Find(lf, end, Char('\r')) != end; break;
     case lbCR: style.Mixed = lf != end; break;
     case lbCRLF: style.Mixed = !OnlyCrLfBreaks(cr, end); break;
+    case lbNone: break;
   }
   return style;
 }
@@ -61,6 +62,15 @@ inline QStringView LineBreakText(TLineBreak lineBreak) {
   switch (lineBreak) {
     case lbCRLF: return u"\r\n";
     case lbCR: return u"\r";
+    case lbNone: return u"";
     default: return u"\n";
   }
+}
+
+// The break that ends a line at lineEnd, the text ending at end.
+template <class Char>
+TLineBreak BreakAt(const Char* lineEnd, const Char* end) {
+  if (lineEnd == end) return lbNone;
+  if (*lineEnd == Char('\n')) return lbLF;
+  return lineEnd + 1 != end && lineEnd[1] == Char('\n') ? lbCRLF : lbCR;
 }

@@ -1,6 +1,9 @@
 #include "view/celltext.h"
 
+#include "common/keptbytes.h"
+
 #include <QFontMetricsF>
+#include <QTextCharFormat>
 #include <QTextOption>
 
 #include <algorithm>
@@ -11,14 +14,28 @@
 namespace {
 
 // Tabs are not expanded: each takes the room of a blank. A line break inside a cell's text (an
-// edited cell) starts a new line of the cell.
+// edited cell) starts a new line of the cell. A byte that did not decode (common/keptbytes.h) is
+// shown as the replacement character, in a colour of its own.
 QString DisplayText(const QString& text) {
   QString shown = text;
   for (QChar& c : shown) {
     if (c == u'\t' || c == u'\r') c = u' ';
     else if (c == u'\n') c = QChar::LineSeparator;
   }
+  if (keptbytes::HasSurrogate(text))
+    for (qsizetype i = 0; i < text.size(); ++i)
+      if (keptbytes::IsKeptByte(text, i)) shown[i] = QChar::ReplacementCharacter;
   return shown;
+}
+
+QList<QTextLayout::FormatRange> KeptByteFormats(const QString& text) {
+  QList<QTextLayout::FormatRange> formats;
+  if (!keptbytes::HasSurrogate(text)) return formats;
+  QTextCharFormat marked;
+  marked.setForeground(KeptByteColour);
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (keptbytes::IsKeptByte(text, i)) formats.append({int(i), 1, marked});
+  return formats;
 }
 
 // Fills the background of the ranges, line by line, under the text still to be drawn.
@@ -154,6 +171,7 @@ void PaintLongText(QPainter& painter, const QPointF& origin, const QString& text
 
 void SetUpCellLayout(QTextLayout& layout, const QString& text, const QFont& font, QPaintDevice* device) {
   layout.setText(DisplayText(text));
+  layout.setFormats(KeptByteFormats(text));
   layout.setFont(device ? QFont(font, device) : font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

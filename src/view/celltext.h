@@ -18,6 +18,9 @@
 // Room between a cell's border and its text, on each side.
 inline constexpr int CellTextMargin = 2;
 
+// The colour of a byte that did not decode, shown as the replacement character.
+inline const QColor KeptByteColour{0xC0, 0x00, 0x30};
+
 // The lines of a laid-out text: how many, and how high they are together in pixels.
 struct TCellTextLines {
   int Count = 0;

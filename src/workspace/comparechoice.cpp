@@ -56,13 +56,18 @@ QString TrimPath(const QString& path) {
   return path.mid(start, end - start);
 }
 
+QString PathAsNamed(const QString& typed) {
+  return !typed.isEmpty() && QFileInfo::exists(typed) ? typed : TrimPath(typed);
+}
+
 std::pair<QString, QString> SplitFolderAndName(const QString& path) {
   const qsizetype delimiter = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(QDir::separator()));
   if (delimiter < 0) return {QString(), path};
   return {path.left(delimiter), path.mid(delimiter + 1)};
 }
 
-void UpdatePathHistory(QStringList& history, const QString& path, THistoryUpdate mode) {
+void UpdatePathHistory(QStringList& history, const QString& named, THistoryUpdate mode) {
+  const QString path = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(named).absoluteFilePath()));
   qsizetype found = -1;
   for (qsizetype i = 0; i < history.size() && found < 0; ++i)
     if (history[i].compare(path, Qt::CaseInsensitive) == 0) found = i;

@@ -26,6 +26,9 @@ TAutomaticChoice ChooseByContent(const QString& leftPath, const QString& rightPa
 
 // Removes characters up to U+0020 at both ends.
 QString TrimPath(const QString& path);
+// The path a typed text names: the text as it stands when something exists there (blanks at its
+// ends included), the trimmed text otherwise.
+QString PathAsNamed(const QString& typed);
 // Everything before the last path delimiter, and the name after it.
 std::pair<QString, QString> SplitFolderAndName(const QString& path);
 
@@ -37,4 +40,5 @@ enum THistoryUpdate {
   huInsertIfAbsent, // the comparison menu entries: an existing entry keeps its place
 };
 
+// The history keeps paths absolute (relative paths are taken from the current folder) and clean.
 void UpdatePathHistory(QStringList& history, const QString& path, THistoryUpdate mode);

@@ -49,15 +49,25 @@ void TFileFollower::WatchFile(TFollowed& file, const TFileStamp& now) {
 
 void TFileFollower::Follow(const QStringList& paths) {
   Stop();
-  for (const QString& path : paths) {
-    // The folder is watched too: it sees the file replaced, removed and created again, after
-    // which the file itself is watched anew.
-    const QFileInfo info(path);
-    const TFileStamp now = StampOf(path);
-    FFiles.append({info.absoluteFilePath(), info.absolutePath(), now, {}, false});
-    Watch(FFiles.last().Folder);
-    WatchFile(FFiles.last(), now);
-  }
+  for (const QString& path : paths) AddFile(path);
+}
+
+void TFileFollower::FollowInstead(int index, const QString& path) {
+  if (index < 0 || index >= FFiles.size()) return;
+  const TFollowed followed = AddFile(path);
+  FFiles.removeLast();
+  FFiles[index] = followed;
+}
+
+TFileFollower::TFollowed& TFileFollower::AddFile(const QString& path) {
+  // The folder is watched too: it sees the file replaced, removed and created again, after
+  // which the file itself is watched anew.
+  const QFileInfo info(path);
+  const TFileStamp now = StampOf(path);
+  FFiles.append({info.absoluteFilePath(), info.absolutePath(), now, {}, false});
+  Watch(FFiles.last().Folder);
+  WatchFile(FFiles.last(), now);
+  return FFiles.last();
 }
 
 void TFileFollower::Stop() {

@@ -44,6 +44,8 @@ public:
   // Follows these files from their present state on, in place of those followed before. They are
   // reported by their position in the list.
   void Follow(const QStringList& paths);
+  // Follows the file at the path in place of the one at that position, from its present state on.
+  void FollowInstead(int index, const QString& path);
   void Stop();
   // The file's present state is the one its reader holds (it was just read or written).
   void Acknowledge(int index);
@@ -66,6 +68,7 @@ private:
   };
   void Watch(const QString& path);
   void WatchFile(TFollowed& file, const TFileStamp& now);
+  TFollowed& AddFile(const QString& path);
   void FileNotice(const QString& path);
   void FolderNotice(const QString& folder);
   void StartQuietWait();

@@ -34,21 +34,73 @@ TLineRange GetBlockRange(const TDiffItems& items, TSide side, int first, int las
   return {sideLineCount, 0};
 }
 
-void CopyBlock(const TDiffItems& items, int index, TSide from, const QStringList& source, QStringList& target) {
+TBlockCopy PlanBlockCopy(const TDiffItems& items, int index, TSide from, const QStringList& source,
+                         qsizetype targetLineCount) {
   const TBlockBounds block = GetDiffBlockBounds(items, index);
-  if (block.First < 0) return;
-  const QStringList lines = BlockLines(items, block, from, source);
-  if (lines.isEmpty()) return;
-  const TLineRange range = GetBlockRange(items, OtherSide(from), block.First, block.Last, int(target.size()));
-  const int start = std::clamp(range.Start, 0, int(target.size()));
-  const int count = std::min(range.Count, int(target.size()) - start);
-  if (lines.size() == count) {
-    for (int j = 0; j < count; ++j) target[start + j] = lines[j];
+  if (block.First < 0) return {};
+  QStringList lines = BlockLines(items, block, from, source);
+  if (lines.isEmpty()) return {};
+  const int size = int(targetLineCount);
+  const TLineRange range = GetBlockRange(items, OtherSide(from), block.First, block.Last, size);
+  const int start = std::clamp(range.Start, 0, size);
+  return {{start, std::min(range.Count, size - start)}, std::move(lines)};
+}
+
+bool ChangesLines(const TBlockCopy& copy, const QStringList& target) {
+  if (copy.Lines.size() != copy.Target.Count) return true;
+  for (int j = 0; j < copy.Target.Count; ++j)
+    if (copy.Lines[j] != target[copy.Target.Start + j]) return true;
+  return false;
+}
+
+void CopyBlock(const TDiffItems& items, int index, TSide from, const QStringList& source, QStringList& target) {
+  const TBlockCopy copy = PlanBlockCopy(items, index, from, source, target.size());
+  const auto [start, count] = copy.Target;
+  if (copy.Lines.size() == count) {
+    for (int j = 0; j < count; ++j) target[start + j] = copy.Lines[j];
     return;
   }
-  // Rebuilt in one pass: inserting line by line into a long side would be quadratic.
   QStringList result;
-  result.reserve(target.size() - count + lines.size());
-  result << target.mid(0, start) << lines << target.mid(start + count);
+  result.reserve(target.size() - count + copy.Lines.size());
+  result << target.mid(0, start) << copy.Lines << target.mid(start + count);
   target = std::move(result);
+}
+
+QList<qsizetype> BreakSourcesOfSideCopy(const TDiffItems& items, TSide from, qsizetype sourceCount,
+                                        qsizetype targetCount) {
+  const TSide to = OtherSide(from);
+  QList<qsizetype> breaks(sourceCount, -1);
+  QList<qsizetype> blockSource;
+  QList<qsizetype> blockTarget;
+  qsizetype nextSource = 0;
+  qsizetype nextTarget = 0;
+  bool aligned = true;
+  // A block's lines pair up in order, as a block copy pairs them.
+  const auto endBlock = [&] {
+    for (qsizetype k = 0; k < blockSource.size() && k < blockTarget.size(); ++k) breaks[blockSource[k]] = blockTarget[k];
+    blockSource.clear();
+    blockTarget.clear();
+  };
+  for (const TDiffItem& item : items) {
+    const int source = LineOf(item, from);
+    const int target = LineOf(item, to);
+    aligned = aligned && (source < 0 || source == nextSource++) && (target < 0 || target == nextTarget++);
+    if (!aligned) break;
+    if (item.Kind != dkEqual) {
+      if (source >= 0) blockSource.append(source);
+      if (target >= 0) blockTarget.append(target);
+      continue;
+    }
+    endBlock();
+    if (source >= 0) breaks[source] = target;
+  }
+  endBlock();
+  if (!aligned || nextSource != sourceCount || nextTarget != targetCount) return BreakSourcesByPlace(sourceCount, targetCount);
+  return breaks;
+}
+
+QList<qsizetype> BreakSourcesByPlace(qsizetype sourceCount, qsizetype targetCount) {
+  QList<qsizetype> breaks(sourceCount);
+  for (qsizetype i = 0; i < sourceCount; ++i) breaks[i] = i < targetCount ? i : -1;
+  return breaks;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Copying a difference block from one side over the other.
+// Copying a difference block, or a whole side, from one side over the other.
 
 #include "diff/diffengine.h"
 #include "workspace/side.h"
 
+#include <QList>
 #include <QStringList>
 
 struct TLineRange {
@@ -16,6 +17,28 @@ struct TLineRange {
 // at the end of the side).
 TLineRange GetBlockRange(const TDiffItems& items, TSide side, int first, int last, int sideLineCount);
 
+// A block copy: the target side's lines of the block and the source lines that replace them.
+struct TBlockCopy {
+  TLineRange Target;
+  QStringList Lines;
+};
+
+// The copy of the block that holds the item. An equal item or a block without a line on the
+// source side copies no line and replaces none.
+TBlockCopy PlanBlockCopy(const TDiffItems& items, int index, TSide from, const QStringList& source,
+                         qsizetype targetLineCount);
+// The copy would change the target's lines.
+bool ChangesLines(const TBlockCopy& copy, const QStringList& target);
+
 // Replaces the target side's lines of the block that holds the item with the block's source lines.
 // Nothing changes for an equal item or a block without a line on the source side.
 void CopyBlock(const TDiffItems& items, int index, TSide from, const QStringList& source, QStringList& target);
+
+// For a copy of the whole source side over the target: for each source line, the target line
+// whose line break it takes, -1 for none. A line takes the break of the target line in its row,
+// and in a block the break of the target line at the same place of the block, as a block copy
+// does. Rows that do not cover both sides fall back to BreakSourcesByPlace.
+QList<qsizetype> BreakSourcesOfSideCopy(const TDiffItems& items, TSide from, qsizetype sourceCount,
+                                        qsizetype targetCount);
+// Line i takes the break of target line i.
+QList<qsizetype> BreakSourcesByPlace(qsizetype sourceCount, qsizetype targetCount);

@@ -78,7 +78,7 @@ bool TWorkspace::HasDifferences() const { return ::HasDifferences(FDiffItems); }
 
 QString TWorkspace::LineCountPrefix() const {
   return FormatText(Translate(QStringLiteral("%d lines (left file) vs %d lines (right file).")),
-                    {qlonglong(FLeftLines.size()), qlonglong(FRightLines.size())});
+                    {qlonglong(FTexts[sdLeft].size()), qlonglong(FTexts[sdRight].size())});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -90,15 +90,11 @@ void TWorkspace::SetSideEncoding(TSide side, const TDetectedEncoding& encoding) 
   (side == sdLeft ? FLeftEncName : FRightEncName) = encoding.Name;
 }
 
-TTextFormat TWorkspace::Format(TSide side) const {
-  return {TDetectedEncoding{side == sdLeft ? FLeftEncoding : FRightEncoding, HasBOM(side), EncName(side)},
-          LineBreaks(side)};
+TDetectedEncoding TWorkspace::Encoding(TSide side) const {
+  return {side == sdLeft ? FLeftEncoding : FRightEncoding, HasBOM(side), EncName(side)};
 }
 
-void TWorkspace::SetSideFormat(TSide side, const TTextFormat& format) {
-  SetSideEncoding(side, format.Encoding);
-  (side == sdLeft ? FLeftLineBreaks : FRightLineBreaks) = format.LineBreaks;
-}
+TTextFormat TWorkspace::Format(TSide side) const { return {Encoding(side), LineBreaks(side)}; }
 
 // The one place that writes the unsaved-changes flags.
 void TWorkspace::SetSideUnsaved(TSide side, bool unsaved) {
@@ -107,6 +103,7 @@ void TWorkspace::SetSideUnsaved(TSide side, bool unsaved) {
   FSideUnsaved[side] = unsaved;
   FUnsavedChanges = FSideUnsaved[sdLeft] || FSideUnsaved[sdRight];
   if (before != FUnsavedChanges || sideBefore != unsaved) emit UnsavedChangesChanged();
+  if (sideBefore != unsaved) emit SidesChanged();
 }
 
 void TWorkspace::DiscardUnsavedChanges() {
@@ -115,27 +112,26 @@ void TWorkspace::DiscardUnsavedChanges() {
 }
 
 void TWorkspace::LoadTextSides(const QString& leftPath, const QString& rightPath) {
-  FLeftLines.clear();
-  FRightLines.clear();
+  FTexts = {};
   // The right file is read on a thread of its own while the left one is read here; its result
   // (or its error) is taken only once the left side has loaded, as if they were read in turn.
-  QStringList rightLines;
+  TSideText rightLines;
   QString* rightText = FKeepTexts ? &FRightText : nullptr;
   auto right = std::async(std::launch::async, [&rightPath, &rightLines, rightText] {
     return LoadTextFile(rightPath, rightLines, rightText);
   });
   TTextFormat leftFormat;
   try {
-    leftFormat = LoadTextFile(leftPath, FLeftLines, FKeepTexts ? &FLeftText : nullptr);
+    leftFormat = LoadTextFile(leftPath, FTexts[sdLeft], FKeepTexts ? &FLeftText : nullptr);
   } catch (...) {
     right.wait();
     throw;
   }
-  SetSideFormat(sdLeft, leftFormat);
+  SetSideEncoding(sdLeft, leftFormat.Encoding);
   FSources[sdLeft] = {leftPath, false};
-  SetSideFormat(sdRight, right.get());
+  SetSideEncoding(sdRight, right.get().Encoding);
   FSources[sdRight] = {rightPath, false};
-  FRightLines.swap(rightLines);
+  FTexts[sdRight] = std::move(rightLines);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -156,8 +152,7 @@ void TWorkspace::LeaveComparison() {
 // The sides are about to be replaced: the flags go with them too.
 void TWorkspace::StartComparison() {
   LeaveComparison();
-  FLeftLines.clear();
-  FRightLines.clear();
+  FTexts = {};
   FSources = {};
   DiscardUnsavedChanges();
 }
@@ -171,9 +166,9 @@ void TWorkspace::SetRows(TDiffItems items) {
 // Sides that are kept unchanged need no numbering for later changes.
 void TWorkspace::ComputeRows() {
   FNumbering.reset();
-  if (FKeepTexts) return SetRows(ComputeDiff(FLeftLines, FRightLines, CurrentDiffOptions()));
+  if (FKeepTexts) return SetRows(ComputeDiff(LeftLines(), RightLines(), CurrentDiffOptions()));
   auto numbering = std::make_unique<TKeyNumbering>();
-  TDiffItems rows = ComputeDiffWithKeys(FLeftLines, FRightLines, CurrentDiffOptions(), *numbering);
+  TDiffItems rows = ComputeDiffWithKeys(LeftLines(), RightLines(), CurrentDiffOptions(), *numbering);
   FNumbering = std::move(numbering);
   SetRows(std::move(rows));
 }
@@ -192,13 +187,14 @@ void TWorkspace::CompareTextFiles(const QString& leftPath, const QString& rightP
   }
   ComputeRows();
   CheckFileBytes();
+  emit SidesChanged();
 }
 
 // Texts the same in lines and formats may still come from files that differ in their bytes: in
 // the breaks of single lines of a text with mixed breaks, for one. Files of other sizes are not read.
 void TWorkspace::CheckFileBytes() {
   FFileBytesDiffer = false;
-  if (HasDifferences() || !LinesIdentical(FLeftLines, FRightLines) ||
+  if (HasDifferences() || !LinesIdentical(LeftLines(), RightLines()) ||
       !FormatDifferences(Format(sdLeft), Format(sdRight)).isEmpty())
     return;
   FFileBytesDiffer = FileBytesDiffer(FSources[sdLeft].Path, FSources[sdRight].Path);
@@ -207,7 +203,7 @@ void TWorkspace::CheckFileBytes() {
 TEqualRowsNote TWorkspace::EqualRowsNote() const {
   if (FFolderMode || FBinary || HasDifferences()) return {};
   if (FSources[sdLeft].IsDocument || FSources[sdRight].IsDocument) return {};
-  const bool identical = LinesIdentical(FLeftLines, FRightLines);
+  const bool identical = LinesIdentical(LeftLines(), RightLines());
   // Bytes read from the files say nothing of sides changed since.
   const bool bytesDiffer = FFileBytesDiffer && !FUnsavedChanges;
   return ::EqualRowsNote(identical, FormatDifferences(Format(sdLeft), Format(sdRight)), bytesDiffer,
@@ -224,11 +220,38 @@ void TWorkspace::CompareDocumentTexts(const QString& leftPath, const std::option
     // Also a side whose extraction failed stands for its document: what it is given later is
     // never saved over the document, and is saved as a document's text is.
     FSources[side] = {path, true};
-    SetSideFormat(side, {kDocumentEncoding, text ? DetectLineBreakStyle(*text) : TLineBreakStyle{}});
-    if (text) MutableLines(side) = SplitLines(*text);
+    SetSideEncoding(side, kDocumentEncoding);
+    if (text) FTexts[side] = SplitSideText(*text);
   }
   if (leftText && rightText) ComputeRows();
   else SetRows({});
+  emit SidesChanged();
+}
+
+void TWorkspace::RestoreComparison(const std::array<TRecoveredSide, 2>& sides) {
+  StartComparison();
+  for (TSide side : {sdLeft, sdRight}) {
+    const TRecoveredSide& kept = sides[side];
+    FSources[side] = kept.Source;
+    SetSideEncoding(side, kept.Encoding);
+    FTexts[side] = kept.Text;
+    bool unsaved = kept.Unsaved;
+    if (!unsaved && !kept.Source.IsDocument) {
+      // The file holds the side's text, perhaps newer than the one kept.
+      try {
+        TSideText text;
+        SetSideEncoding(side, LoadTextFile(kept.Source.Path, text).Encoding);
+        FTexts[side] = std::move(text);
+      } catch (const EVarnoqueError&) {
+        unsaved = true;  // the kept text is the only one left
+      }
+    }
+    SetSideUnsaved(side, unsaved);
+  }
+  if (!FSources[sdLeft].IsDocument && !FSources[sdRight].IsDocument && FFollower)
+    FFollower->Follow({FSources[sdLeft].Path, FSources[sdRight].Path});
+  ComputeRows();
+  emit SidesChanged();
 }
 
 void TWorkspace::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
@@ -260,43 +283,59 @@ void TWorkspace::EnsureContentLoaded() const {
 }
 
 void TWorkspace::PushUndoState(const TGridPosition& position) {
-  FUndoStack.append(TUndoState{FLeftLines, FRightLines, position.SelectedRow, position.SelectedCol, position.TopRow});
+  FUndoStack.append(TUndoState{FTexts, position.SelectedRow, position.SelectedCol, position.TopRow});
   while (FUndoStack.size() > MaxUndoStates) FUndoStack.removeFirst();
 }
 
 void TWorkspace::ClearUndoStack() { FUndoStack.clear(); }
 
-// Every change of the sides: one snapshot more and the written sides marked unsaved.
-void TWorkspace::BeginChange(std::initializer_list<TSide> changed, const TGridPosition& position) {
+// Every change of the sides: one snapshot more and the written side marked unsaved.
+void TWorkspace::BeginChange(TSide changed, const TGridPosition& position) {
   PushUndoState(position);
-  for (TSide side : changed) SetSideUnsaved(side, true);
+  SetSideUnsaved(changed, true);
 }
 
 bool TWorkspace::CopyBlock(TSide from, int itemIndex, const TGridPosition& position) {
   EnsureContentLoaded();
   if (!WaitForCurrentRows()) return false;
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return false;
-  BeginChange({OtherSide(from)}, position);
-  ::CopyBlock(FDiffItems, itemIndex, from, Lines(from), MutableLines(OtherSide(from)));
+  const TSide to = OtherSide(from);
+  const TBlockCopy copy = PlanBlockCopy(FDiffItems, itemIndex, from, Lines(from), Lines(to).size());
+  // A block whose copy would change nothing cannot act. An equal row is no block: copying it is
+  // a change that writes no line, as the command has always done there.
+  const bool equalRow = FDiffItems[itemIndex].Kind == dkEqual;
+  if (!equalRow && !ChangesLines(copy, Lines(to))) return false;
+  BeginChange(to, position);
+  FTexts[to].Replace(copy.Target.Start, copy.Target.Count, copy.Lines);
   RecomputeDiffAsync();
+  emit SidesChanged();
   return true;
 }
 
 bool TWorkspace::CopySide(TSide from, const TGridPosition& position) {
   EnsureContentLoaded();
-  if (LinesIdentical(FLeftLines, FRightLines)) return false;
-  BeginChange({OtherSide(from)}, position);
-  MutableLines(OtherSide(from)) = Lines(from);
+  if (LinesIdentical(LeftLines(), RightLines())) return false;
+  // Each line takes the break of the line it replaces, found through the rows where they
+  // describe the sides, or else by its place.
+  const TSide to = OtherSide(from);
+  const bool rowsCurrent = !FDiffRecomputeInProgress && !FRowsOutdated;
+  const qsizetype count = Lines(from).size();
+  const QList<qsizetype> breaks = rowsCurrent ? BreakSourcesOfSideCopy(FDiffItems, from, count, Lines(to).size())
+                                              : BreakSourcesByPlace(count, Lines(to).size());
+  BeginChange(to, position);
+  FTexts[to].Assign(Lines(from), breaks);
   RecomputeDiffAsync();
+  emit SidesChanged();
   return true;
 }
 
 void TWorkspace::CommitLineEdit(TSide side, int lineIndex, const QString& text, const TGridPosition& position) {
   EnsureContentLoaded();
   if (lineIndex < 0 || lineIndex >= Lines(side).size()) return;
-  BeginChange({side}, position);
-  MutableLines(side)[lineIndex] = JoinedLines(text);
+  BeginChange(side, position);
+  FTexts[side].SetLine(lineIndex, JoinedLines(text));
   RecomputeDiffAsync();
+  emit SidesChanged();
 }
 
 bool TWorkspace::Undo(TGridPosition& position) {
@@ -305,11 +344,13 @@ bool TWorkspace::Undo(TGridPosition& position) {
   const TUndoState state = FUndoStack.takeLast();
   // A side the undo writes holds what no file has; a side it leaves as it is keeps its flag, so
   // that saving never rewrites a file nobody changed.
-  if (!LinesIdentical(FLeftLines, state.LeftLines)) SetSideUnsaved(sdLeft, true);
-  if (!LinesIdentical(FRightLines, state.RightLines)) SetSideUnsaved(sdRight, true);
-  FLeftLines = state.LeftLines;
-  FRightLines = state.RightLines;
+  for (TSide side : {sdLeft, sdRight}) {
+    if (FTexts[side] == state.Texts[side]) continue;
+    SetSideUnsaved(side, true);
+    FTexts[side] = state.Texts[side];
+  }
   RecomputeDiffAsync();
+  emit SidesChanged();
   position = {state.SelectedRow, state.SelectedCol, state.TopRow};
   return true;
 }
@@ -341,13 +382,18 @@ void TWorkspace::SwitchToUtf8(TSide side) {
 
 void TWorkspace::SaveSide(TSide side, const QString& path) {
   EnsureContentLoaded();
-  WriteTextFile(path, Lines(side), SaveEncoder(side), LineBreaks(side));
-  // The side's own file now has one kind of line break throughout.
-  if (path == FSources[side].Path) (side == sdLeft ? FLeftLineBreaks : FRightLineBreaks).Mixed = false;
+  WriteTextFile(path, FTexts[side], SaveEncoder(side));
+  const TSideSource saved{path, false};
+  if (FSources[side] != saved) {
+    // The file written is the side's file from now on.
+    FSources[side] = saved;
+    if (FFollower) FFollower->FollowInstead(side, path);
+  }
   // The side's own file now holds what the side shows; the other side's file, if the same, does
   // not and is reported.
   if (FFollower && FFollower->IsFollowedFile(side, path)) FFollower->Acknowledge(side);
   SetSideUnsaved(side, false);
+  emit SidesChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -358,8 +404,8 @@ void TWorkspace::SaveSide(TSide side, const QString& path) {
 void TWorkspace::RecomputeDiffAsync() {
   auto job = std::make_shared<TRecomputeJob>();
   job->Opts = CurrentDiffOptions();
-  job->LeftCopy = FLeftLines;
-  job->RightCopy = FRightLines;
+  job->LeftCopy = LeftLines();
+  job->RightCopy = RightLines();
   job->Compute = FComputeDiff;
   if (!job->Compute) job->Numbering = FNumbering ? std::move(FNumbering) : std::make_unique<TKeyNumbering>();
   job->JobId = ++FDiffRecomputeJobId;
@@ -475,24 +521,23 @@ void TWorkspace::ReloadSide(TSide side) {
   EnsureContentLoaded();
   // The state acknowledged is the one before reading: a change while reading is reported.
   if (FFollower) FFollower->Acknowledge(side);
-  QStringList lines;
-  const TTextFormat format = LoadTextFile(FSources[side].Path, lines);
+  TSideText text;
+  const TTextFormat format = LoadTextFile(FSources[side].Path, text);
   SupersedeRecomputation();
-  MutableLines(side) = std::move(lines);
-  SetSideFormat(side, format);
+  FTexts[side] = std::move(text);
+  SetSideEncoding(side, format.Encoding);
   ReplaceSideInUndoHistory(side);
   SetSideUnsaved(side, false);
   ComputeRows();
   CheckFileBytes();
+  emit SidesChanged();
 }
 
 // Undo never brings back a side's text that its file replaced: every snapshot takes the new text,
 // and one that then equals the sides undoes nothing and goes.
 void TWorkspace::ReplaceSideInUndoHistory(TSide side) {
-  for (TUndoState& state : FUndoStack) (side == sdLeft ? state.LeftLines : state.RightLines) = Lines(side);
-  FUndoStack.removeIf([this](const TUndoState& state) {
-    return state.LeftLines == FLeftLines && state.RightLines == FRightLines;
-  });
+  for (TUndoState& state : FUndoStack) state.Texts[side] = FTexts[side];
+  FUndoStack.removeIf([this](const TUndoState& state) { return state.Texts == FTexts; });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,10 +29,9 @@ struct TGridPosition {
   qint32 TopRow = 0;
 };
 
-// One undo snapshot: both sides and where the grid stood.
+// One undo snapshot: both sides (by TSide) and where the grid stood.
 struct TUndoState {
-  QStringList LeftLines;
-  QStringList RightLines;
+  std::array<TSideText, 2> Texts;
   qint32 SelectedRow = 0;
   qint32 SelectedCol = 0;
   qint32 TopRow = 0;
@@ -45,6 +44,15 @@ constexpr int MaxUndoStates = 3;
 struct TSideSource {
   QString Path;             // the file the lines were read from, or the document whose text they are
   bool IsDocument = false;  // the lines are a document's extracted text, not the file's own bytes
+  friend bool operator==(const TSideSource&, const TSideSource&) = default;
+};
+
+// One side of a comparison as a recovery file keeps it.
+struct TRecoveredSide {
+  TSideSource Source;
+  bool Unsaved = false;
+  TDetectedEncoding Encoding;
+  TSideText Text;
 };
 
 class TWorkspace : public QObject {
@@ -55,13 +63,17 @@ public:
   ~TWorkspace() override;
 
   // ---- State
-  const QStringList& LeftLines() const { return FLeftLines; }
-  const QStringList& RightLines() const { return FRightLines; }
-  const QStringList& Lines(TSide side) const { return side == sdLeft ? FLeftLines : FRightLines; }
+  const QStringList& LeftLines() const { return FTexts[sdLeft].Lines(); }
+  const QStringList& RightLines() const { return FTexts[sdRight].Lines(); }
+  const QStringList& Lines(TSide side) const { return FTexts[side].Lines(); }
+  // A side's lines with the line break each one ends with.
+  const TSideText& Text(TSide side) const { return FTexts[side]; }
   const TDiffItems& DiffItems() const { return FDiffItems; }
   const QString& EncName(TSide side) const { return side == sdLeft ? FLeftEncName : FRightEncName; }
   bool HasBOM(TSide side) const { return side == sdLeft ? FLeftHasBOM : FRightHasBOM; }
-  const TLineBreakStyle& LineBreaks(TSide side) const { return side == sdLeft ? FLeftLineBreaks : FRightLineBreaks; }
+  // The side's encoding, byte-order mark and name.
+  TDetectedEncoding Encoding(TSide side) const;
+  const TLineBreakStyle& LineBreaks(TSide side) const { return FTexts[side].Style(); }
   // The encoding, byte-order mark and line breaks the side is written with.
   TTextFormat Format(TSide side) const;
   const TSideSource& Source(TSide side) const { return FSources[side]; }
@@ -101,6 +113,11 @@ public:
   void CompareFolders(const QString& leftRoot, const QString& rightRoot);
   // Forgets the unsaved changes of both sides (the user chose to discard them).
   void DiscardUnsavedChanges();
+  // Shows the comparison again that a recovery file kept (see recovery.h): a side that had
+  // unsaved changes gets the kept text, marked unsaved; a side without reads its file again, or
+  // takes the kept text where the file cannot be read (marked unsaved then, since its text is
+  // only here) or is a document.
+  void RestoreComparison(const std::array<TRecoveredSide, 2>& sides);
 
   // ---- Folder comparisons and the file pairs opened from them
   // Files of equal size in a folder comparison are also compared byte by byte.
@@ -132,12 +149,16 @@ public:
   // unsaved and starts a recomputation. Raise EVarnoqueError in a folder comparison.
 
   // Copies the block that holds the item over the other side. False, changing nothing, when the
+  // copy would change nothing (an equal row, a block without lines on the source side), when the
   // rows do not describe the sides (a recomputation failed) or the index is outside the rows.
+  // A copied line takes the line break of the line it replaces, an added one the side's most
+  // common break.
   bool CopyBlock(TSide from, int itemIndex, const TGridPosition& position);
-  // Makes the other side an exact copy of this one; false, changing nothing, when they are
-  // identical already.
+  // Gives the other side the lines of this one; false, changing nothing, when they are identical
+  // already. Line breaks are kept as in a copy of every block where the rows describe the sides
+  // (no recomputation is running), and line by line otherwise.
   bool CopySide(TSide from, const TGridPosition& position);
-  // Replaces one line of a side; line breaks in the text are removed.
+  // Replaces one line of a side, keeping its line break; line breaks in the text are removed.
   void CommitLineEdit(TSide side, int lineIndex, const QString& text, const TGridPosition& position);
   // Restores the newest snapshot; false when there is none. The snapshot's grid position is
   // handed back.
@@ -152,7 +173,9 @@ public:
   bool CanSaveInOwnEncoding(TSide side) const;
   // From now on the side is written as UTF-8 without a byte-order mark.
   void SwitchToUtf8(TSide side);
-  // Writes the side to the file in its encoding and line breaks, and clears its unsaved flag.
+  // Writes the side to the file in its encoding and line breaks, and clears its unsaved flag. A
+  // text side saved to another file now stands for that file: it is followed on disk and saved
+  // to; so is a document's text, which from then on is that file's text.
   void SaveSide(TSide side, const QString& path);
 
   // ---- Guards and the rows' currency
@@ -188,17 +211,17 @@ signals:
   // A followed file changed on disk. The side of a removed file is marked unsaved: its text is
   // now only here.
   void FileChangedOnDisk(TSide side, TDiskChange change);
+  // A side's text, file or unsaved flag changed: what a recovery file holds is out of date.
+  void SidesChanged();
 
 private:
-  QStringList& MutableLines(TSide side) { return side == sdLeft ? FLeftLines : FRightLines; }
   void SetSideEncoding(TSide side, const TDetectedEncoding& encoding);
-  void SetSideFormat(TSide side, const TTextFormat& format);
   void SetSideUnsaved(TSide side, bool unsaved);
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
   void LeaveComparison();
   void StartComparison();
   void SetRows(TDiffItems items);
-  void BeginChange(std::initializer_list<TSide> changed, const TGridPosition& position);
+  void BeginChange(TSide changed, const TGridPosition& position);
   void PushUndoState(const TGridPosition& position);
   void ClearUndoStack();
   void SupersedeRecomputation();
@@ -207,8 +230,7 @@ private:
   void StopFollowing();
   void CheckFileBytes();
 
-  QStringList FLeftLines;
-  QStringList FRightLines;
+  std::array<TSideText, 2> FTexts;
   TDiffItems FDiffItems;
   const TEncoding* FLeftEncoding;
   const TEncoding* FRightEncoding;
@@ -216,8 +238,6 @@ private:
   bool FRightHasBOM = false;
   QString FLeftEncName;
   QString FRightEncName;
-  TLineBreakStyle FLeftLineBreaks;
-  TLineBreakStyle FRightLineBreaks;
   std::array<TSideSource, 2> FSources;
   TUTF8NoBOMEncoding FUtf8NoBOM;
   bool fIgnoreCase = false;

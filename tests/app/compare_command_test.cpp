@@ -89,6 +89,19 @@ TEST_F(CompareCommandTest, TsvListsEveryRowWithItsChangeRange) {
             "3\t2\t-1\tleft-only\t-1\t0\t-1\t0\n");
 }
 
+// Bytes of a UTF-8 file that do not decode are listed as marks that name them, and only the same
+// byte matches them.
+TEST_F(CompareCommandTest, BytesThatDoNotDecodeAreListedAsTheirMarks) {
+  const QString left = Write("l.txt", "caf\xC3\xA9\ncaf\xE9\n\xC3\xA9t\xC3\xA9 x\xFF\n");
+  const QString right = Write("r.txt", "caf\xC3\xA9\ncaf\xC3\xA9\n\xC3\xA9t\xC3\xA9 x\xFF\n");
+  const TRun run = Run({"--compare", left, right});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString();
+  const QStringList lines = run.Out.split(u'\n');
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[1].simplified(), u"2 caf\\xE9 | café"_qs);
+  EXPECT_EQ(lines[2].simplified(), u"3 été x\\xFF été x\\xFF"_qs);
+}
+
 TEST_F(CompareCommandTest, TheTextListingEndsWithTheStatisticsLine) {
   const QString left = Write("l.txt", "a\nb\n");
   const QString right = Write("r.txt", "a\nc\n");
@@ -198,7 +211,7 @@ TEST_F(CompareCommandTest, TheListingShowsTheDecodedCharacters) {
 
 TEST_F(CompareCommandTest, TroubleExitsWithTwoAndAClearMessage) {
   const QString good = Write("good.txt", "x\n");
-  const QString bad = Write("bad.txt", QByteArray("\xEF\xBB\xBF\xC0\xAF", 5));
+  const QString bad = Write("bad.txt", QByteArray("\xFF\xFE\x3D\xD8", 4));  // UTF-16 with half a character
   const QString utf16 = Write("utf16.txt", QByteArray("\xFF\xFE" "y\0\n\0", 6));
   const struct {
     QStringList Arguments;
@@ -239,6 +252,8 @@ TEST_F(CompareCommandTest, HelpDescribesTheCommandAndEveryTsvColumn) {
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(run.Out.contains(QLatin1String("--ignore-blank-lines")));
   EXPECT_TRUE(run.Out.contains(QLatin1String("--compare-contents")));
+  EXPECT_TRUE(run.Out.contains(QLatin1String("--exclude PATTERN")));
+  EXPECT_TRUE(run.Out.contains(QLatin1String("--only-differences")));
   EXPECT_TRUE(run.Out.contains(QLatin1String("Exit status")));
   const QString file = Write("f.txt", "x\n");
   const QString folder = QFileInfo(Write("d/f.txt", "x\n")).path();
@@ -356,6 +371,29 @@ TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {
   // The newer column depends on the times the files were written.
   EXPECT_TRUE(contents.Out.startsWith("row\tleft\tright\tkind\tnewer\n1\tsame.txt\tsame.txt\tdifferent\t"))
       << contents.Out.toStdString();
+}
+
+// Excluded entries are no rows at all; showing only differences leaves out the equal rows, but
+// the others keep their numbers and the statistics line counts every row.
+TEST_F(CompareCommandTest, ExcludePatternsAndOnlyDifferences) {
+  for (const char* root : {"left", "right"}) Write(qPrintable(QStringLiteral("%1/a-same.txt").arg(root)), "1");
+  Write("left/b-only.txt", "x");
+  Write("left/c.o", "o");
+  Write("right/build/out.bin", "b");
+  const QString left = FDir.filePath("left");
+  const QString right = FDir.filePath("right");
+  const TRun tsv = Run({"--compare", left, right, "--exclude", "*.o", "--exclude=build/", "--only-differences",
+                        "--format", "tsv"});
+  EXPECT_EQ(tsv.ExitCode, 1) << tsv.Err.toStdString();
+  EXPECT_EQ(tsv.Out, "row\tleft\tright\tkind\tnewer\n2\tb-only.txt\t\tleft-only\t\n");
+  const TRun listing = Run({"--compare", left, right, "--exclude", "*.o", "--exclude", "build", "--only-differences"});
+  EXPECT_EQ(listing.Out.count(QLatin1Char('\n')), 2) << listing.Out.toStdString();
+  EXPECT_TRUE(listing.Out.startsWith(QStringLiteral("      2  b-only.txt"))) << listing.Out.toStdString();
+  EXPECT_TRUE(listing.Out.endsWith(QStringLiteral("Compared 2 files (left folder, including subfolders) vs 1 files "
+                                                  "(right folder, including subfolders). Different: 0, only left: 1, "
+                                                  "only right: 0.\n")))
+      << listing.Out.toStdString();
+  EXPECT_EQ(Run({"--compare", left, right, "--exclude", "*.o", "--exclude", "b-only.txt", "--exclude", "build"}).ExitCode, 0);
 }
 
 // Folder differences that a listing can hide: each pair of trees differs (exit 1, the row named in

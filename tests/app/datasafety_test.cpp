@@ -1,9 +1,10 @@
-// Nothing the user did is lost through the window: closing asks while changes are unsaved, and
-// the cell editor never writes into another line nor costs an undo step.
+// Nothing the user did is lost through the window: closing offers to save changes that are
+// unsaved, and the cell editor never writes into another line nor costs an undo step.
 
 #include "support/windowfixture.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 #include <functional>
@@ -29,14 +30,14 @@ protected:
     QTest::keyClicks(&Editor(), text);
   }
   void ExpectCloseQuestion() {
-    EXPECT_EQ(Ui.Confirmations, QStringList({"Exit without saving?\r\nCurrent changes will be lost."}));
+    EXPECT_EQ(Ui.SaveQuestions, QStringList({"Exit without saving?\r\nCurrent changes will be lost."}));
   }
 };
 
 TEST_F(DataSafetyTest, ClosingWithoutUnsavedChangesAsksNothing) {
   CompareTexts("a\n", "b\n");
   EXPECT_TRUE(Window->close());
-  EXPECT_TRUE(Ui.Confirmations.isEmpty());
+  EXPECT_TRUE(Ui.SaveQuestions.isEmpty());
   EXPECT_FALSE(Window->isVisible());
 }
 
@@ -45,7 +46,7 @@ TEST_F(DataSafetyTest, CancelKeepsTheWindowAndTheChanges) {
   Select(2, 1);
   Run(&TfrmMain::btnLeftToRightClick);
   WaitForRows();
-  Ui.ConfirmAnswers.enqueue(false);
+  Ui.SaveChoices.enqueue(scCancel);
   EXPECT_FALSE(Window->close());
   ExpectCloseQuestion();
   EXPECT_TRUE(Window->isVisible());
@@ -54,23 +55,55 @@ TEST_F(DataSafetyTest, CancelKeepsTheWindowAndTheChanges) {
   EXPECT_TRUE(Workspace().UnsavedChanges());
 }
 
-TEST_F(DataSafetyTest, YesClosesAndTheSettingsAreWritten) {
+TEST_F(DataSafetyTest, DiscardClosesAndTheSettingsAreWritten) {
   CompareTexts("a\n", "b\n");
   MakeUnsavedChange();
   const QString settings = Window->SettingsFileInUse();
   QFile::remove(settings);
-  Ui.ConfirmAnswers.enqueue(true);
+  Ui.SaveChoices.enqueue(scDiscard);
   Find<QAction>("mmExit")->trigger();
   ExpectCloseQuestion();
   EXPECT_FALSE(Window->isVisible());
   Window.reset();
   EXPECT_TRUE(QFile::exists(settings));
+  EXPECT_EQ(Read(Path(QStringLiteral("left.txt"))), QByteArray("a\n"));
+}
+
+// Save writes every side with unsaved changes, typing in the editor included, as Ctrl+S does.
+TEST_F(DataSafetyTest, SaveWritesEverySideAndCloses) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Select(2, 1);
+  Run(&TfrmMain::btnLeftToRightClick);
+  WaitForRows();
+  Type(1, 1, QStringLiteral("typed"));
+  Ui.Clear();
+  Ui.SaveChoices.enqueue(scSave);
+  EXPECT_TRUE(Window->close());
+  ExpectCloseQuestion();
+  EXPECT_EQ(Read(Path(QStringLiteral("left.txt"))), QByteArray("typed\nb\n"));
+  EXPECT_EQ(Read(Path(QStringLiteral("right.txt"))), QByteArray("a\nb\n"));
+  EXPECT_TRUE(Ui.Messages.isEmpty()) << Ui.MessageTexts().join(" | ").toStdString();
+}
+
+// A save that fails leaves the window open, with its changes: nothing is lost.
+TEST_F(DataSafetyTest, SaveThatFailsKeepsTheWindowOpen) {
+  CompareTexts("a\n", "b\n");
+  MakeUnsavedChange();
+  const QString left = Path(QStringLiteral("left.txt"));
+  ASSERT_TRUE(QFile::remove(left) && QDir().mkdir(left));  // nothing can write it now
+  Ui.Clear();
+  Ui.SaveChoices.enqueue(scSave);
+  EXPECT_FALSE(Window->close());
+  EXPECT_TRUE(Window->isVisible());
+  EXPECT_TRUE(Workspace().UnsavedChanges());
+  ASSERT_EQ(Ui.Messages.size(), 1);
+  EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QStringLiteral("Cannot write the file"))) << Ui.Messages[0].Text.toStdString();
 }
 
 TEST_F(DataSafetyTest, TypingStillOpenInTheEditorCountsAsUnsaved) {
   CompareTexts("a\n", "b\n");
   Type(1, 1, QStringLiteral("typed"));
-  Ui.ConfirmAnswers.enqueue(false);
+  Ui.SaveChoices.enqueue(scCancel);
   EXPECT_FALSE(Window->close());
   ExpectCloseQuestion();
   EXPECT_TRUE(Editor().isVisible()) << "Cancel leaves the typing where it was";
@@ -80,9 +113,77 @@ TEST_F(DataSafetyTest, TypingStillOpenInTheEditorCountsAsUnsaved) {
 TEST_F(DataSafetyTest, ATerminationSignalClosesWithoutAsking) {
   CompareTexts("a\n", "b\n");
   MakeUnsavedChange();
-  Window->CloseWithoutAsking();
-  EXPECT_TRUE(Ui.Confirmations.isEmpty());
+  Window->EndWithoutAsking();
+  EXPECT_TRUE(Ui.SaveQuestions.isEmpty());
   EXPECT_FALSE(Window->isVisible());
+}
+
+// While a side holds unsaved changes, its text is kept in a recovery file of the user's data
+// folder; the next start offers it.
+class RecoveryTest : public DataSafetyTest {
+protected:
+  void SetUp() override {
+    QDir(RecoveryFolder()).removeRecursively();
+    DataSafetyTest::SetUp();
+  }
+  static QString RecoveryFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery");
+  }
+  QStringList RecoveryFiles() const { return QDir(RecoveryFolder()).entryList({QStringLiteral("*.rec")}, QDir::Files); }
+  // A CR LF file whose second line is typed over, then the program ends without a question.
+  void EndWithAnEdit() {
+    FLeft = Write(QStringLiteral("left.txt"), "one\r\ntwo\r\n");
+    Compare(FLeft, Write(QStringLiteral("right.txt"), "one\r\n"));
+    Type(2, 1, QStringLiteral("zwei"));
+    QTest::keyClick(&Editor(), Qt::Key_Return);
+    WaitForRows();
+    Window->EndWithoutAsking();
+    MakeWindow();
+    Ui.Clear();
+  }
+  QString FLeft;
+};
+
+TEST_F(RecoveryTest, ChangesReachTheFileWithinSecondsAndGoWithTheSave) {
+  CompareTexts("a\n", "b\n");
+  MakeUnsavedChange();
+  EXPECT_TRUE(RecoveryFiles().isEmpty()) << "written in the background, a little later";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return RecoveryFiles().size() == 1; }, 2 * TRecoveryKeeper::DelayMs + 1000));
+  EXPECT_EQ(QFileInfo(QDir(RecoveryFolder()).absolutePath()).permissions() & 0x0077, QFileDevice::Permissions());
+  Window->RunCommand([this] { Window->mmSaveClick(); });
+  EXPECT_TRUE(QTest::qWaitFor([this] { return RecoveryFiles().isEmpty(); }, 5000)) << "removed once saved";
+}
+
+TEST_F(RecoveryTest, TheNextStartRestoresTheChangesAsUnsaved) {
+  EndWithAnEdit();
+  ASSERT_EQ(RecoveryFiles().size(), 1);
+  Ui.RestoreChoices.enqueue(rcRestore);
+  bool restored = false;
+  Window->RunCommand([&] { restored = Window->OfferRecovery(); });
+  EXPECT_TRUE(restored);
+  EXPECT_EQ(Ui.RestoreQuestions, QStringList({"Unsaved changes from an earlier run were kept:\r\n" +
+                                              QDir::toNativeSeparators(FLeft) + "\r\nRestore them?"}));
+  EXPECT_EQ(Workspace().LeftLines(), QStringList({"one", "zwei"}));
+  EXPECT_TRUE(Workspace().SideHasUnsavedChanges(sdLeft));
+  EXPECT_FALSE(Workspace().SideHasUnsavedChanges(sdRight));
+  EXPECT_EQ(Window->windowTitle(), QStringLiteral("Varnoque 2.0 - *left.txt : right.txt"));
+  EXPECT_EQ(Read(FLeft), QByteArray("one\r\ntwo\r\n")) << "nothing is written before the user saves";
+  // This run keeps the changes now, in a file of its own.
+  EXPECT_EQ(RecoveryFiles(), QStringList({QFileInfo(Window->Recovery().FilePath()).fileName()}));
+  Window->RunCommand([this] { Window->mmSaveClick(); });
+  EXPECT_EQ(Read(FLeft), QByteArray("one\r\nzwei\r\n"));
+}
+
+TEST_F(RecoveryTest, DiscardRemovesTheChangesAndCancelKeepsThemForLater) {
+  EndWithAnEdit();
+  Ui.RestoreChoices.enqueue(rcCancel);
+  EXPECT_FALSE(Window->OfferRecovery());
+  EXPECT_EQ(RecoveryFiles().size(), 1);
+  Ui.RestoreChoices.enqueue(rcDiscard);
+  EXPECT_FALSE(Window->OfferRecovery());
+  EXPECT_TRUE(RecoveryFiles().isEmpty());
+  EXPECT_EQ(Ui.RestoreQuestions.size(), 2);
+  EXPECT_TRUE(Workspace().LeftLines().isEmpty());
 }
 
 TEST_F(DataSafetyTest, SavingOneSideStillAsksForTheOther) {
@@ -96,7 +197,7 @@ TEST_F(DataSafetyTest, SavingOneSideStillAsksForTheOther) {
   Ui.SaveAnswers.enqueue(Path(QStringLiteral("saved-left.txt")));
   Run(&TfrmMain::btnSaveLeftClick);
   EXPECT_TRUE(Workspace().UnsavedChanges());
-  Ui.ConfirmAnswers.enqueue(false);
+  Ui.SaveChoices.enqueue(scCancel);
   EXPECT_FALSE(Window->close());
   ExpectCloseQuestion();
   Ui.Clear();
@@ -104,7 +205,7 @@ TEST_F(DataSafetyTest, SavingOneSideStillAsksForTheOther) {
   Run(&TfrmMain::btnSaveRightClick);
   EXPECT_FALSE(Workspace().UnsavedChanges());
   EXPECT_TRUE(Window->close());
-  EXPECT_TRUE(Ui.Confirmations.isEmpty());
+  EXPECT_TRUE(Ui.SaveQuestions.isEmpty());
 }
 
 TEST_F(DataSafetyTest, AnEditSavedKeepsTheFilesLineBreaks) {
@@ -191,13 +292,12 @@ TEST_F(DataSafetyTest, TheEditorFollowsItsCellWhenTheRowsScroll) {
 }
 
 TEST_F(DataSafetyTest, UndoWithTheEditorOpenDropsTheTypingAndUndoesTheLastChange) {
-  CompareTexts("a\nb\n", "a\nc\n");
-  Select(2, 1);
-  Run(&TfrmMain::btnLeftToRightClick);
-  WaitForRows();
-  Select(1, 1);
-  Run(&TfrmMain::btnLeftToRightClick);  // an equal row: one more snapshot, nothing changes
-  WaitForRows();
+  CompareTexts("a\nb\nx\nd\n", "a\nc\nx\ne\n");
+  for (int row : {2, 4}) {
+    Select(row, 1);
+    Run(&TfrmMain::btnLeftToRightClick);
+    WaitForRows();
+  }
   ASSERT_EQ(Workspace().UndoCount(), 2);
   for (auto undo : {&TfrmMain::btnUndoClick, &TfrmMain::ActionUndoExecute}) {
     Type(1, 2, QStringLiteral("typed"));
@@ -206,8 +306,8 @@ TEST_F(DataSafetyTest, UndoWithTheEditorOpenDropsTheTypingAndUndoesTheLastChange
     WaitForRows();
   }
   EXPECT_EQ(Workspace().UndoCount(), 0);
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"a", "b"}));
-  EXPECT_EQ(Workspace().RightLines(), QStringList({"a", "c"}));
+  EXPECT_EQ(Workspace().LeftLines(), QStringList({"a", "b", "x", "d"}));
+  EXPECT_EQ(Workspace().RightLines(), QStringList({"a", "c", "x", "e"}));
   EXPECT_EQ(Ui.Beeps, 0);
 }
 

@@ -129,13 +129,13 @@ TEST_F(FolderPairTest, UnsavedChangesAreGuardedBothWays) {
   PressOnGrid(Qt::Key_Return);
   MakeUnsavedChange();
   Ui.Clear();
-  Ui.ConfirmAnswers.enqueue(false);
+  Ui.SaveChoices.enqueue(scCancel);
   Run(&TfrmMain::mmBackToFoldersClick);
-  EXPECT_EQ(Ui.Confirmations, QStringList({"Compare the specified folders?" + kCrLf + "Current changes will be lost."}));
+  EXPECT_EQ(Ui.SaveQuestions, QStringList({"Compare the specified folders?" + kCrLf + "Current changes will be lost."}));
   EXPECT_FALSE(Workspace().FolderMode());
   EXPECT_TRUE(Workspace().UnsavedChanges());
 
-  Ui.ConfirmAnswers.enqueue(true);
+  Ui.SaveChoices.enqueue(scDiscard);
   Run(&TfrmMain::mmBackToFoldersClick);
   ASSERT_TRUE(Workspace().FolderMode());
   EXPECT_FALSE(Workspace().UnsavedChanges());
@@ -144,15 +144,15 @@ TEST_F(FolderPairTest, UnsavedChangesAreGuardedBothWays) {
   // Cancel leaves the folders and their paths.
   Compare(Write(QStringLiteral("x.txt"), "x\n"), Write(QStringLiteral("y.txt"), "y\n"));
   MakeUnsavedChange();
-  Ui.ConfirmAnswers.enqueue(true);
+  Ui.SaveChoices.enqueue(scDiscard);
   Compare(L, R);  // the Compare button's folder comparison keeps the changes
   ASSERT_TRUE(Workspace().FolderMode());
   ASSERT_TRUE(Workspace().UnsavedChanges());
   Ui.Clear();
-  Ui.ConfirmAnswers.enqueue(false);
+  Ui.SaveChoices.enqueue(scCancel);
   Grid().SetRow(2);
   PressOnGrid(Qt::Key_Return);
-  EXPECT_EQ(Ui.Confirmations,
+  EXPECT_EQ(Ui.SaveQuestions,
             QStringList({"Load and compare the specified files?" + kCrLf + "Current changes will be lost."}));
   EXPECT_TRUE(Workspace().FolderMode());
   EXPECT_EQ(BoxTexts(), QStringList({L, R}));

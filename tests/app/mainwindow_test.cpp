@@ -196,16 +196,30 @@ TEST_F(MainWindowTest, UnsavedChangesAskBeforeTheyAreLost) {
   CompareTexts("a\n", "b\n");
   MakeUnsavedChange();
   Ui.Clear();
-  Ui.ConfirmAnswers.enqueue(false);
+  Ui.SaveChoices.enqueue(scCancel);
   Compare(Write(QStringLiteral("c.txt"), "c\n"), Write(QStringLiteral("d.txt"), "c\n"));
-  EXPECT_EQ(Ui.Confirmations, QStringList({"Load and compare the specified files?\r\nCurrent changes will be lost."}));
+  EXPECT_EQ(Ui.SaveQuestions, QStringList({"Load and compare the specified files?\r\nCurrent changes will be lost."}));
   EXPECT_TRUE(Ui.Messages.isEmpty());
   EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a"}));
 
-  Ui.ConfirmAnswers.enqueue(true);
+  Ui.SaveChoices.enqueue(scDiscard);
   Compare(Path(QStringLiteral("c.txt")), Path(QStringLiteral("d.txt")));
   EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"c"}));
   EXPECT_FALSE(Window->Workspace().UnsavedChanges());
+}
+
+// Save writes the changed side as Ctrl+S does, then the new comparison goes on.
+TEST_F(MainWindowTest, SaveBeforeANewComparisonWritesTheChangesFirst) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Window->Workspace().CommitLineEdit(sdLeft, 0, QStringLiteral("A"), {});
+  WaitForRows();
+  Ui.Clear();
+  Ui.SaveChoices.enqueue(scSave);
+  Compare(Write(QStringLiteral("c.txt"), "c\n"), Write(QStringLiteral("d.txt"), "c\n"));
+  EXPECT_EQ(Ui.SaveQuestions.size(), 1);
+  EXPECT_EQ(Read(Path(QStringLiteral("left.txt"))), QByteArray("A\nb\n"));
+  EXPECT_EQ(Read(Path(QStringLiteral("right.txt"))), QByteArray("a\nc\n"));
+  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"c"}));
 }
 
 TEST_F(MainWindowTest, UndoBeforeAnyComparisonBeepsAndAsksNothingLater) {
@@ -293,7 +307,7 @@ TEST_F(MainWindowTest, SavingIsRefusedInFolderModeAndCancellingChangesNothing) {
   EXPECT_TRUE(Window->Workspace().UnsavedChanges());
   Write(QStringLiteral("l/x"), "1");
   Write(QStringLiteral("r/x"), "1");
-  Ui.ConfirmAnswers.enqueue(true);
+  Ui.SaveChoices.enqueue(scDiscard);
   Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));
   Ui.Clear();
   Window->RunCommand([this] { Window->btnSaveLeftClick(); });
@@ -303,7 +317,7 @@ TEST_F(MainWindowTest, SavingIsRefusedInFolderModeAndCancellingChangesNothing) {
 TEST_F(MainWindowTest, AFileThatCannotBeDecodedIsReportedAndLeavesNoRows) {
   CompareTexts("a\n", "b\n");
   Ui.Clear();
-  Compare(Write(QStringLiteral("bad.txt"), "\xEF\xBB\xBF\xC0\xAF"), Write(QStringLiteral("ok.txt"), "x"));
+  Compare(Write(QStringLiteral("bad.txt"), QByteArray("\xFF\xFE\x3D\xD8", 4)), Write(QStringLiteral("ok.txt"), "x"));
   ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_EQ(Ui.Messages[0].Kind, mkError);
   EXPECT_TRUE(Ui.Messages[0].Text.contains(QLatin1String("bad.txt")));

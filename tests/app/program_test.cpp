@@ -1,8 +1,12 @@
 // The program as a user starts it: the window comes up, and a termination signal closes it the
-// way the close box does, so the settings are written. Without its window beside it, the program
-// says so instead of failing silently.
+// way the close box does, so the settings are written, and keeps unsaved changes for the next
+// start. Without its window beside it, the program says so instead of failing silently.
 
+#include "workspace/recovery.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +16,89 @@
 #include <csignal>
 
 namespace {
+
+// The window, started in the folder with its own settings and data folders.
+void StartWindow(QProcess& program, const QTemporaryDir& folder, const QStringList& arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("APPDATA"), folder.filePath(QStringLiteral("appdata")));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("VARNOQUE_UPDATE_URL"), QStringLiteral("http://127.0.0.1:9"));
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(folder.path());
+  program.start(QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"), arguments);
+  ASSERT_TRUE(program.waitForStarted());
+}
+
+// Sends SIGTERM; the milliseconds until the program has ended.
+qint64 Terminate(QProcess& program) {
+  QElapsedTimer clock;
+  clock.start();
+  ::kill(pid_t(program.processId()), SIGTERM);
+  EXPECT_TRUE(program.waitForFinished(10000));
+  return clock.elapsed();
+}
+
+// Runs with the program's name and the folder's data folder, as the window does there.
+template <class Action>
+void AsTheProgram(const QTemporaryDir& folder, Action action) {
+  const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+  const QString name = QCoreApplication::applicationName();
+  qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
+  QCoreApplication::setApplicationName(QStringLiteral("Varnoque"));
+  action();
+  QCoreApplication::setApplicationName(name);
+  qputenv("XDG_DATA_HOME", dataHome);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// A comparison's summary box is open (nobody closes it): a termination signal ends the program
+// all the same, within 2 s.
+TEST(ProgramEndTest, ATerminationSignalEndsTheProgramWhileABoxIsOpen) {
+  QTemporaryDir folder;
+  WriteFile(folder.filePath(QStringLiteral("left.txt")), "a\n");
+  WriteFile(folder.filePath(QStringLiteral("right.txt")), "b\n");
+  QProcess program;
+  StartWindow(program, folder, {QStringLiteral("left.txt"), QStringLiteral("right.txt")});
+  QThread::msleep(1500);
+  ASSERT_EQ(program.state(), QProcess::Running);
+  EXPECT_LT(Terminate(program), 2000);
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
+// Unsaved changes that an earlier run kept are offered at the start; a termination signal while
+// that question is open ends the program within 2 s, and the changes stay for the next start.
+TEST(ProgramEndTest, KeptChangesOutliveATerminationSignalWhileTheyAreOffered) {
+  QTemporaryDir folder;
+  const QString left = folder.filePath(QStringLiteral("left.txt"));
+  WriteFile(left, "one\r\ntwo\n");
+  WriteFile(folder.filePath(QStringLiteral("right.txt")), "one\n");
+  AsTheProgram(folder, [&] {
+    TWorkspace workspace;
+    TRecoveryKeeper keeper(workspace);
+    workspace.CompareTextFiles(left, folder.filePath(QStringLiteral("right.txt")));
+    workspace.CommitLineEdit(sdLeft, 1, QStringLiteral("zwei"), {});
+    keeper.WriteNow();
+  });
+  QProcess program;
+  StartWindow(program, folder, {});
+  QThread::msleep(1500);
+  ASSERT_EQ(program.state(), QProcess::Running);
+  EXPECT_LT(Terminate(program), 2000);
+  EXPECT_EQ(program.exitCode(), 0);
+  AsTheProgram(folder, [] {
+    const QList<TRecoveryFile> kept = OrphanedRecoveryFiles();
+    ASSERT_EQ(kept.size(), 1) << "an unanswered offer keeps the file";
+    EXPECT_TRUE(kept[0].Sides[sdLeft].Unsaved);
+    EXPECT_EQ(kept[0].Sides[sdLeft].Text.Lines(), QStringList({"one", "zwei"}));
+  });
+}
 
 class ProgramTest : public ::testing::TestWithParam<int> {};
 
@@ -39,7 +126,7 @@ TEST_P(ProgramTest, ATerminationSignalClosesTheWindowAndKeepsTheSettings) {
   EXPECT_TRUE(QFile::exists(settings));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest, ::testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 TEST(ProgramWithoutWindowTest, NamesTheMissingWindowAndFails) {
   QTemporaryDir folder;

@@ -151,6 +151,36 @@ TEST_F(SaveInPlaceTest, AFileThatCannotBeWrittenKeepsItsSideUnsaved) {
   EXPECT_TRUE(Caption().contains(QStringLiteral("*left.py")));
 }
 
+// The path typed is the file meant: " a.txt" beside "a.txt" is " a.txt".
+TEST_F(SaveInPlaceTest, APathWithBlanksThatExistsIsTheFileSaved) {
+  FLeftPath = Write(QStringLiteral(" a.txt"), "one\ntwo\n");
+  const QString trimmed = Write(QStringLiteral("a.txt"), "other\n");
+  FRightPath = Write(QStringLiteral("right.py"), kRight);
+  Compare(FLeftPath, FRightPath);
+  Edit(2, 1, QStringLiteral("zwei"));
+  PressCtrlS();
+  EXPECT_EQ(Read(FLeftPath), QByteArray("one\nzwei\n"));
+  EXPECT_EQ(Read(trimmed), QByteArray("other\n"));
+}
+
+// A line with a byte that did not decode, opened in the editor and closed unchanged, or edited
+// elsewhere, keeps the byte.
+TEST_F(SaveInPlaceTest, AByteThatDidNotDecodeSurvivesTheEditor) {
+  FLeftPath = Write(QStringLiteral("left.txt"), "caf\xC3\xA9 \xE9t\xC3\xA9\n");
+  FRightPath = Write(QStringLiteral("right.txt"), "x\n");
+  Compare(FLeftPath, FRightPath);
+  Grid().SetRow(1);
+  Grid().SetCol(1);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  ASSERT_TRUE(Editor().isVisible());
+  QTest::keyClick(&Editor(), Qt::Key_End);
+  QTest::keyClicks(&Editor(), QStringLiteral("!"));
+  QTest::keyClick(&Editor(), Qt::Key_Return);
+  WaitForRows();
+  PressCtrlS();
+  EXPECT_EQ(Read(FLeftPath), QByteArray("caf\xC3\xA9 \xE9t\xC3\xA9!\n"));
+}
+
 TEST_F(SaveInPlaceTest, CharactersTheAnsiSideCannotHoldAskFirst) {
   CompareFiles();
   Edit(2, 2, QStringLiteral("\u20AC\u4E2D"));  // the euro fits Windows-1252, the ideograph does not
@@ -199,7 +229,14 @@ TEST_F(SaveInPlaceTest, ADocumentsTextIsSavedUnderANewName) {
   EXPECT_EQ(Read(text), QByteArray("\xEF\xBB\xBFone\nzwei\n"));
   EXPECT_FALSE(Workspace().UnsavedChanges());
   EXPECT_EQ(Window->StatusText(), QStringLiteral("Saved: ") + QDir::toNativeSeparators(text));
-  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - report.pdf : other.pdf"));
+  // The text file is that side's file from now on.
+  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - report.pdf.txt : other.pdf"));
+  EXPECT_EQ(Find<QComboBox>("cmbLeft")->currentText(), QDir::toNativeSeparators(text));
+  Edit(1, 1, QStringLiteral("eins"));
+  Ui.SaveRequests.clear();
+  PressCtrlS();
+  EXPECT_TRUE(Ui.SaveRequests.isEmpty()) << "Ctrl+S writes the text file";
+  EXPECT_EQ(Read(text), QByteArray("\xEF\xBB\xBF" "eins\nzwei\n"));
 }
 
 TEST_F(SaveInPlaceTest, TheCaptionFollowsTheComparisonAndTheUnsavedSides) {
@@ -212,23 +249,26 @@ TEST_F(SaveInPlaceTest, TheCaptionFollowsTheComparisonAndTheUnsavedSides) {
   EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - *left.py : *right.py"));
   Ui.SaveAnswers.enqueue(Path(QStringLiteral("elsewhere.py")));
   Window->RunCommand([this] { Window->btnSaveRightClick(); });
-  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - *left.py : right.py")) << "Save As keeps the loaded names";
+  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - *left.py : elsewhere.py")) << "Save As names the new file";
   PressCtrlS();
-  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - left.py : right.py"));
+  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - left.py : elsewhere.py"));
+  EXPECT_EQ(Read(FRightPath), kRight) << "the loaded file was left alone";
   // Undo takes back the right side's edit: that side no longer holds what its file holds.
   QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
   WaitForRows();
-  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - left.py : *right.py"));
+  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - left.py : *elsewhere.py"));
+  PressCtrlS();
+  EXPECT_EQ(Read(Path(QStringLiteral("elsewhere.py"))), kRight);
 
   Write(QStringLiteral("old/a.txt"), "x");
   Write(QStringLiteral("new/a.txt"), "y");
-  Ui.ConfirmAnswers.enqueue(true);
+  Ui.SaveChoices.enqueue(scDiscard);
   Window->SetPaths(Path(QStringLiteral("old")), Path(QStringLiteral("new/")));
   Window->RunCommand([this] { Window->miAsFolders1Click(); });
   EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - old : new"));
   // A text comparison that cannot load leaves the program's title alone.
   Compare(FLeftPath, Path(QStringLiteral("new")));
-  Window->SetPaths(FLeftPath, Write(QStringLiteral("bad.txt"), "\xEF\xBB\xBF\xFF"));
+  Window->SetPaths(FLeftPath, Write(QStringLiteral("bad.txt"), QByteArray("\xFF\xFE\x3D\xD8", 4)));
   Window->RunCommand([this] { Window->miAsTextFiles1Click(); });
   EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0"));
 }

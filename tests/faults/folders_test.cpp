@@ -69,7 +69,7 @@ TEST_F(FolderFaultTest, ALinkCycleIsOneRowAndLinksCompareByTheirTargets) {
                                  "deep/er/file.txt|deep/er/file.txt|0"}));
   EXPECT_EQ(Window->StatusText(),
             QStringLiteral("Compared 4 files (left folder, including subfolders) vs 4 files (right folder, including "
-                           "subfolders). Different rows: 1."));
+                           "subfolders). Different: 1, only left: 0, only right: 0."));
 }
 
 // Bytes that are no UTF-8 give each name its own text: the same name pairs up, two names that
@@ -91,7 +91,7 @@ TEST_F(FolderFaultTest, NamesThatAreNotUtf8AreListedAndPairedByTheirBytes) {
   EXPECT_TRUE(rows.contains(QStringLiteral("over") + replacement + replacement + QStringLiteral("long.txt||1")));
   EXPECT_EQ(Window->StatusText(),
             QStringLiteral("Compared 3 files (left folder, including subfolders) vs 2 files (right folder, including "
-                           "subfolders). Different rows: 3."));
+                           "subfolders). Different: 0, only left: 2, only right: 1."));
 }
 
 // A few thousand files in nested folders with a link cycle inside: every file is one row, and so

@@ -1,5 +1,6 @@
 #include "extract/unreadablefile.h"
 #include "folders/folderlisting.h"
+#include "folders/twofolders.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -17,49 +18,7 @@
 #include <cstring>
 #include <ostream>
 
-// Failures print paths readably.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
-
-class FolderTreesTest : public ::testing::Test {
-protected:
-  QString Left() const { return FDir.filePath(QStringLiteral("left")); }
-  QString Right() const { return FDir.filePath(QStringLiteral("right")); }
-
-  void SetUp() override {
-    QDir(FDir.path()).mkpath(QStringLiteral("left"));
-    QDir(FDir.path()).mkpath(QStringLiteral("right"));
-  }
-
-  static void Write(const QString& root, const QString& relative, const QByteArray& content,
-                    const QDateTime& time = QDateTime()) {
-    const QString path = root + QLatin1Char('/') + relative;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.flush();
-    if (time.isValid()) file.setFileTime(time, QFileDevice::FileModificationTime);
-  }
-
-  // Row i as "left|right|kind", the newer side's path followed by " new".
-  static std::vector<std::string> Rows(const TFolderComparison& result) {
-    std::vector<std::string> rows;
-    for (qsizetype i = 0; i < result.Items.size(); ++i) {
-      const auto side = [&](bool present, TNewerSide mark) {
-        return present ? result.Paths[i] + (result.Newer[i] == mark ? QStringLiteral(" new") : QString()) : QString();
-      };
-      rows.push_back((side(result.Items[i].LeftIndex >= 0, nsLeft) + QLatin1Char('|') +
-                      side(result.Items[i].RightIndex >= 0, nsRight) + QLatin1Char('|') +
-                      QString::number(result.Items[i].Kind))
-                         .toStdString());
-    }
-    return rows;
-  }
-
-  QTemporaryDir FDir;
-};
 
 TEST_F(FolderTreesTest, PairsFilesByPathAndComparesTheirSizesOnly) {
   const QDateTime time = QDateTime::currentDateTime().addDays(-1);

@@ -24,6 +24,14 @@ public:
     Confirmations.append(text);
     return ConfirmAnswers.isEmpty() ? false : ConfirmAnswers.dequeue();
   }
+  TSaveChoice AskSaveChanges(const QString& text) override {
+    SaveQuestions.append(text);
+    return SaveChoices.isEmpty() ? scCancel : SaveChoices.dequeue();
+  }
+  TRestoreChoice AskRestore(const QString& text) override {
+    RestoreQuestions.append(text);
+    return RestoreChoices.isEmpty() ? rcCancel : RestoreChoices.dequeue();
+  }
   void Beep() override { ++Beeps; }
   void SetPointer(TPointer pointer) override { Pointers.append(pointer); }
   QString ChooseOpenFile(const QString& startFolder) override {
@@ -68,6 +76,8 @@ public:
   void Clear() {
     Messages.clear();
     Confirmations.clear();
+    SaveQuestions.clear();
+    RestoreQuestions.clear();
     Beeps = 0;
     Pointers.clear();
   }
@@ -75,6 +85,10 @@ public:
   QList<TRecordedMessage> Messages;
   QStringList Confirmations;
   QQueue<bool> ConfirmAnswers;
+  QStringList SaveQuestions;  // Save, Discard or Cancel
+  QQueue<TSaveChoice> SaveChoices;
+  QStringList RestoreQuestions;
+  QQueue<TRestoreChoice> RestoreChoices;
   int Beeps = 0;
   QList<TPointer> Pointers;
   QStringList OpenFolders;

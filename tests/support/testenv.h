@@ -5,8 +5,11 @@
 #include <QString>
 
 namespace testenv {
-// Points XDG_CONFIG_HOME (and HOME's config) at a fresh temporary folder and clears APPDATA.
+// Points XDG_CONFIG_HOME (and HOME's config) and XDG_DATA_HOME (recovery files, the trash) at
+// fresh temporary folders and clears APPDATA.
 void IsolateUserFolders();
 // The folder that XDG_CONFIG_HOME names for this process.
 QString ConfigHome();
+// The folder that XDG_DATA_HOME names for this process.
+QString DataHome();
 }  // namespace testenv

@@ -1,10 +1,10 @@
 #include "text/encoding.h"
 
-#include "common/varnoqueerror.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -71,24 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
         TEncodeCase{"Utf16Be", &TEncoding::BigEndianUnicode(), QStringLiteral(u"a😀"),
                     QByteArray("\0a\xD8\x3D\xDE\x00", 6), true},
         TEncodeCase{"Utf16LoneSurrogate", &TEncoding::BigEndianUnicode(), LoneHigh,
-                    QByteArray("\0?\0x", 4), false}),
+                    QByteArray("\0?\0x", 4), false},
+        // A kept byte (a UTF-8 byte that did not decode) is written as itself by the byte
+        // encodings; UTF-16 has no place for it.
+        TEncodeCase{"Utf8KeptByte", &TEncoding::UTF8(), QStringLiteral(u"caf\xDCE9"), "caf\xE9", true},
+        TEncodeCase{"AnsiKeptByte", &TEncoding::ANSI(), QStringLiteral(u"caf\xDCE9"), "caf\xE9", true},
+        TEncodeCase{"Utf16KeptByte", &TEncoding::Unicode(), QStringLiteral(u"\xDCE9"), QByteArray("?\0", 2), false},
+        // The low half of a pair is no kept byte, even in the kept bytes' range.
+        TEncodeCase{"Utf8PairWithALowHalfInTheKeptRange", &TEncoding::UTF8(), QStringLiteral(u"\U00010080"),
+                    "\xF0\x90\x82\x80", true}),
     [](const auto& info) { return std::string(info.param.Name); });
-
-// The message of the error a check or a decoding raises, or an empty text when none is raised.
-template <class Action>
-QString ErrorOf(Action action) {
-  try {
-    action();
-    return {};
-  } catch (const EVarnoqueError& error) {
-    return error.Message();
-  }
-}
 
 // Byte strings near the edges of well-formed UTF-8: every lead byte, continuation bytes of every
 // kind and places where a sequence is cut.
 QByteArray RandomUtf8Like(std::mt19937& rng) {
-  static const uchar kBytes[] = {'a', '\n', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0,
+  static const uchar kBytes[] = {'a', '\n', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBB, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0,
                                  0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xF8, 0xFE, 0xFF};
   QByteArray bytes;
   const int size = std::uniform_int_distribution<int>(0, 12)(rng);
@@ -96,14 +93,19 @@ QByteArray RandomUtf8Like(std::mt19937& rng) {
   return bytes;
 }
 
-TEST(Utf8CheckTest, RejectsExactlyWhatTheDecoderRejectsWithTheSameMessage) {
+// Every byte string decodes and is written back as itself: well-formed sequences as the strict
+// decoder reads them, each other byte as its kept-byte unit.
+TEST(Utf8KeptBytesTest, EveryByteStringComesBackAsItWas) {
   std::mt19937 rng(8);
-  const QString name = QStringLiteral("side.txt");
   for (int round = 0; round < 50000; ++round) {
     const QByteArray bytes = RandomUtf8Like(rng);
-    const QString checked = ErrorOf([&] { TUTF8Encoding::CheckValid(bytes, name); });
-    const QString decoded = ErrorOf([&] { TEncoding::UTF8().Decode(bytes, name); });
-    ASSERT_EQ(checked, decoded) << bytes.toHex(' ').toStdString();
+    const QString text = TEncoding::UTF8().Decode(bytes, QStringLiteral("side.txt"));
+    ASSERT_EQ(TEncoding::UTF8().Encode(text).toHex(' '), bytes.toHex(' '));
+    ASSERT_TRUE(TEncoding::UTF8().CanEncode(text)) << bytes.toHex(' ').toStdString();
+    QStringDecoder strict(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString decoded = strict.decode(bytes);
+    if (!strict.hasError()) ASSERT_EQ(text, decoded) << bytes.toHex(' ').toStdString();
+    else ASSERT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; }));
   }
 }
 

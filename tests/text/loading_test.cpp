@@ -1,9 +1,9 @@
 #include "text/textfile.h"
 
+#include "common/keptbytes.h"
 #include "common/varnoqueerror.h"
 #include "text/tempfolder.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -28,8 +28,6 @@ struct TRoundTripCase {
   const char* EncodingName;
   QStringList Lines;
   TLineBreakStyle LineBreaks;
-  // The lines written back unchanged; empty for "the file itself, byte for byte".
-  QByteArray Saved = {};
 };
 
 void PrintTo(const TRoundTripCase& c, std::ostream* os) { *os << c.Name; }
@@ -39,44 +37,44 @@ protected:
   TTempFolder FFolder;
 };
 
+// Every file comes back byte for byte, each line with its own line break.
 TEST_P(RoundTripTest, LoadsAndWritesBackInTheSameEncodingAndLineBreaks) {
   const TRoundTripCase& c = GetParam();
   const QString path = FFolder.Write(QStringLiteral("side.txt"), c.File);
-  QStringList lines{QStringLiteral("previous content")};
-  const TTextFormat loaded = LoadTextFile(path, lines);
+  TSideText text({QStringLiteral("previous content")}, TLineBreakStyle());
+  const TTextFormat loaded = LoadTextFile(path, text);
+  const QStringList& lines = text.Lines();
   EXPECT_EQ(loaded.Encoding.Encoding, c.Encoding);
   EXPECT_EQ(loaded.Encoding.HasBOM, c.HasBOM);
   EXPECT_EQ(loaded.Encoding.Name, QString::fromLatin1(c.EncodingName));
   EXPECT_EQ(loaded.LineBreaks.Break, c.LineBreaks.Break);
   EXPECT_EQ(loaded.LineBreaks.FinalBreak, c.LineBreaks.FinalBreak);
   EXPECT_EQ(loaded.LineBreaks.Mixed, c.LineBreaks.Mixed);
+  EXPECT_EQ(loaded.LineBreaks, text.Style());
   EXPECT_EQ(lines, c.Lines);
 
-  // Lines kept as views into their decoded text are the same lines, with the same style.
-  QStringList views;
+  // Lines kept as views into their decoded text are the same lines, with the same breaks.
+  TSideText views;
   QString storage;
   const TTextFormat viewed = LoadTextFile(path, views, &storage);
   EXPECT_EQ(viewed.Encoding.Name, loaded.Encoding.Name);
   EXPECT_EQ(viewed.LineBreaks, loaded.LineBreaks);
-  EXPECT_EQ(views, c.Lines);
+  EXPECT_TRUE(views == text);
 
   // Read as UTF-8 for the headless command: the same text, encoding and style.
   const TUtf8Text utf8 = LoadTextFileAsUtf8(path);
   EXPECT_EQ(utf8.Format.Encoding.Name, loaded.Encoding.Name);
   EXPECT_EQ(utf8.Format.Encoding.HasBOM, loaded.Encoding.HasBOM);
   EXPECT_EQ(utf8.Format.LineBreaks, loaded.LineBreaks);
-  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-  EXPECT_EQ(SplitLines(QString(decoder.decode(utf8.Text))), c.Lines);
-  EXPECT_FALSE(decoder.hasError());
+  EXPECT_EQ(SplitLines(keptbytes::DecodeUtf8(utf8.Text)), c.Lines);
 
   const TDetectedEncoding detected = DetectEncoding(path);
   EXPECT_EQ(detected.Encoding, loaded.Encoding.Encoding);
   EXPECT_EQ(detected.Name, loaded.Encoding.Name);
 
   const QString saved = FFolder.Path(QStringLiteral("saved.txt"));
-  WriteTextFile(saved, lines, WriterFor(loaded.Encoding), loaded.LineBreaks);
-  const QByteArray expected = c.Saved.isEmpty() ? c.File : c.Saved;
-  EXPECT_EQ(TTempFolder::Read(saved).toHex(' '), expected.toHex(' '));
+  WriteTextFile(saved, text, WriterFor(loaded.Encoding));
+  EXPECT_EQ(TTempFolder::Read(saved).toHex(' '), c.File.toHex(' '));
 }
 
 const TEncoding* const Ansi = &TEncoding::ANSI();
@@ -94,7 +92,6 @@ constexpr TLineBreakStyle MixedCrLf{lbCRLF, true, true};
 constexpr TLineBreakStyle MixedCrLfNoFinal{lbCRLF, false, true};
 constexpr TLineBreakStyle MixedCr{lbCR, true, true};
 
-// Every file whose line breaks are all of one style comes back byte for byte.
 INSTANTIATE_TEST_SUITE_P(
     Files, RoundTripTest,
     ::testing::Values(
@@ -132,16 +129,28 @@ INSTANTIATE_TEST_SUITE_P(
         TRoundTripCase{"Ansi", "caf\xE9 \x80\n", Ansi, false, "ANSI", {u"café €"_qs}, Lf},
         TRoundTripCase{"AnsiCrLf", "caf\xE9\r\n\x80\r\n", Ansi, false, "ANSI", {u"café"_qs, u"€"_qs}, CrLf},
         TRoundTripCase{"CutUtf8IsAnsi", "\xC3", Ansi, false, "ANSI", {u"Ã"_qs}, LfNoFinal},
-        // Mixed line breaks: the first one found is the style every line is written with.
-        TRoundTripCase{"MixedFirstLf", "a\n\rb\r\n", Ansi, false, "ANSI/ASCII", {"a", "", "b"}, MixedLf, "a\n\nb\n"},
-        TRoundTripCase{"MixedFirstCrLf", "a\r\nb\nc", Ansi, false, "ANSI/ASCII", {"a", "b", "c"}, MixedCrLfNoFinal,
-                       "a\r\nb\r\nc"},
+        // Mixed line breaks: the style names the first kind; every line keeps its own.
+        TRoundTripCase{"MixedFirstLf", "a\n\rb\r\n", Ansi, false, "ANSI/ASCII", {"a", "", "b"}, MixedLf},
+        TRoundTripCase{"MixedFirstCrLf", "a\r\nb\nc", Ansi, false, "ANSI/ASCII", {"a", "b", "c"}, MixedCrLfNoFinal},
         TRoundTripCase{"MixedCrLfThenALoneCr", "a\r\nb\rc\r\n", Ansi, false, "ANSI/ASCII", {"a", "b", "c"},
-                       MixedCrLf, "a\r\nb\r\nc\r\n"},
-        TRoundTripCase{"MixedFirstCr", "a\rb\nc\r\n", Ansi, false, "ANSI/ASCII", {"a", "b", "c"}, MixedCr,
-                       "a\rb\rc\r"},
+                       MixedCrLf},
+        TRoundTripCase{"MixedFirstCr", "a\rb\nc\r\n", Ansi, false, "ANSI/ASCII", {"a", "b", "c"}, MixedCr},
         TRoundTripCase{"Utf16LeMixed", Utf16(u"a\r\nb\n"_qs, QStringConverter::Utf16LE), Utf16Le, true,
-                       "UTF-16 LE with BOM", {"a", "b"}, MixedCrLf, Utf16(u"a\r\nb\r\n"_qs, QStringConverter::Utf16LE)}),
+                       "UTF-16 LE with BOM", {"a", "b"}, MixedCrLf},
+        // Bytes that do not decode in a UTF-8 file are kept, each as its kept-byte unit.
+        TRoundTripCase{"Utf8WithAStrayByte", "caf\xC3\xA9\ncaf\xE9\n", Utf8, false, "UTF-8",
+                       {u"café"_qs, u"caf\xDCE9"_qs}, Lf},
+        TRoundTripCase{"Utf8BomThenInvalidByte", "\xEF\xBB\xBFok\n\xFF", Utf8, true, "UTF-8 with BOM",
+                       {"ok", u"\xDCFF"_qs}, LfNoFinal},
+        TRoundTripCase{"Utf8BomThenOverlongAndCutSequence", "\xEF\xBB\xBF\xC0\x80\r\xE2\x82", Utf8, true,
+                       "UTF-8 with BOM", {u"\xDCC0\xDC80"_qs, u"\xDCE2\xDC82"_qs}, CrNoFinal},
+        TRoundTripCase{"Utf8EncodedSurrogateAndAboveLastCodePoint", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xED\xA0\x80\n\xF4\x90",
+                       Utf8, false, "UTF-8", {u"ééééé\xDCED\xDCA0\xDC80"_qs, u"\xDCF4\xDC90"_qs}, LfNoFinal},
+        // A character above U+FFFF is a surrogate pair, whose low half is no kept byte.
+        TRoundTripCase{"Utf8PairBesideAKeptByte", "\xF0\x90\x82\x80\x80", Utf8, false, "UTF-8",
+                       {u"\U00010080\xDC80"_qs}, LfNoFinal},
+        // More stray bytes than characters: a single-byte text, every byte its own character.
+        TRoundTripCase{"MostlyLatin1IsAnsi", "gro\xDF\x93 \xE4\xF6\n", Ansi, false, "ANSI", {u"groß“ äö"_qs}, Lf}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 class SplitLinesTest
@@ -180,14 +189,15 @@ TEST_P(DecodingFailureTest, RaisesErrorNamingFileAndLeavesLinesUnchanged) {
   const TBadFileCase& c = GetParam();
   const QString path = FFolder.Write(QStringLiteral("broken.txt"), c.File);
   const QString message = QStringLiteral("The file \"%1\" is not valid %2.").arg(path, QString::fromLatin1(c.Problem));
-  QStringList lines{QStringLiteral("kept")};
+  const TSideText kept({QStringLiteral("kept")}, TLineBreakStyle());
+  TSideText text = kept;
   try {
-    LoadTextFile(path, lines);
+    LoadTextFile(path, text);
     ADD_FAILURE() << "no error raised";
   } catch (const EVarnoqueError& error) {
     EXPECT_EQ(error.Message(), message);
   }
-  EXPECT_EQ(lines, QStringList{QStringLiteral("kept")});
+  EXPECT_TRUE(text == kept);
   try {
     LoadTextFileAsUtf8(path);
     ADD_FAILURE() << "no error raised when read as UTF-8";
@@ -196,18 +206,10 @@ TEST_P(DecodingFailureTest, RaisesErrorNamingFileAndLeavesLinesUnchanged) {
   }
 }
 
+// UTF-16 cannot keep a stray byte: a damaged file is refused.
 INSTANTIATE_TEST_SUITE_P(
     Files, DecodingFailureTest,
     ::testing::Values(
-        TBadFileCase{"BomThenInvalidByte", "\xEF\xBB\xBFok\n\xFF", "UTF-8 (line 2)"},
-        TBadFileCase{"BomThenLatin1", "\xEF\xBB\xBF" "caf\xE9", "UTF-8 (line 1)"},
-        TBadFileCase{"BomThenOverlong", "\xEF\xBB\xBF\xC0\x80", "UTF-8 (line 1)"},
-        TBadFileCase{"BomThenCutSequence", "\xEF\xBB\xBF" "a\r\nb\r\xE2\x82", "UTF-8 (line 3)"},
-        TBadFileCase{"BomThenLeadF5", "\xEF\xBB\xBF\xF5\x80\x80\x80", "UTF-8 (line 1)"},
-        // These pass the pattern test, so the file counts as UTF-8 without a mark.
-        TBadFileCase{"Overlong", "a\xC0\x80", "UTF-8 (line 1)"},
-        TBadFileCase{"EncodedSurrogate", "\xC3\xA9\n\n\xED\xA0\x80", "UTF-8 (line 3)"},
-        TBadFileCase{"AboveLastCodePoint", "\xF4\x90\x80\x80", "UTF-8 (line 1)"},
         TBadFileCase{"Utf16OddLength", QByteArray("\xFF\xFE" "a\0\n\0b", 7), "UTF-16 (line 2)"},
         TBadFileCase{"Utf16LoneHigh", QByteArray("\xFF\xFE\x3D\xD8" "a\0", 6), "UTF-16 (line 1)"},
         TBadFileCase{"Utf16HighAtEnd", QByteArray("\xFF\xFE" "a\0\n\0\x3D\xD8", 8), "UTF-16 (line 2)"},
@@ -217,14 +219,14 @@ INSTANTIATE_TEST_SUITE_P(
 class LoadFailureTest : public ::testing::Test {
 protected:
   void ExpectErrorNaming(const QString& path, const QString& start) {
-    QStringList lines{QStringLiteral("kept")};
+    TSideText text({QStringLiteral("kept")}, TLineBreakStyle());
     try {
-      LoadTextFile(path, lines);
+      LoadTextFile(path, text);
       ADD_FAILURE() << "no error raised for " << path.toStdString();
     } catch (const EVarnoqueError& error) {
       EXPECT_TRUE(error.Message().startsWith(start.arg(path))) << error.what();
     }
-    EXPECT_EQ(lines, QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(text.Lines(), QStringList{QStringLiteral("kept")});
     try {
       LoadTextFileAsUtf8(path);
       ADD_FAILURE() << "no error raised for " << path.toStdString() << " read as UTF-8";
@@ -294,7 +296,8 @@ TEST(DetectEncodingTest, PureAsciiAfterUtf8TestsWholeFile) {
   // The multi-byte sequence lies far beyond any sample size.
   const QByteArray late = QByteArray(100000, 'a') + "\xC3\xA9";
   EXPECT_EQ(DetectEncodingOfBytes(late).Name, QStringLiteral("UTF-8"));
-  EXPECT_EQ(DetectEncodingOfBytes(late + "\xE9").Name, QStringLiteral("ANSI"));
+  EXPECT_EQ(DetectEncodingOfBytes(late + "\xE9").Name, QStringLiteral("UTF-8")) << "one stray byte";
+  EXPECT_EQ(DetectEncodingOfBytes(late + "\xE9\xE9").Name, QStringLiteral("ANSI")) << "more stray bytes than characters";
   EXPECT_EQ(DetectEncodingOfBytes(QByteArray(100001, 'a')).Name, QStringLiteral("ANSI/ASCII"));
 }
 

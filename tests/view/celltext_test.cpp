@@ -226,6 +226,16 @@ TEST_F(CellPainting, AmpersandAndTabAreDrawnAsPlainCharacters) {
   EXPECT_TRUE(HasInk(ampersand, QRect(qCeil(2 + 2 * Advance), 2, qFloor(Advance), LineHeight)));  // "b" third
 }
 
+// A byte that did not decode is shown as the replacement character in a colour of its own; the
+// second half of a character above U+FFFF, though in the same range of code units, is no such byte.
+TEST_F(CellPainting, AByteThatDidNotDecodeIsMarkedInItsOwnColour) {
+  const QImage marked = Paint(QSize(200, 30), QStringLiteral(u"caf\xDCE9"), {});
+  EXPECT_FALSE(PixelsOf(marked, KeptByteColour).isEmpty());
+  EXPECT_GE(PixelsOf(marked, KeptByteColour).left(), qFloor(2 + 3 * Advance) - 1);
+  const QImage pair = Paint(QSize(200, 30), QStringLiteral(u"caf\U00010080"), {});
+  EXPECT_TRUE(PixelsOf(pair, KeptByteColour).isEmpty());
+}
+
 QString NumberedWords(int length) {
   QString text;
   for (int k = 0; text.size() < length; ++k) text += QStringLiteral("w%1 ").arg(k);

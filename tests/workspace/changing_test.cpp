@@ -54,21 +54,31 @@ TEST_F(ChangingTest, CopyToLeftOfABlockWithoutLeftLinesInsertsBehindTheLineAbove
   Run(&TfrmMain::btnRightToLeftClick);
   EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a", "y", "d"}));
   WaitForRows();
-  // Copying the other way finds no source line: nothing changes, but it still counts as a change.
-  Ui.ConfirmAnswers.enqueue(true);
+  // Copying the other way finds no source line: nothing changes, and a copy that cannot act beeps
+  // like every command that cannot, leaving no change behind.
+  Ui.SaveChoices.enqueue(scDiscard);
   CompareTexts("a\nd\n", "a\ny\nd\n");
+  Ui.Clear();
   Select(2);
   Run(&TfrmMain::btnLeftToRightClick);
   EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Window->Workspace().UndoCount(), 0);
+  EXPECT_FALSE(Window->Workspace().UnsavedChanges());
+  EXPECT_EQ(Ui.Beeps, 1);
+  EXPECT_TRUE(Ui.Messages.isEmpty());
+  // An equal row is no block: the copy writes no line, but is a change that can be undone.
+  Select(1);
+  Run(&TfrmMain::btnLeftToRightClick);
+  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "y", "d"}));
   EXPECT_EQ(Window->Workspace().UndoCount(), 1);
-  EXPECT_TRUE(Window->Workspace().UnsavedChanges());
-  WaitForRows();
+  EXPECT_TRUE(Window->Workspace().SideHasUnsavedChanges(sdRight));
+  EXPECT_EQ(Ui.Beeps, 1);
 }
 
 TEST_F(ChangingTest, FourCopiesThenFourUndosRestoreTheLastThreeStates) {
-  CompareTexts("1\n2\n3\n4\n", "a\nb\nc\nd\n");
+  CompareTexts("1\nx\n2\nx\n3\nx\n4\n", "a\nx\nb\nx\nc\nx\nd\n");
   QList<QStringList> before;
-  for (int row : {1, 2, 3, 4}) {
+  for (int row : {1, 3, 5, 7}) {
     before.append(Window->Workspace().RightLines());
     Select(row);
     Run(&TfrmMain::btnLeftToRightClick);
@@ -259,15 +269,14 @@ TEST_F(ChangingTest, OnlyTheNewestJobsRowsAreAppliedWhateverOrderTheyFinishIn) {
   Editor().selectAll();
   Editor().insertPlainText(QStringLiteral("a"));
   QTest::keyClick(&Editor(), Qt::Key_Return);  // job 1: right = a, y, z
-  // A whole-side copy needs no rows, so it runs while job 1 is pending: job 2, right = a, b.
-  Run(&TfrmMain::btnAllLeftDiffsToRightClick);
-  EXPECT_EQ(Window->Workspace().UndoCount(), 2);
+  // An undo needs no rows, so it runs while job 1 is pending: job 2, right = x, y, z.
+  Run(&TfrmMain::ActionUndoExecute);
+  EXPECT_EQ(Window->Workspace().UndoCount(), 0);
   WaitForRows();
-  EXPECT_EQ(GridTexts(2), QStringList({"a", "b"}));
+  EXPECT_EQ(GridTexts(2), QStringList({"x", "y", "z"}));
   firstJobGate->release();
   QTest::qWait(300);  // job 1 finishes last and is dropped
-  EXPECT_EQ(GridTexts(2), QStringList({"a", "b"}));
-  EXPECT_FALSE(Window->Workspace().HasDifferences());
+  EXPECT_EQ(GridTexts(2), QStringList({"x", "y", "z"}));
   EXPECT_FALSE(Window->RecomputationInProgress());
 }
 
@@ -277,7 +286,7 @@ TEST_F(ChangingTest, ANewComparisonDropsTheRowsOfARunningJob) {
   Workspace().SetComputeDiff(engine.Function());
   Select(1);
   Run(&TfrmMain::btnLeftToRightClick);
-  Ui.ConfirmAnswers.enqueue(true);
+  Ui.SaveChoices.enqueue(scDiscard);
   Compare(Write(QStringLiteral("c.txt"), "c1\nc2\nc3\n"), Write(QStringLiteral("d.txt"), "c1\n"));
   EXPECT_FALSE(Window->RecomputationInProgress());
   engine.ReleaseAll();

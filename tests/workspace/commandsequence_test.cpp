@@ -1,8 +1,9 @@
 // Random, seeded and reproducible sequences of the workspace's commands over small random files:
 // compare, copy a block either way, copy a whole side, edit a line, undo, change the options,
-// save and reload. A shadow of what the sides, the undo history and the unsaved flags must be is
-// kept beside the model; after every step, once the rows have settled, the model must agree with
-// it and its rows must be those of the engine for the sides as they stand.
+// save and reload. A shadow of what the sides (each line with its line break), the undo history
+// and the unsaved flags must be is kept beside the model; after every step, once the rows have
+// settled, the model must agree with it and its rows must be those of the engine for the sides as
+// they stand.
 //
 // VARNOQUE_SEED=<n> replays one sequence; VARNOQUE_SEQUENCES=<n> sets how many run.
 
@@ -33,10 +34,43 @@ constexpr int DefaultSequences = 2500;
 constexpr int StepsPerSequence = 10;
 constexpr quint32 FirstSeed = 20261210;
 
-// How a generated file is written: its encoding and its line breaks.
+// How a generated file is written: its encoding.
 struct TFileFormat {
   enum TEncodingKind { fkAscii, fkAnsi, fkUtf8, fkUtf8Bom, fkUtf16Le, fkUtf16Be } Encoding = fkAscii;
-  TLineBreakStyle LineBreaks;
+};
+
+// A side as the shadow keeps it: its lines, and the break after each (lbNone after a last line
+// that has none).
+struct TShadowSide {
+  QStringList Lines;
+  QList<TLineBreak> Breaks;
+  bool operator==(const TShadowSide&) const = default;
+  bool EndsWithoutBreak() const { return !Breaks.isEmpty() && Breaks.last() == lbNone; }
+
+  // The kind most lines end with; of kinds as common, the first one; LF without any break.
+  TLineBreak Common() const {
+    TLineBreak common = lbLF;
+    qsizetype best = 0;
+    for (TLineBreak kind : Breaks) {
+      const qsizetype count = Breaks.count(kind);
+      if (kind != lbNone && count > best) {
+        common = kind;
+        best = count;
+      }
+    }
+    return common;
+  }
+
+  // After a change: only a last line goes without a break, and only where the side ended without
+  // one before the change; an empty last line always has one. An empty line after a lone CR ends
+  // with a CR too: with an LF the two would read back as one CR LF.
+  void KeepEnd(bool endedWithoutBreak, TLineBreak common) {
+    for (TLineBreak& lineBreak : Breaks)
+      if (lineBreak == lbNone) lineBreak = common;
+    if (!Lines.isEmpty() && endedWithoutBreak && !Lines.last().isEmpty()) Breaks.last() = lbNone;
+    for (qsizetype i = 0; i + 1 < Lines.size(); ++i)
+      if (Breaks[i] == lbCR && Lines[i + 1].isEmpty() && Breaks[i + 1] == lbLF) Breaks[i + 1] = lbCR;
+  }
 };
 
 // Lines that the options treat in different ways: blank and white-space-only lines, case and
@@ -61,15 +95,10 @@ QByteArray Encode(const QString& text, TFileFormat::TEncodingKind kind) {
   return {};
 }
 
-// The bytes a side must be saved as: a last line that is empty keeps its break.
-QByteArray FileBytes(const QStringList& lines, const TFileFormat& format) {
+// The bytes a side must be saved as: every line followed by its own break.
+QByteArray FileBytes(const TShadowSide& side, const TFileFormat& format) {
   QString text;
-  const QStringView lineBreak = LineBreakText(format.LineBreaks.Break);
-  const bool finalBreak = format.LineBreaks.FinalBreak || (!lines.isEmpty() && lines.last().isEmpty());
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    text += lines[i];
-    if (i + 1 < lines.size() || finalBreak) text += lineBreak;
-  }
+  for (qsizetype i = 0; i < side.Lines.size(); ++i) text += side.Lines[i] + LineBreakText(side.Breaks[i]).toString();
   return Encode(text, format.Encoding);
 }
 
@@ -98,61 +127,58 @@ private:
   template <class T>
   const T& PickOf(const QList<T>& list) { return list[Pick(int(list.size()))]; }
 
-  TFileFormat RandomFormat() {
-    TFileFormat format;
-    format.Encoding = TFileFormat::TEncodingKind(Pick(6));
-    format.LineBreaks.Break = TLineBreak(Pick(3));
-    format.LineBreaks.FinalBreak = Pick(3) != 0;
-    return format;
-  }
+  TFileFormat RandomFormat() { return {TFileFormat::TEncodingKind(Pick(6))}; }
 
   QString RandomLine(TFileFormat::TEncodingKind encoding) {
     if (encoding == TFileFormat::fkAscii || Pick(3) != 0) return PickOf(kAsciiVocabulary);
     return encoding == TFileFormat::fkAnsi ? PickOf(kAnsiVocabulary) : PickOf(kUnicodeVocabulary);
   }
 
-  QStringList RandomLines(TFileFormat::TEncodingKind encoding) {
-    QStringList lines;
+  // Lines with breaks of one kind, or mixed, and a last line with or without one; never a CR
+  // before an empty line that ends with an LF, which would read back as one CR LF.
+  TShadowSide RandomSide(TFileFormat::TEncodingKind encoding) {
+    TShadowSide side;
     const int count = Pick(7);
-    for (int i = 0; i < count; ++i) lines.append(RandomLine(encoding));
-    return lines;
+    const TLineBreak kind = TLineBreak(Pick(3));
+    const bool mixed = Pick(3) == 0;
+    for (int i = 0; i < count; ++i) {
+      side.Lines.append(RandomLine(encoding));
+      side.Breaks.append(mixed ? TLineBreak(Pick(3)) : kind);
+      if (i > 0 && side.Breaks[i - 1] == lbCR && side.Lines[i].isEmpty() && side.Breaks[i] == lbLF) side.Breaks[i] = lbCR;
+    }
+    if (count > 0 && !side.Lines.last().isEmpty() && Pick(3) == 0) side.Breaks.last() = lbNone;
+    return side;
   }
 
-  // The side as loading its file gives it: a file whose last line is empty ends with a break, a
-  // file without a break counts as LF, a file without text as ending with one, and the encoding
-  // is the detected one (7-bit text reads as ASCII, no text as ANSI).
+  // The encoding as loading the file detects it: 7-bit text reads as ASCII, no text as ANSI.
   void AsLoaded(TSide side) {
-    const QStringList& lines = FLines[side];
     TFileFormat& format = FFormats[side];
-    if (!lines.isEmpty() && lines.last().isEmpty()) format.LineBreaks.FinalBreak = true;
-    if (lines.isEmpty()) format.LineBreaks = TLineBreakStyle();
-    else if (lines.size() == 1 && !format.LineBreaks.FinalBreak) format.LineBreaks.Break = lbLF;
     if (format.Encoding == TFileFormat::fkUtf8Bom || format.Encoding == TFileFormat::fkUtf16Le ||
         format.Encoding == TFileFormat::fkUtf16Be)
       return;
-    const QString text = lines.join(QString());
+    const QString text = FSides[side].Lines.join(QString());
     const bool sevenBit = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (FileBytes(lines, format).isEmpty()) format.Encoding = TFileFormat::fkAnsi;
+    if (FileBytes(FSides[side], format).isEmpty()) format.Encoding = TFileFormat::fkAnsi;
     else if (sevenBit) format.Encoding = TFileFormat::fkAscii;
   }
 
-  QString WriteFile(const QString& name, const QStringList& lines, const TFileFormat& format) {
+  QString WriteFile(const QString& name, const TShadowSide& side, const TFileFormat& format) {
     const QString path = FFolder + QLatin1Char('/') + name;
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(FileBytes(lines, format));
+    file.write(FileBytes(side, format));
     return path;
   }
 
   void Compare() {
     for (TSide side : {sdLeft, sdRight}) {
       FFormats[side] = RandomFormat();
-      FLines[side] = RandomLines(FFormats[side].Encoding);
-      FPaths[side] = WriteFile(side == sdLeft ? QStringLiteral("left.txt") : QStringLiteral("right.txt"), FLines[side],
+      FSides[side] = RandomSide(FFormats[side].Encoding);
+      FPaths[side] = WriteFile(side == sdLeft ? QStringLiteral("left.txt") : QStringLiteral("right.txt"), FSides[side],
                                FFormats[side]);
       AsLoaded(side);
     }
-    Log << QStringLiteral("compare %1 | %2").arg(FLines[sdLeft].join(u'/'), FLines[sdRight].join(u'/'));
+    Log << QStringLiteral("compare %1 | %2").arg(Shown(FSides[sdLeft]), Shown(FSides[sdRight]));
     FModel.CompareTextFiles(FPaths[sdLeft], FPaths[sdRight]);
     FUndo.clear();
     FUnsaved = {false, false};
@@ -171,46 +197,103 @@ private:
     }
   }
 
+  // A side's lines with their breaks, as the log shows them.
+  static QString Shown(const TShadowSide& side) {
+    static const char* const kBreaks[] = {"\\r\\n", "\\n", "\\r", ""};
+    QString shown;
+    for (qsizetype i = 0; i < side.Lines.size(); ++i) shown += side.Lines[i] + QLatin1String(kBreaks[side.Breaks[i]]);
+    return shown;
+  }
+
   void PushShadow() {
-    FUndo.append({FLines[sdLeft], FLines[sdRight]});
+    FUndo.append(FSides);
     while (FUndo.size() > MaxUndoStates) FUndo.removeFirst();
   }
 
+  // The shadow's own account of a block copy: the block's source lines replace the target's
+  // lines of the block, each taking the break of the line it replaces, an added one the common
+  // break.
   void CopyBlockStep() {
     const TSide from = TSide(Pick(2));
+    const TSide to = OtherSide(from);
     // The model copies on the rows of the sides as they now stand: so does the shadow.
-    const TDiffItems rows = ComputeDiff(FLines[sdLeft], FLines[sdRight], FModel.CurrentDiffOptions());
+    const TDiffItems rows = ComputeDiff(FSides[sdLeft].Lines, FSides[sdRight].Lines, FModel.CurrentDiffOptions());
     if (rows.isEmpty()) return;
     const int item = Pick(int(rows.size()));
     Log << QStringLiteral("copy block %1 from %2").arg(item).arg(from == sdLeft ? "left" : "right");
-    if (!FModel.CopyBlock(from, item, {})) return Fail(QStringLiteral("the block copy was refused"));
+    const TBlockCopy copy = PlanBlockCopy(rows, item, from, FSides[from].Lines, FSides[to].Lines.size());
+    TShadowSide target = FSides[to];
+    const auto [start, count] = copy.Target;
+    const TLineBreak common = target.Common();
+    QList<TLineBreak> breaks = target.Breaks.mid(start, std::min<qsizetype>(count, copy.Lines.size()));
+    while (breaks.size() < copy.Lines.size()) breaks.append(common);
+    target.Lines = target.Lines.mid(0, start) + copy.Lines + target.Lines.mid(start + count);
+    target.Breaks = target.Breaks.mid(0, start) + breaks + target.Breaks.mid(start + count);
+    target.KeepEnd(FSides[to].EndsWithoutBreak(), common);
+    // A copy on an equal row writes no line but is a change all the same.
+    const bool changes = target.Lines != FSides[to].Lines || rows[item].Kind == dkEqual;
+    if (FModel.CopyBlock(from, item, {}) != changes)
+      return Fail(changes ? QStringLiteral("the block copy was refused") : QStringLiteral("a copy that changes nothing was made"));
+    if (!changes) return;
     PushShadow();
-    ::CopyBlock(rows, item, from, FLines[from], FLines[OtherSide(from)]);
-    FUnsaved[OtherSide(from)] = true;
+    FSides[to] = target;
+    FUnsaved[to] = true;
   }
 
+  // A whole-side copy: as a copy of every block, each row's line taking the break of the line
+  // it replaces in its row (or at its place in its block).
   void CopySideStep() {
     const TSide from = TSide(Pick(2));
+    const TSide to = OtherSide(from);
     Log << QStringLiteral("copy all from %1").arg(from == sdLeft ? "left" : "right");
+    // The rows tell which line each copied line replaces; the window waits for them as well.
+    Settle();
+    const TDiffItems rows = ComputeDiff(FSides[sdLeft].Lines, FSides[sdRight].Lines, FModel.CurrentDiffOptions());
     const bool copied = FModel.CopySide(from, {});
-    if (copied == LinesIdentical(FLines[sdLeft], FLines[sdRight]))
+    if (copied == LinesIdentical(FSides[sdLeft].Lines, FSides[sdRight].Lines))
       return Fail(QStringLiteral("the whole-side copy disagreed on whether the sides are identical"));
     if (!copied) return;
     PushShadow();
-    FLines[OtherSide(from)] = FLines[from];
-    FUnsaved[OtherSide(from)] = true;
+    TShadowSide target{FSides[from].Lines, {}};
+    const TLineBreak common = FSides[to].Common();
+    QList<TLineBreak> sourceBreaks(target.Lines.size(), common);
+    QList<int> blockSource, blockTarget;
+    const auto endBlock = [&] {
+      for (qsizetype k = 0; k < std::min(blockSource.size(), blockTarget.size()); ++k)
+        sourceBreaks[blockSource[k]] = FSides[to].Breaks[blockTarget[k]];
+      blockSource.clear();
+      blockTarget.clear();
+    };
+    for (const TDiffItem& row : rows) {
+      const int source = from == sdLeft ? row.LeftIndex : row.RightIndex;
+      const int line = from == sdLeft ? row.RightIndex : row.LeftIndex;
+      if (row.Kind != dkEqual) {
+        if (source >= 0) blockSource.append(source);
+        if (line >= 0) blockTarget.append(line);
+        continue;
+      }
+      endBlock();
+      if (source >= 0 && line >= 0) sourceBreaks[source] = FSides[to].Breaks[line];
+    }
+    endBlock();
+    target.Breaks = sourceBreaks;
+    target.KeepEnd(FSides[to].EndsWithoutBreak(), common);
+    FSides[to] = target;
+    FUnsaved[to] = true;
   }
 
   void EditStep() {
     const TSide side = TSide(Pick(2));
-    if (FLines[side].isEmpty()) return;
-    const int line = Pick(int(FLines[side].size()));
+    if (FSides[side].Lines.isEmpty()) return;
+    const int line = Pick(int(FSides[side].Lines.size()));
     // Typed text may hold a pasted line break; it becomes one line.
     const QString typed = RandomLine(FFormats[side].Encoding) + (Pick(4) == 0 ? QStringLiteral("\r\nz") : QString());
     Log << QStringLiteral("edit %1 line %2 to '%3'").arg(side == sdLeft ? "left" : "right").arg(line).arg(typed);
     FModel.CommitLineEdit(side, line, typed, {});
     PushShadow();
-    FLines[side][line] = QString(typed).remove(QStringLiteral("\r\n"));
+    TShadowSide& edited = FSides[side];
+    edited.Lines[line] = QString(typed).remove(QStringLiteral("\r\n"));
+    edited.KeepEnd(edited.EndsWithoutBreak(), edited.Common());
     FUnsaved[side] = true;
   }
 
@@ -220,12 +303,11 @@ private:
     const bool undone = FModel.Undo(position);
     if (undone == FUndo.isEmpty()) return Fail(QStringLiteral("undo disagreed on whether there is a change to undo"));
     if (!undone) return;
-    const auto [left, right] = FUndo.takeLast();
-    // Only a side whose lines the undo changes becomes unsaved.
-    if (FLines[sdLeft] != left) FUnsaved[sdLeft] = true;
-    if (FLines[sdRight] != right) FUnsaved[sdRight] = true;
-    FLines[sdLeft] = left;
-    FLines[sdRight] = right;
+    const std::array<TShadowSide, 2> before = FUndo.takeLast();
+    // Only a side whose lines or breaks the undo changes becomes unsaved.
+    for (TSide side : {sdLeft, sdRight})
+      if (FSides[side] != before[side]) FUnsaved[side] = true;
+    FSides = before;
   }
 
   void OptionsStep() {
@@ -258,13 +340,13 @@ private:
       QFile file(path);
       file.open(QIODevice::ReadOnly);
       const QByteArray written = file.readAll();
-      if (written != FileBytes(FLines[side], FFormats[side]))
+      if (written != FileBytes(FSides[side], FFormats[side]))
         return Fail(QStringLiteral("side %1 was saved as %2").arg(int(side)).arg(QString::fromLatin1(written.toHex(' '))));
       FPaths[side] = path;
     }
     FModel.CompareTextFiles(FPaths[sdLeft], FPaths[sdRight]);
     for (TSide side : {sdLeft, sdRight}) AsLoaded(side);
-    if (FModel.LeftLines() != FLines[sdLeft] || FModel.RightLines() != FLines[sdRight])
+    if (ModelSide(sdLeft) != FSides[sdLeft] || ModelSide(sdRight) != FSides[sdRight])
       return Fail(QStringLiteral("the saved sides did not load back as the same lines"));
     FUndo.clear();
   }
@@ -282,8 +364,8 @@ private:
       if (!holds && Failure.isEmpty()) Fail(QStringLiteral("after step %1: %2").arg(step).arg(what));
     };
     expect(!FModel.RecomputationInProgress(), QStringLiteral("the rows never settled"));
-    expect(FModel.LeftLines() == FLines[sdLeft], QStringLiteral("left side ") + FModel.LeftLines().join(u'/'));
-    expect(FModel.RightLines() == FLines[sdRight], QStringLiteral("right side ") + FModel.RightLines().join(u'/'));
+    expect(ModelSide(sdLeft) == FSides[sdLeft], QStringLiteral("left side ") + Shown(ModelSide(sdLeft)));
+    expect(ModelSide(sdRight) == FSides[sdRight], QStringLiteral("right side ") + Shown(ModelSide(sdRight)));
     expect(FModel.DiffItems() == ComputeDiff(FModel.LeftLines(), FModel.RightLines(), FModel.CurrentDiffOptions()),
            QStringLiteral("the rows are not those of the sides"));
     expect(FModel.UndoCount() == int(FUndo.size()), QStringLiteral("undo count %1").arg(FModel.UndoCount()));
@@ -293,6 +375,13 @@ private:
            QStringLiteral("unsaved flags %1 %2").arg(FModel.SideHasUnsavedChanges(sdLeft)).arg(FModel.SideHasUnsavedChanges(sdRight)));
   }
 
+  TShadowSide ModelSide(TSide side) const {
+    const TSideText& text = FModel.Text(side);
+    TShadowSide shown{text.Lines(), {}};
+    for (qsizetype i = 0; i < text.size(); ++i) shown.Breaks.append(text.BreakOf(i));
+    return shown;
+  }
+
   void Fail(const QString& reason) {
     if (Failure.isEmpty()) Failure = reason;
   }
@@ -300,10 +389,10 @@ private:
   QRandomGenerator FRandom;
   QString FFolder;
   TWorkspace FModel;
-  std::array<QStringList, 2> FLines;
+  std::array<TShadowSide, 2> FSides;
   std::array<TFileFormat, 2> FFormats;
   std::array<QString, 2> FPaths;
-  QList<std::pair<QStringList, QStringList>> FUndo;
+  QList<std::array<TShadowSide, 2>> FUndo;
   std::array<bool, 2> FUnsaved{false, false};
 };
 

@@ -22,6 +22,25 @@ TEST(TrimPathTest, RemovesControlCharactersAndBlanksAtBothEnds) {
   EXPECT_EQ(TrimPath(QStringLiteral("\u00A0x\u00A0")), QStringLiteral("\u00A0x\u00A0"));
 }
 
+// A path that exists as typed is the one meant, blanks at its ends included; only a path that
+// does not is trimmed.
+TEST(PathAsNamedTest, TrimsOnlyAPathThatDoesNotExistAsTyped) {
+  QTemporaryDir folder;
+  const QString blank = folder.filePath(QStringLiteral(" a.txt"));
+  QFile(blank).open(QIODevice::WriteOnly);
+  QFile(folder.filePath(QStringLiteral("a.txt"))).open(QIODevice::WriteOnly);
+  EXPECT_EQ(PathAsNamed(blank), blank);
+  EXPECT_EQ(PathAsNamed(folder.filePath(QStringLiteral("a.txt "))), folder.filePath(QStringLiteral("a.txt")));
+  EXPECT_EQ(PathAsNamed(QStringLiteral("  ")), QString());
+}
+
+TEST(PathHistoryTest, KeepsPathsAbsoluteAndClean) {
+  QStringList history;
+  UpdatePathHistory(history, QStringLiteral("old.cpp"), huMoveToTop);
+  UpdatePathHistory(history, QStringLiteral("/tmp//x/../y.cpp"), huMoveToTop);
+  EXPECT_EQ(history, QStringList({QStringLiteral("/tmp/y.cpp"), QDir::current().filePath(QStringLiteral("old.cpp"))}));
+}
+
 TEST(PathHistoryTest, TheCompareButtonMovesAnEqualEntryToTheTopInTheNewSpelling) {
   QStringList history{"/a", "/B", "/c"};
   UpdatePathHistory(history, QStringLiteral("/b"), huMoveToTop);

@@ -223,7 +223,7 @@ TEST_F(WorkspaceFollowTest, ARemovedFilesSideKeepsItsTextAsUnsaved) {
 }
 
 TEST_F(WorkspaceFollowTest, AFileThatCannotBeReadAgainLeavesItsSideAsItWas) {
-  Rewrite(Left, "\xEF\xBB\xBF\xC0\xAF");  // a byte-order mark before bytes that are no UTF-8
+  Rewrite(Left, QByteArray("\xFF\xFE\x3D\xD8", 4));  // UTF-16 with half a character
   EXPECT_THROW(Model.ReloadSide(sdLeft), EVarnoqueError);
   EXPECT_EQ(Model.LeftLines(), QStringList({"a", "b", "c"}));
 }

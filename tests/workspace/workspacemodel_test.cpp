@@ -59,7 +59,6 @@ TEST_P(ModelBlockCopyTest, ReplacesTheOtherSidesLinesOfTheBlock) {
   ASSERT_TRUE(Model.CopyBlock(c.From, c.Item, {}));
   EXPECT_EQ(Model.LeftLines(), c.LeftAfter);
   EXPECT_EQ(Model.RightLines(), c.RightAfter);
-  // Even a copy that changes nothing counts as a change of the side it writes.
   EXPECT_EQ(Model.UndoCount(), 1);
   EXPECT_TRUE(Model.SideHasUnsavedChanges(OtherSide(c.From)));
   EXPECT_FALSE(Model.SideHasUnsavedChanges(c.From));
@@ -74,19 +73,41 @@ INSTANTIATE_TEST_SUITE_P(
                        {"a", "b", "c", "d"}},
         TBlockCopyCase{"ChangedAndLeftOnlyToLeft", "a\nb\nc\nd\n", "a\nx\nd\n", sdRight, 2, {"a", "x", "d"},
                        {"a", "x", "d"}},
-        TBlockCopyCase{"RightOnlyToRightDeletesNothing", "a\nd\n", "a\ny\nd\n", sdLeft, 1, {"a", "d"}, {"a", "y", "d"}},
         TBlockCopyCase{"RightOnlyToLeftInsertsBehindTheLineAbove", "a\nd\n", "a\ny\nd\n", sdRight, 1, {"a", "y", "d"},
                        {"a", "y", "d"}},
         TBlockCopyCase{"InsertsBeforeTheLineBelow", "p\na\n", "a\n", sdLeft, 0, {"p", "a"}, {"p", "a"}},
         TBlockCopyCase{"AppendsToAnEmptySide", "p\n", "", sdLeft, 0, {"p"}, {"p"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A block copy that would change nothing cannot act: no snapshot, no unsaved side.
+TEST_F(WorkspaceModelTest, ACopyThatChangesNothingIsNoChange) {
+  // Rows: a equal, y right-only, d equal.
+  CompareTexts("a\nd\n", "a\ny\nd\n");
+  EXPECT_FALSE(Model.CopyBlock(sdLeft, 1, {}));
+  EXPECT_EQ(Model.RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Model.UndoCount(), 0);
+  EXPECT_FALSE(Model.UnsavedChanges());
+  EXPECT_FALSE(Model.RecomputationInProgress());
+}
+
+// An equal row is no block: the copy writes no line but is a change, with its snapshot.
+TEST_F(WorkspaceModelTest, ACopyOnAnEqualRowIsAChangeThatWritesNoLine) {
+  CompareTexts("a\nd\n", "a\ny\nd\n");
+  EXPECT_TRUE(Model.CopyBlock(sdLeft, 0, {}));
+  WaitForRows();
+  EXPECT_EQ(Model.RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Model.UndoCount(), 1);
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdRight));
+  EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft));
+}
+
 TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndHandsBackTheGridPosition) {
-  CompareTexts("1\n2\n3\n4\n", "a\nb\nc\nd\n");
+  // Four blocks of one changed row each, apart.
+  CompareTexts("1\nx\n2\nx\n3\nx\n4\n", "a\nx\nb\nx\nc\nx\nd\n");
   QList<QStringList> before;
-  for (int item = 0; item < 4; ++item) {
+  for (int block = 0; block < 4; ++block) {
     before.append(Model.RightLines());
-    ASSERT_TRUE(Model.CopyBlock(sdLeft, item, TGridPosition{item + 1, 2, 1}));
+    ASSERT_TRUE(Model.CopyBlock(sdLeft, 2 * block, TGridPosition{block + 1, 2, 1}));
     WaitForRows();
   }
   EXPECT_EQ(Model.UndoCount(), MaxUndoStates);

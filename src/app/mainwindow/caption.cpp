@@ -24,6 +24,7 @@ QString ShortName(const QString& path) {
 void TfrmMain::ConnectCaption() {
   connect(&FWorkspace, &TWorkspace::RowsChanged, this, [this] { UpdateCaption(); });
   connect(&FWorkspace, &TWorkspace::UnsavedChangesChanged, this, [this] { UpdateCaption(); });
+  connect(&FWorkspace, &TWorkspace::SidesChanged, this, [this] { UpdateCaption(); });
 }
 
 void TfrmMain::UpdateCaption() { setWindowTitle(ComparisonCaption()); }

@@ -22,9 +22,16 @@ bool IsExistingFile(const QString& path) { return IsReadableFile(path); }
 
 }  // namespace
 
-bool TfrmMain::ConfirmDiscardChanges(const QString& question) {
-  if (!FWorkspace.UnsavedChanges()) return true;
-  return FUi.Confirm(Translate(question) + kCrLf + Translate(QStringLiteral("Current changes will be lost.")));
+bool TfrmMain::AskAboutUnsavedChanges(const QString& question) {
+  return !FWorkspace.UnsavedChanges() || SaveOrDiscard(question);
+}
+
+bool TfrmMain::SaveOrDiscard(const QString& question) {
+  switch (FUi.AskSaveChanges(Translate(question) + kCrLf + Translate(QStringLiteral("Current changes will be lost.")))) {
+    case scSave: return SaveUnsavedSides();
+    case scDiscard: return true;
+    default: return false;
+  }
 }
 
 void TfrmMain::UpdateHistories(const QString& leftPath, const QString& rightPath, int mode) {
@@ -36,8 +43,8 @@ void TfrmMain::UpdateHistories(const QString& leftPath, const QString& rightPath
 }
 
 bool TfrmMain::ReadPathBoxes(QString& leftPath, QString& rightPath, const QString& emptyMessage) {
-  leftPath = TrimPath(cmbLeft->currentText());
-  rightPath = TrimPath(cmbRight->currentText());
+  leftPath = PathAsNamed(cmbLeft->currentText());
+  rightPath = PathAsNamed(cmbRight->currentText());
   if (!leftPath.isEmpty() && !rightPath.isEmpty()) return true;
   FUi.ShowMessage(mkWarning, Translate(emptyMessage));
   return false;
@@ -46,7 +53,7 @@ bool TfrmMain::ReadPathBoxes(QString& leftPath, QString& rightPath, const QStrin
 void TfrmMain::miAutomatically1Click() { btnCompareClick(); }
 
 void TfrmMain::btnCompareClick() {
-  if (!ConfirmDiscardChanges(QStringLiteral("Load and compare the specified files?"))) return;
+  if (!AskAboutUnsavedChanges(QStringLiteral("Load and compare the specified files?"))) return;
   QString left, right;
   if (!ReadPathBoxes(left, right, QStringLiteral("Please select both left and right files or folders."))) return;
   switch (ChooseByFolders(left, right)) {
@@ -77,7 +84,7 @@ void TfrmMain::miAsTextFiles1Click() { CompareFilesFromMenu(&TfrmMain::CompareTe
 // The comparison menu entries for two files: both paths must name existing files, and the
 // histories keep the places of paths they hold already.
 void TfrmMain::CompareFilesFromMenu(void (TfrmMain::*compare)(const QString&, const QString&)) {
-  if (!ConfirmDiscardChanges(QStringLiteral("Load and compare the specified files?"))) return;
+  if (!AskAboutUnsavedChanges(QStringLiteral("Load and compare the specified files?"))) return;
   QString left, right;
   if (!ReadExistingFilePaths(left, right)) return;
   (this->*compare)(left, right);
@@ -208,10 +215,13 @@ void TfrmMain::SaveSide(TSide side) {
   lblStatus->setText(FormatText(Translate(saved), {FWorkspace.EncName(side)}));
 }
 
+// The file saved to is the side's file from now on: its path box names it too.
 QString TfrmMain::SaveSideAs(TSide side) {
   const auto [folder, name] = ProposedSaveName(side);
   const QString path = FUi.ChooseSaveFile(folder, name);
-  return !path.isEmpty() && WriteSide(side, path) ? path : QString();
+  if (path.isEmpty() || !WriteSide(side, path)) return QString();
+  (side == sdLeft ? cmbLeft : cmbRight)->setEditText(QDir::toNativeSeparators(path));
+  return path;
 }
 
 bool TfrmMain::WriteSide(TSide side, const QString& path) {
@@ -241,7 +251,7 @@ void TfrmMain::mmSavePatchClick() {
   const TDiffItems rows = WaitForCurrentRows() ? FWorkspace.DiffItems()
                                                : ComputeDiff(FWorkspace.LeftLines(), FWorkspace.RightLines(),
                                                              FWorkspace.CurrentDiffOptions());
-  const auto [folder, name] = SplitFolderAndName(TrimPath(cmbLeft->currentText()));
+  const auto [folder, name] = SplitFolderAndName(PathAsNamed(cmbLeft->currentText()));
   const QString path = FUi.ChooseSaveFile(folder, name + QStringLiteral(".patch"));
   if (path.isEmpty()) return;
   const auto side = [this](TSide which) {

@@ -21,7 +21,7 @@ void TfrmMain::OpenFolderPair() {
     FUi.Beep();
     return;
   }
-  if (!ConfirmDiscardChanges(QStringLiteral("Load and compare the specified files?"))) return;
+  if (!AskAboutUnsavedChanges(QStringLiteral("Load and compare the specified files?"))) return;
   // Asked once: the comparison finds nothing left to ask about.
   FWorkspace.DiscardUnsavedChanges();
   SetPaths(pair->LeftPath, pair->RightPath);
@@ -55,7 +55,7 @@ void TfrmMain::mmBackToFoldersClick() {
     FUi.Beep();
     return;
   }
-  if (!ConfirmDiscardChanges(QStringLiteral("Compare the specified folders?"))) return;
+  if (!AskAboutUnsavedChanges(QStringLiteral("Compare the specified folders?"))) return;
   if (!QFileInfo(pair->LeftRoot).isDir() || !QFileInfo(pair->RightRoot).isDir()) {
     FUi.ShowMessage(mkError, Translate(QStringLiteral("Both paths must be existing folders for folder comparison.")));
     return;

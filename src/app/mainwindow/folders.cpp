@@ -10,7 +10,7 @@
 #include <QLabel>
 
 void TfrmMain::miAsFolders1Click() {
-  if (!ConfirmDiscardChanges(QStringLiteral("Compare the specified folders?"))) return;
+  if (!AskAboutUnsavedChanges(QStringLiteral("Compare the specified folders?"))) return;
   QString left, right;
   if (!ReadPathBoxes(left, right, QStringLiteral("Please select both left and right folders."))) return;
   if (!QFileInfo(left).isDir() || !QFileInfo(right).isDir()) {

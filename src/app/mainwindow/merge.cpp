@@ -39,7 +39,9 @@ void TfrmMain::CopyBlockCommand(TSide from) {
   }
   const int row = grdDiff->Row();
   if (row <= 0 || row > FWorkspace.DiffItems().size()) return;
+  // A copy that would change nothing cannot act, like the other commands that cannot.
   if (FWorkspace.CopyBlock(from, row - 1, GridPosition())) ChangeStarted();
+  else FUi.Beep();
 }
 
 void TfrmMain::btnAllLeftDiffsToRightClick() { CopySideCommand(sdLeft); }
@@ -48,6 +50,8 @@ void TfrmMain::btnAllRightDiffsToLeftClick() { CopySideCommand(sdRight); }
 
 void TfrmMain::CopySideCommand(TSide from) {
   if (!StartMerge()) return;
+  // The rows tell which line each copied line replaces, and so which line break it takes.
+  WaitForCurrentRows();
   if (!FWorkspace.CopySide(from, GridPosition())) {
     FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Files are already identical.")));
     return;

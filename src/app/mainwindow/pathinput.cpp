@@ -87,7 +87,7 @@ void TfrmMain::mmBrowseRightFolderClick() { BrowseFolder(sdRight); }
 // the box's file chooser opens.
 void TfrmMain::BrowseFolder(TSide side) {
   QComboBox* box = side == sdLeft ? cmbLeft : cmbRight;
-  const QString typed = TrimPath(box->currentText());
+  const QString typed = PathAsNamed(box->currentText());
   const QString parent = SplitFolderAndName(typed).first;
   QString start = (side == sdLeft ? dlgOpen1 : dlgopen2).InitialDir;
   if (!typed.isEmpty() && QFileInfo(typed).isDir()) start = typed;

@@ -11,8 +11,10 @@
 
 #include <exception>
 
-void TfrmMain::mmSaveClick() {
-  if (FWorkspace.FolderMode()) return;
+void TfrmMain::mmSaveClick() { SaveUnsavedSides(); }
+
+bool TfrmMain::SaveUnsavedSides() {
+  if (FWorkspace.FolderMode()) return !FWorkspace.UnsavedChanges();
   // Typing still open in the editor is part of what is saved; an editor without typing stays open.
   if (EditorHoldsTyping()) CloseCellEditorKeepingTyping();
   // The rows of the last change arrive first, so that their statistics do not replace the note
@@ -34,6 +36,7 @@ void TfrmMain::mmSaveClick() {
     lblStatus->setText(FormatText(Translate(QStringLiteral("Saved: %s")), {saved.join(QStringLiteral(", "))}));
   }
   if (failure) std::rethrow_exception(failure);
+  return !FWorkspace.UnsavedChanges();
 }
 
 QString TfrmMain::SaveSideInPlace(TSide side) {

@@ -9,6 +9,7 @@
 #include "workspace/comparechoice.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -132,18 +133,22 @@ void TfrmMain::FormDestroy() {
 
 // Closing asks before unsaved changes, or typing still open in the cell editor, are lost.
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  const bool unsaved = FWorkspace.UnsavedChanges() || EditorHoldsTyping();
-  if (FCloseWithoutAsking || !unsaved ||
-      FUi.Confirm(Translate(QStringLiteral("Exit without saving?")) + kCrLf +
-                  Translate(QStringLiteral("Current changes will be lost."))))
-    event->accept();
-  else
-    event->ignore();
+  bool close = true;
+  if (!FCloseWithoutAsking && (FWorkspace.UnsavedChanges() || EditorHoldsTyping())) {
+    close = false;
+    RunCommand([&] { close = SaveOrDiscard(QStringLiteral("Exit without saving?")); });
+    // Changes given up leave no recovery file behind.
+    if (close) FWorkspace.DiscardUnsavedChanges();
+  }
+  if (close) event->accept();
+  else event->ignore();
 }
 
-void TfrmMain::CloseWithoutAsking() {
+void TfrmMain::EndWithoutAsking() {
+  FRecovery.WriteNow();
   FCloseWithoutAsking = true;
-  close();
+  // A window that is asking whether to close already (its box just ended) ends with the program.
+  if (!close()) QCoreApplication::exit(0);
 }
 
 void TfrmMain::mmExitClick() { close(); }

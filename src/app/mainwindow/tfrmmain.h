@@ -5,6 +5,7 @@
 
 #include "common/userinterface.h"
 #include "view/colorvalue.h"
+#include "workspace/recovery.h"
 #include "workspace/workspace.h"
 
 #include <QMainWindow>
@@ -49,8 +50,14 @@ public:
   // shown in an error box and the command stops there.
   void RunCommand(const std::function<void()>& command);
 
-  // Closes the window without the question about unsaved changes (nobody is there to answer).
-  void CloseWithoutAsking();
+  // Ends the program without the question about unsaved changes (nobody is there to answer):
+  // the unsaved changes go into the recovery file first, and the window closes.
+  void EndWithoutAsking();
+  // Offers the unsaved changes that earlier runs kept in recovery files, newest first; true when
+  // a comparison was restored from one.
+  bool OfferRecovery();
+  // The recovery file of this window's unsaved changes.
+  const TRecoveryKeeper& Recovery() const { return FRecovery; }
 
   // Puts two paths into the path boxes (the program's command line).
   void SetPaths(const QString& left, const QString& right);
@@ -175,7 +182,14 @@ private:
   void ShowGrid();
   bool IsGridSurface(QObject* watched) const;
 
-  bool ConfirmDiscardChanges(const QString& question);
+  // Before unsaved changes would be lost: the question with Save, Discard and Cancel. True when
+  // the command may go on: every side was saved, or the changes are to be discarded.
+  bool AskAboutUnsavedChanges(const QString& question);
+  // The question itself; Save also writes what is being typed in the cell editor.
+  bool SaveOrDiscard(const QString& question);
+  // Writes every side with unsaved changes to its file, as File > Save does; true when no side
+  // holds unsaved changes afterwards.
+  bool SaveUnsavedSides();
   bool EditorHoldsTyping() const;
   // The trimmed paths of the two boxes; false after the warning when either is empty.
   bool ReadPathBoxes(QString& leftPath, QString& rightPath, const QString& emptyMessage);
@@ -298,6 +312,7 @@ private:
 
   TUserInterface& FUi;
   TWorkspace FWorkspace;
+  TRecoveryKeeper FRecovery{FWorkspace};
 
   // Tool bar.
   QWidget* Panel1 = nullptr;

@@ -1,0 +1,53 @@
+#pragma once
+// Writing and removing entries below one compared folder. Every folder on the way is opened
+// without following links; a link met on the way is passed only when it leads to a folder inside
+// the compared one, so nothing is written or removed outside it. Paths are relative to the
+// compared folder and hold the file system's bytes ('/' between names).
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What a copy wrote, to tell later whether it changed since.
+struct TWrittenFile {
+  quint64 Device = 0;
+  quint64 Inode = 0;
+  qint64 Size = 0;
+  qint64 ModifiedMs = 0;
+};
+
+class TTreeWriter {
+public:
+  explicit TTreeWriter(const QString& root);
+
+  // Copies the file or the link (as a link) at the absolute source path to the relative path,
+  // creating the folders on the way. What is there already is moved to the trash first, and only
+  // when replacing is allowed; a folder there is never replaced. The copy keeps the source's
+  // modification time and permission bits. On failure nothing at the path has changed.
+  bool Copy(const QByteArray& source, const QByteArray& relative, bool replacing, TWrittenFile& written,
+            QString& trashPath, QString& error);
+  // Moves the file, link or folder at the relative path to the desktop's trash.
+  bool MoveToTrash(const QByteArray& relative, QString& trashPath, QString& error);
+  // Moves an entry back from the trash to the relative path, where nothing may be now.
+  bool RestoreFromTrash(const QString& trashPath, const QByteArray& relative, QString& error);
+  // Removes a file that a copy wrote, unless it changed since.
+  bool RemoveCopy(const QByteArray& relative, const TWrittenFile& written, QString& error);
+  // Removes the folder if it is empty; false otherwise.
+  bool RemoveEmptyFolder(const QByteArray& relative);
+  // Makes the folder, and those on the way.
+  bool MakeFolder(const QByteArray& relative, QString& error);
+
+  // The folders made since the last call, outermost first, relative to the compared folder.
+  QList<QByteArray> TakeCreatedFolders();
+
+private:
+  struct TOpenFolder;
+  TOpenFolder OpenFolder(const QByteArray& relative, bool create, QString& error);
+  // Opens the folder of the entry at the relative path and looks at the entry, not following it.
+  bool LookAtEntry(const QByteArray& relative, TOpenFolder& folder, QByteArray& name, struct stat& info,
+                   QString& error);
+
+  QByteArray FRealRoot;  // the compared folder with every link resolved
+  QString FRootError;
+  QList<QByteArray> FCreated;
+};

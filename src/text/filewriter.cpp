@@ -1,0 +1,319 @@
+#include "text/filewriter.h"
+
+#include "common/varnoqueerror.h"
+#include "i18n/format.h"
+#include "i18n/translations.h"
+#include "text/filebytes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+[[noreturn]] void Fail(const char* format, const QVariantList& values) {
+  throw EVarnoqueError(FormatText(Translate(QString::fromUtf8(format)), values));
+}
+
+[[noreturn]] void FailWriting(const QString& path, const QString& reason) {
+  Fail("Cannot write the file \"%s\": %s", {DisplayPath(path), reason});
+}
+
+// The file a path names: a symbolic link is followed to the file it names, which is written.
+QString ResolvedTarget(const QString& path) {
+  QString target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    const QFileInfo info(target);
+    if (!info.isSymLink()) return target;
+    target = info.symLinkTarget();
+  }
+  return target;
+}
+
+struct TAttribute {
+  QByteArray Name;
+  QByteArray Value;
+};
+
+// What a save keeps of a file besides its content.
+struct TFileProperties {
+  uid_t Owner = 0;
+  gid_t Group = 0;
+  mode_t Mode = 0;
+  nlink_t Links = 1;
+  QList<TAttribute> Attributes;  // extended attributes, ACLs among them
+};
+
+QList<QByteArray> AttributeNames(int fd) {
+  const ssize_t size = ::flistxattr(fd, nullptr, 0);
+  if (size <= 0) return {};
+  QByteArray names(size, Qt::Uninitialized);
+  const ssize_t got = ::flistxattr(fd, names.data(), size_t(names.size()));
+  if (got <= 0) return {};
+  names.truncate(got);
+  QList<QByteArray> list = names.split('\0');
+  list.removeAll(QByteArray());
+  return list;
+}
+
+QList<TAttribute> AttributesOf(const QByteArray& path) {
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  // A file nobody may read can still be listed through its path.
+  const auto get = [&](const QByteArray& name, char* value, size_t size) {
+    return fd >= 0 ? ::fgetxattr(fd, name.constData(), value, size) : ::getxattr(path.constData(), name.constData(), value, size);
+  };
+  QList<QByteArray> names;
+  if (fd >= 0) {
+    names = AttributeNames(fd);
+  } else {
+    const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+    if (size > 0) {
+      QByteArray all(size, Qt::Uninitialized);
+      const ssize_t got = ::listxattr(path.constData(), all.data(), size_t(all.size()));
+      if (got > 0) names = all.first(got).split('\0');
+      names.removeAll(QByteArray());
+    }
+  }
+  QList<TAttribute> attributes;
+  for (const QByteArray& name : names) {
+    const ssize_t size = get(name, nullptr, 0);
+    if (size < 0) continue;
+    QByteArray value(size, Qt::Uninitialized);
+    const ssize_t got = get(name, value.data(), size_t(value.size()));
+    if (got < 0) continue;
+    value.truncate(got);
+    attributes.append({name, value});
+  }
+  if (fd >= 0) ::close(fd);
+  return attributes;
+}
+
+std::optional<TFileProperties> PropertiesOf(const QString& target) {
+  const QByteArray path = QFile::encodeName(target);
+  struct stat st = {};
+  if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return TFileProperties{st.st_uid, st.st_gid, st.st_mode, st.st_nlink, AttributesOf(path)};
+}
+
+// A new file can be made beside the file, and renamed over it.
+bool FolderWritable(const QString& target) {
+  return ::access(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), W_OK | X_OK) == 0;
+}
+
+// Gives the newly written file at fd the old file's properties; the message for the property it
+// could not give, or none.
+std::optional<QString> GiveProperties(int fd, const QString& target, const TFileProperties& old) {
+  const QString shown = DisplayPath(target);
+  struct stat now = {};
+  if (::fstat(fd, &now) != 0) return FormatText(Translate(QStringLiteral("Cannot write the file \"%s\": %s")), {shown, ErrorText(errno)});
+  if ((now.st_uid != old.Owner || now.st_gid != old.Group) && ::fchown(fd, old.Owner, old.Group) != 0)
+    return FormatText(Translate(QStringLiteral("Cannot save \"%s\" without changing its owner or group: %s")),
+                      {shown, ErrorText(errno)});
+  // The new file may have been given attributes of its own (a folder's default ACL): only the
+  // old file's stay.
+  for (const QByteArray& name : AttributeNames(fd)) {
+    const bool kept = std::any_of(old.Attributes.cbegin(), old.Attributes.cend(),
+                                  [&name](const TAttribute& attribute) { return attribute.Name == name; });
+    if (!kept && ::fremovexattr(fd, name.constData()) != 0)
+      return FormatText(Translate(QStringLiteral("Cannot save \"%s\" without losing its extended attributes or ACLs: %s")),
+                        {shown, ErrorText(errno)});
+  }
+  for (const TAttribute& attribute : old.Attributes) {
+    if (::fsetxattr(fd, attribute.Name.constData(), attribute.Value.constData(), size_t(attribute.Value.size()), 0) != 0)
+      return FormatText(Translate(QStringLiteral("Cannot save \"%s\" without losing its extended attributes or ACLs: %s")),
+                        {shown, ErrorText(errno)});
+  }
+  // Last: a change of owner takes the setuid and setgid bits away.
+  if (::fchmod(fd, old.Mode & 07777) != 0)
+    return FormatText(Translate(QStringLiteral("Cannot save \"%s\" without losing its mode bits: %s")), {shown, ErrorText(errno)});
+  return std::nullopt;
+}
+
+void WriteAll(QSaveFile& file, const QString& path, QByteArrayView bytes) {
+  // A write may take only part of the bytes (a full disk, a size limit); the rest is written
+  // again until it goes through or the device reports why it cannot.
+  while (!bytes.isEmpty()) {
+    const qint64 written = file.write(bytes.data(), bytes.size());
+    if (written <= 0) FailWriting(path, file.errorString());
+    bytes = bytes.sliced(written);
+  }
+}
+
+void WriteAll(int fd, const QString& path, QByteArrayView bytes) {
+  while (!bytes.isEmpty()) {
+    const ssize_t written = ::write(fd, bytes.data(), size_t(bytes.size()));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) FailWriting(path, ErrorText(written < 0 ? errno : ENOSPC));
+    bytes = bytes.sliced(written);
+  }
+}
+
+// Writes a new file and puts it in the old one's place; false (nothing written) when the new file
+// could not be given the old one's properties, with the reason in `lost`.
+bool WriteReplacing(const QString& target, const TContentWriter& content, const TFileProperties* old, QString& lost) {
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly)) FailWriting(target, file.errorString());
+  content([&](QByteArrayView bytes) { WriteAll(file, target, bytes); });
+  // The last bytes may still sit in the buffer: a disk that is full fails their flush, and the
+  // commit must not put the short file in place of the previous one.
+  if (!file.flush()) FailWriting(target, file.errorString());
+  if (old) {
+    if (const std::optional<QString> failure = GiveProperties(int(file.handle()), target, *old)) {
+      file.cancelWriting();
+      lost = *failure;
+      return false;
+    }
+  }
+  if (!file.commit()) FailWriting(target, file.errorString());
+  return true;
+}
+
+// Copies everything from one open file to another, from the start; the number of bytes.
+qint64 CopyContent(int from, int to, const QString& fromPath, const QString& toPath) {
+  if (::lseek(from, 0, SEEK_SET) < 0) FailWriting(fromPath, ErrorText(errno));
+  if (::lseek(to, 0, SEEK_SET) < 0) FailWriting(toPath, ErrorText(errno));
+  QByteArray buffer(1 << 20, Qt::Uninitialized);
+  qint64 total = 0;
+  for (;;) {
+    const ssize_t got = ::read(from, buffer.data(), size_t(buffer.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) FailWriting(toPath, ErrorText(errno));
+    if (got == 0) return total;
+    WriteAll(to, toPath, QByteArrayView(buffer.constData(), got));
+    total += got;
+  }
+}
+
+void FinishInPlace(int fd, const QString& path, qint64 size) {
+  if (::ftruncate(fd, off_t(size)) != 0 || ::fsync(fd) != 0) FailWriting(path, ErrorText(errno));
+}
+
+// The old content, copied into the user's data folder and on disk before the file is touched.
+class TSafeCopy {
+public:
+  explicit TSafeCopy(const QString& target) {
+    QString folder;
+    try {
+      folder = PrivateDataFolder(QStringLiteral("safe-copies"));
+    } catch (const EVarnoqueError& error) {
+      Fail("Cannot save \"%s\": no safe copy of its old content could be made in \"%s\": %s",
+           {DisplayPath(target), DisplayPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)), error.Message()});
+    }
+    FFile.setFileTemplate(folder + QLatin1Char('/') + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
+    FFile.setAutoRemove(false);
+    const int source = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    const int error = errno;
+    try {
+      if (source < 0) FailWriting(target, ErrorText(error));
+      if (!FFile.open()) FailWriting(FFile.fileTemplate(), FFile.errorString());
+      CopyContent(source, int(FFile.handle()), target, FFile.fileName());
+      if (::fsync(int(FFile.handle())) != 0) FailWriting(FFile.fileName(), ErrorText(errno));
+    } catch (const EVarnoqueError& failure) {
+      if (source >= 0) ::close(source);
+      if (FFile.isOpen()) FFile.remove();
+      Fail("Cannot save \"%s\": no safe copy of its old content could be made in \"%s\": %s",
+           {DisplayPath(target), DisplayPath(folder), failure.Message()});
+    }
+    ::close(source);
+  }
+  int Handle() { return int(FFile.handle()); }
+  QString Path() const { return FFile.fileName(); }
+  void Remove() { FFile.remove(); }
+
+private:
+  QTemporaryFile FFile;
+};
+
+QString ReasonOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EVarnoqueError& error) {
+    return error.Message();
+  } catch (const std::exception& error) {
+    return QString::fromLocal8Bit(error.what());
+  } catch (...) {
+  }
+  return {};
+}
+
+void WriteInPlace(const QString& target, const TFileProperties& old, const TContentWriter& content,
+                  const QString& lostByReplacing) {
+  // Writing takes the setuid and setgid bits away, and only the owner may give them back.
+  if ((old.Mode & (S_ISUID | S_ISGID)) != 0 && ::geteuid() != 0 && ::geteuid() != old.Owner)
+    Fail("Cannot save \"%s\" without losing its mode bits: %s", {DisplayPath(target), ErrorText(EPERM)});
+  const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (!lostByReplacing.isEmpty()) throw EVarnoqueError(lostByReplacing);
+    FailWriting(target, ErrorText(errno));
+  }
+  const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+  TSafeCopy copy(target);
+  try {
+    if (::lseek(fd, 0, SEEK_SET) < 0) FailWriting(target, ErrorText(errno));
+    qint64 written = 0;
+    content([&](QByteArrayView bytes) {
+      WriteAll(fd, target, bytes);
+      written += bytes.size();
+    });
+    FinishInPlace(fd, target, written);
+  } catch (...) {
+    // The old content goes back; only where that fails too is the copy left for the user.
+    const std::exception_ptr failure = std::current_exception();
+    try {
+      FinishInPlace(fd, target, CopyContent(copy.Handle(), fd, copy.Path(), target));
+    } catch (const EVarnoqueError&) {
+      Fail("Writing \"%s\" failed (%s). Its old content is kept in \"%s\".",
+           {DisplayPath(target), ReasonOf(failure), DisplayPath(copy.Path())});
+    }
+    copy.Remove();
+    std::rethrow_exception(failure);
+  }
+  struct stat now = {};
+  if (::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.Mode & 07777)) ::fchmod(fd, old.Mode & 07777);
+  copy.Remove();
+}
+
+}  // namespace
+
+void WriteFileKeepingProperties(const QString& path, const TContentWriter& content) {
+  const QString target = ResolvedTarget(path);
+  const std::optional<TFileProperties> old = PropertiesOf(target);
+  QString lost;
+  if (!old) {
+    WriteReplacing(target, content, nullptr, lost);
+    return;
+  }
+  // A new file would be a name of its own, or could not be made beside the old one.
+  if (old->Links > 1 || !FolderWritable(target)) return WriteInPlace(target, *old, content, QString());
+  if (!WriteReplacing(target, content, &*old, lost)) WriteInPlace(target, *old, content, lost);
+}
+
+QString PrivateDataFolder(const QString& name) {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (base.isEmpty()) Fail("Cannot make the folder \"%s\": %s", {name, ErrorText(ENOENT)});
+  const QString folder = base + QLatin1Char('/') + name;
+  for (const QString& level : {base, folder}) {
+    const QByteArray encoded = QFile::encodeName(level);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST && !QDir().mkpath(level))
+      Fail("Cannot make the folder \"%s\": %s", {DisplayPath(level), ErrorText(errno)});
+    if (::chmod(encoded.constData(), 0700) != 0)
+      Fail("Cannot make the folder \"%s\": %s", {DisplayPath(level), ErrorText(errno)});
+  }
+  return folder;
+}
