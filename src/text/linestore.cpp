@@ -1,9 +1,8 @@
 #include "text/linestore.h"
 
+#include "common/keptbytes.h"
 #include "common/textlines.h"
 #include "text/asciiscan.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -22,36 +21,7 @@ constexpr qsizetype kWritePiece = 1 << 20;
 
 constexpr qint64 kMaxOffset = std::numeric_limits<quint32>::max();
 
-qsizetype EndLength(TLineEnd end) { return end == leCRLF ? 2 : end == leNone ? 0 : 1; }
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// The length of the well-formed UTF-8 sequence at p (no overlong forms, no surrogates, nothing
-// above U+10FFFF), or 0 when the byte there starts none.
-int SequenceLength(const uchar* p, const uchar* end) {
-  const uchar lead = *p;
-  if (lead < 0x80) return 1;
-  int more = 0;
-  uchar low = 0x80, high = 0xBF;  // the range of the first continuation byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    more = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    more = 2;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    more = 3;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (end - p <= more || p[1] < low || p[1] > high) return 0;
-  for (int k = 2; k <= more; ++k)
-    if (p[k] < 0x80 || p[k] > 0xBF) return 0;
-  return more + 1;
-}
+qsizetype EndLength(TLineBreak end) { return LineBreakBytes(end).size(); }
 
 bool IsAscii(QByteArrayView bytes) {
   return AsciiRunLength(reinterpret_cast<const uchar*>(bytes.data()), bytes.size()) == bytes.size();
@@ -61,70 +31,17 @@ bool IsUtf8Encoder(const TEncoding& encoder) { return dynamic_cast<const TUTF8En
 
 }  // namespace
 
-QByteArrayView LineEndBytes(TLineEnd end) {
-  switch (end) {
-    case leCRLF: return "\r\n";
-    case leLF: return "\n";
-    case leCR: return "\r";
+QByteArrayView LineBreakBytes(TLineBreak lineBreak) {
+  switch (lineBreak) {
+    case lbCRLF: return "\r\n";
+    case lbLF: return "\n";
+    case lbCR: return "\r";
     default: return {};
   }
 }
 
-QString DecodeKeepingBytes(QByteArrayView utf8) {
-  if (IsAscii(utf8)) return QString::fromLatin1(utf8);
-  // A byte-order mark in the text is a character like any other, also after a kept byte.
-  const auto decode = [](QByteArrayView bytes, bool* failed) {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (failed) *failed = decoder.hasError();
-    return text;
-  };
-  bool failed = false;
-  QString text = decode(utf8, &failed);
-  if (!failed) return text;
-  // Well-formed stretches are decoded whole, the bytes between them one by one.
-  text.clear();
-  text.reserve(utf8.size());
-  const auto* const begin = reinterpret_cast<const uchar*>(utf8.data());
-  const auto* const end = begin + utf8.size();
-  const uchar* stretch = begin;
-  const auto stretchUpTo = [&](const uchar* p) {
-    text += decode(QByteArrayView(reinterpret_cast<const char*>(stretch), p - stretch), nullptr);
-  };
-  for (const uchar* p = begin; p != end;) {
-    const int length = SequenceLength(p, end);
-    if (length > 0) {
-      p += length;
-      continue;
-    }
-    stretchUpTo(p);
-    text += QChar(char16_t(0xDC00 + *p));
-    stretch = ++p;
-  }
-  stretchUpTo(end);
-  return text;
-}
-
-QByteArray EncodeKeepingBytes(QStringView text) {
-  const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
-  if (plain) return text.toUtf8();
-  QByteArray bytes;
-  bytes.reserve(text.size() * 3);
-  qsizetype stretch = 0;  // units from here on are converted by the library
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i].unicode();
-    if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1].unicode())) {
-      ++i;
-      continue;
-    }
-    if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) continue;
-    bytes += text.sliced(stretch, i - stretch).toUtf8();
-    bytes += unit >= 0xDC80 && unit <= 0xDCFF ? char(unit - 0xDC00) : '?';
-    stretch = i + 1;
-  }
-  bytes += text.sliced(stretch).toUtf8();
-  return bytes;
+QString DecodeKeptUtf8(QByteArrayView utf8) {
+  return IsAscii(utf8) ? QString::fromLatin1(utf8) : keptbytes::DecodeUtf8(utf8);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,8 +92,8 @@ struct TLineStore::TChunk {
 
   qsizetype size() const { return qsizetype(Ends.size()); }
   bool Contiguous() const { return Starts.empty(); }
-  TLineEnd Kind(qsizetype k) const { return TLineEnd((Kinds[size_t(k >> 2)] >> ((k & 3) * 2)) & 3); }
-  void SetKind(qsizetype k, TLineEnd end) {
+  TLineBreak Kind(qsizetype k) const { return TLineBreak((Kinds[size_t(k >> 2)] >> ((k & 3) * 2)) & 3); }
+  void SetKind(qsizetype k, TLineBreak end) {
     --Counts[Kind(k)];
     ++Counts[end];
     quint8& byte = Kinds[size_t(k >> 2)];
@@ -197,7 +114,7 @@ struct TLineStore::TChunk {
     for (qsizetype k = 0; k < size(); ++k) starts[size_t(k)] = quint32(RelativeStart(k));
     Starts.swap(starts);
   }
-  void Push(qint64 end, TLineEnd kind) {
+  void Push(qint64 end, TLineBreak kind) {
     const qsizetype k = size();
     Ends.push_back(quint32(end));
     if ((k & 3) == 0) Kinds.push_back(0);
@@ -219,7 +136,7 @@ struct TLineStore::TRef {
   const std::shared_ptr<const TBlock>* Block;
   qint64 Start;
   qint64 Length;
-  TLineEnd End;
+  TLineBreak End;
 };
 
 // Packs references into chunks, in order: a chunk takes lines of one block while their offsets
@@ -253,10 +170,10 @@ private:
   // The line at start follows the chunk's last line and the bytes of that line's break.
   bool Follows(qint64 start) const {
     const qsizetype last = FChunk->size() - 1;
-    const TLineEnd end = FChunk->Kind(last);
+    const TLineBreak end = FChunk->Kind(last);
     const qint64 breakAt = FChunk->Base + FChunk->Ends[size_t(last)];
     if (start != FChunk->Ends[size_t(last)] + EndLength(end)) return false;
-    const QByteArrayView bytes = LineEndBytes(end);
+    const QByteArrayView bytes = LineBreakBytes(end);
     return bytes.isEmpty() || (breakAt + bytes.size() <= FChunk->Block->Used &&
                                std::memcmp(FChunk->Block->Data + breakAt, bytes.data(), size_t(bytes.size())) == 0);
   }
@@ -326,8 +243,8 @@ TLineStore::TLineStore(QByteArray utf8) {
   std::shared_ptr<TChunk> chunk;
   for (TByteLineScanner scanner(text, end); !scanner.AtEnd(); --left) {
     const auto [lineBegin, lineEnd] = scanner.Next();
-    TLineEnd kind = leNone;
-    if (lineEnd != end) kind = *lineEnd == '\n' ? leLF : lineEnd + 1 != end && lineEnd[1] == '\n' ? leCRLF : leCR;
+    TLineBreak kind = lbNone;
+    if (lineEnd != end) kind = *lineEnd == '\n' ? lbLF : lineEnd + 1 != end && lineEnd[1] == '\n' ? lbCRLF : lbCR;
     if (chunk && (chunk->size() == kChunkLines || lineEnd - text - chunk->Base > kMaxOffset))
       FChunks.push_back(std::move(chunk));
     if (!chunk) {
@@ -346,8 +263,8 @@ TLineStore::TLineStore(QByteArray utf8) {
 
 TLineStore::TLineStore(const QStringList& lines, const TLineBreakStyle& style) {
   std::vector<TRef> refs = RefsOfTexts(lines);
-  for (TRef& ref : refs) ref.End = TLineEnd(style.Break);
-  if (!style.FinalBreak && !refs.empty() && refs.back().Length > 0) refs.back().End = leNone;
+  for (TRef& ref : refs) ref.End = TLineBreak(style.Break);
+  if (!style.FinalBreak && !refs.empty() && refs.back().Length > 0) refs.back().End = lbNone;
   TBuilder builder(qsizetype(refs.size()));
   for (const TRef& ref : refs) builder.Add(ref);
   FChunks = builder.Take();
@@ -380,9 +297,9 @@ QByteArrayView TLineStore::Utf8(qsizetype line) const {
   return ChunkOf(line, k).Line(k);
 }
 
-QString TLineStore::Text(qsizetype line) const { return DecodeKeepingBytes(Utf8(line)); }
+QString TLineStore::Text(qsizetype line) const { return DecodeKeptUtf8(Utf8(line)); }
 
-TLineEnd TLineStore::End(qsizetype line) const {
+TLineBreak TLineStore::End(qsizetype line) const {
   qsizetype k = 0;
   return ChunkOf(line, k).Kind(k);
 }
@@ -401,7 +318,7 @@ QByteArrayView TLineStore::TReader::Line(qsizetype index) {
 QStringList TLineStore::Texts() const {
   QStringList texts;
   texts.reserve(FCount);
-  ForEachLine(0, FCount, [&texts](QByteArrayView line) { texts.append(DecodeKeepingBytes(line)); });
+  ForEachLine(0, FCount, [&texts](QByteArrayView line) { texts.append(DecodeKeptUtf8(line)); });
   return texts;
 }
 
@@ -422,7 +339,7 @@ std::array<qsizetype, 4> TLineStore::Counts() const {
   return counts;
 }
 
-qsizetype TLineStore::FirstWith(TLineEnd end) const {
+qsizetype TLineStore::FirstWith(TLineBreak end) const {
   for (size_t c = 0; c < FChunks.size(); ++c) {
     if (FChunks[c]->Counts[end] == 0) continue;
     for (qsizetype k = 0; k < FChunks[c]->size(); ++k)
@@ -434,19 +351,19 @@ qsizetype TLineStore::FirstWith(TLineEnd end) const {
 TLineBreakStyle TLineStore::Style() const {
   TLineBreakStyle style;
   if (FCount == 0) return style;
-  style.FinalBreak = End(FCount - 1) != leNone;
+  style.FinalBreak = End(FCount - 1) != lbNone;
   // Every line but the last ends with a break: the first line's is the text's first one.
-  if (End(0) != leNone) style.Break = TLineBreak(End(0));
+  if (End(0) != lbNone) style.Break = TLineBreak(End(0));
   const std::array<qsizetype, 4> counts = Counts();
-  style.Mixed = (counts[leCRLF] > 0) + (counts[leLF] > 0) + (counts[leCR] > 0) > 1;
+  style.Mixed = (counts[lbCRLF] > 0) + (counts[lbLF] > 0) + (counts[lbCR] > 0) > 1;
   return style;
 }
 
-TLineEnd TLineStore::CommonEnd() const {
+TLineBreak TLineStore::CommonEnd() const {
   const std::array<qsizetype, 4> counts = Counts();
   // The most common kind; of kinds as common, the one that comes first.
-  TLineEnd common = leLF;
-  for (TLineEnd kind : {leCRLF, leCR}) {
+  TLineBreak common = lbLF;
+  for (TLineBreak kind : {lbCRLF, lbCR}) {
     if (counts[kind] == 0 || counts[kind] < counts[common]) continue;
     if (counts[kind] > counts[common] || counts[common] == 0 || FirstWith(kind) < FirstWith(common)) common = kind;
   }
@@ -456,7 +373,7 @@ TLineEnd TLineStore::CommonEnd() const {
 // ---------------------------------------------------------------------------------------------
 // Changes
 
-void TLineStore::SetEnd(qsizetype line, TLineEnd end) {
+void TLineStore::SetEnd(qsizetype line, TLineBreak end) {
   const auto [c, k] = Locate(line);
   const TChunk& chunk = *FChunks[size_t(c)];
   if (chunk.Kind(k) == end) return;
@@ -490,7 +407,7 @@ std::vector<TLineStore::TRef> TLineStore::RefsOfTexts(const QStringList& lines) 
   encoded.reserve(size_t(lines.size()));
   qsizetype bytes = 0;
   for (const QString& line : lines) {
-    encoded.push_back(EncodeKeepingBytes(line));
+    encoded.push_back(keptbytes::EncodeUtf8(line));
     bytes += encoded.back().size();
   }
   if (!FAdded || FAdded->Capacity - FAdded->Used < bytes) FAdded = TBlock::WithRoom(std::max(kAddedBlockBytes, bytes));
@@ -498,7 +415,7 @@ std::vector<TLineStore::TRef> TLineStore::RefsOfTexts(const QStringList& lines) 
   auto* const block = const_cast<TBlock*>(FAdded.get());
   std::vector<TRef> refs;
   refs.reserve(encoded.size());
-  for (const QByteArray& line : encoded) refs.push_back({&FAdded, block->Append(line), line.size(), leLF});
+  for (const QByteArray& line : encoded) refs.push_back({&FAdded, block->Append(line), line.size(), lbLF});
   return refs;
 }
 
@@ -533,13 +450,13 @@ void TLineStore::Splice(qsizetype start, qsizetype count, const std::vector<TRef
 
 // Only the last line goes without a break, and only where the side's text ended without one
 // before; an empty last line needs its break to be read back as a line.
-void TLineStore::KeepEnd(bool endedWithoutBreak, TLineEnd common) {
+void TLineStore::KeepEnd(bool endedWithoutBreak, TLineBreak common) {
   if (FCount == 0) return;
-  const qsizetype open = FirstWith(leNone);
+  const qsizetype open = FirstWith(lbNone);
   if (open >= 0 && open + 1 < FCount) SetEnd(open, common);
   const bool withoutBreak = endedWithoutBreak && !IsEmptyLine(FCount - 1);
-  if (withoutBreak) SetEnd(FCount - 1, leNone);
-  else if (End(FCount - 1) == leNone) SetEnd(FCount - 1, common);
+  if (withoutBreak) SetEnd(FCount - 1, lbNone);
+  else if (End(FCount - 1) == lbNone) SetEnd(FCount - 1, common);
 }
 
 // A lone CR followed by an empty line's LF would read back as one CR LF, and the empty line would
@@ -548,15 +465,15 @@ void TLineStore::KeepLinesApart(qsizetype first, qsizetype last) {
   TCursor<TChunk> cursor(FChunks, FFirst);
   for (qsizetype i = std::max<qsizetype>(first, 0); i <= last && i + 1 < FCount; ++i) {
     qsizetype k = 0, next = 0;
-    if (cursor.At(i, k).Kind(k) != leCR) continue;
+    if (cursor.At(i, k).Kind(k) != lbCR) continue;
     const TChunk& chunk = cursor.At(i + 1, next);
-    if (chunk.Kind(next) == leLF && chunk.Line(next).isEmpty()) SetEnd(i + 1, leCR);
+    if (chunk.Kind(next) == lbLF && chunk.Line(next).isEmpty()) SetEnd(i + 1, lbCR);
   }
 }
 
 void TLineStore::ReplaceRefs(qsizetype start, qsizetype count, std::vector<TRef> refs) {
-  const TLineEnd common = CommonEnd();
-  const bool endedWithoutBreak = FCount > 0 && End(FCount - 1) == leNone;
+  const TLineBreak common = CommonEnd();
+  const bool endedWithoutBreak = FCount > 0 && End(FCount - 1) == lbNone;
   const qsizetype kept = std::min(count, qsizetype(refs.size()));
   if (kept > 0) {
     TCursor<TChunk> cursor(FChunks, FFirst);
@@ -572,8 +489,8 @@ void TLineStore::ReplaceRefs(qsizetype start, qsizetype count, std::vector<TRef>
 }
 
 void TLineStore::SetLine(qsizetype line, QStringView text) {
-  const TLineEnd common = CommonEnd();
-  const bool endedWithoutBreak = End(FCount - 1) == leNone;
+  const TLineBreak common = CommonEnd();
+  const bool endedWithoutBreak = End(FCount - 1) == lbNone;
   std::vector<TRef> refs = RefsOfTexts({text.toString()});
   refs[0].End = End(line);
   Splice(line, 1, refs);
@@ -595,8 +512,8 @@ void TLineStore::Replace(qsizetype start, qsizetype count, const TLineStore& fro
 
 void TLineStore::Assign(const TLineStore& from, const QList<qsizetype>& breakFrom) {
   const std::vector<TChunkPtr> sourceChunks = from.FChunks;
-  const TLineEnd common = CommonEnd();
-  const bool endedWithoutBreak = FCount > 0 && End(FCount - 1) == leNone;
+  const TLineBreak common = CommonEnd();
+  const bool endedWithoutBreak = FCount > 0 && End(FCount - 1) == lbNone;
   std::vector<TRef> refs = from.RefsOf(0, from.size());
   TCursor<TChunk> cursor(FChunks, FFirst);
   for (size_t i = 0; i < refs.size(); ++i) {
@@ -641,13 +558,13 @@ bool AllLines(const std::vector<std::shared_ptr<const Chunk>>& a, const std::vec
 bool TLineStore::SameLines(const TLineStore& other) const {
   return FCount == other.FCount &&
          AllLines(FChunks, other.FChunks, FCount,
-                  [](QByteArrayView x, QByteArrayView y, TLineEnd, TLineEnd) { return x == y; });
+                  [](QByteArrayView x, QByteArrayView y, TLineBreak, TLineBreak) { return x == y; });
 }
 
 bool operator==(const TLineStore& a, const TLineStore& b) {
   return a.FCount == b.FCount &&
          AllLines(a.FChunks, b.FChunks, a.FCount,
-                  [](QByteArrayView x, QByteArrayView y, TLineEnd ex, TLineEnd ey) { return ex == ey && x == y; });
+                  [](QByteArrayView x, QByteArrayView y, TLineBreak ex, TLineBreak ey) { return ex == ey && x == y; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -661,7 +578,7 @@ void TLineStore::Write(const TEncoding& encoder, const std::function<void(QByteA
   QByteArray text;   // UTF-8 waiting to be converted to the encoding
   const auto convert = [&] {
     if (text.isEmpty()) return;
-    bytes += encoder.Encode(DecodeKeepingBytes(text));
+    bytes += encoder.Encode(DecodeKeptUtf8(text));
     text.resize(0);
   };
   const auto flush = [&] {
@@ -695,11 +612,11 @@ void TLineStore::Write(const TEncoding& encoder, const std::function<void(QByteA
     } else {
       for (qsizetype k = 0; k < last; ++k) {
         add(chunk->Line(k));
-        add(LineEndBytes(chunk->Kind(k)));
+        add(LineBreakBytes(chunk->Kind(k)));
       }
       add(chunk->Line(last));
     }
-    add(LineEndBytes(chunk->Kind(last)));
+    add(LineBreakBytes(chunk->Kind(last)));
   }
   flush();
 }
@@ -715,7 +632,7 @@ bool TLineStore::CanEncode(const TEncoding& encoder) const {
   bool can = true;
   const bool ansi = &encoder == &TEncoding::ANSI();
   ForEachLine(0, FCount, [&](QByteArrayView line) {
-    if (can && !(ansi && IsAscii(line))) can = encoder.CanEncode(DecodeKeepingBytes(line));
+    if (can && !(ansi && IsAscii(line))) can = encoder.CanEncode(DecodeKeptUtf8(line));
   });
   return can;
 }

@@ -6,8 +6,8 @@
 // change copies only the chunks it touches.
 //
 // A file in a 7-bit or UTF-8 encoding is its own bytes here, bytes that do not decode included;
-// any other encoding is held as the UTF-8 of its text. A byte that does not decode is a string's
-// lone surrogate U+DC80..U+DCFF (the unit 0xDC00 + byte) and is written back as the same byte.
+// any other encoding is held as the UTF-8 of its text. A byte that does not decode is, as a string,
+// its kept-byte unit (common/keptbytes.h) and is written back as the same byte.
 //
 // Line breaks follow the rules of a side that keeps its file's bytes: a line that replaces another
 // takes the break of the line it replaces, an inserted line the side's most common break; only
@@ -35,17 +35,11 @@
 #include <memory>
 #include <vector>
 
-// The break that ends a line: the kinds of TLineBreak, and none for a last line without one.
-enum TLineEnd : quint8 { leCRLF = lbCRLF, leLF = lbLF, leCR = lbCR, leNone = 3 };
+// The bytes of a break (none for lbNone).
+QByteArrayView LineBreakBytes(TLineBreak lineBreak);
 
-// The bytes of a break (empty for none).
-QByteArrayView LineEndBytes(TLineEnd end);
-
-// Text of a side in UTF-8, a byte that does not decode kept as itself; see the top of this file.
-QString DecodeKeepingBytes(QByteArrayView utf8);
-// The reverse: each kept-byte unit becomes its byte; a surrogate that is no kept byte and has no
-// partner, which no encoding can write, becomes '?'.
-QByteArray EncodeKeepingBytes(QStringView text);
+// A line of a side's UTF-8 as a string: common/keptbytes.h's decoding, with 7-bit text taken as it is.
+QString DecodeKeptUtf8(QByteArrayView utf8);
 
 class TLineStore {
 public:
@@ -70,7 +64,7 @@ public:
   QByteArrayView Utf8(qsizetype line) const;
   // A line as a string (a kept byte as its unit).
   QString Text(qsizetype line) const;
-  TLineEnd End(qsizetype line) const;
+  TLineBreak End(qsizetype line) const;
   // All lines as strings: for the callers that still want a list.
   QStringList Texts() const;
 
@@ -78,7 +72,7 @@ public:
   TLineBreakStyle Style() const;
   // The kind most lines end with (of kinds as common, the one that comes first); LF for a side
   // without any break.
-  TLineEnd CommonEnd() const;
+  TLineBreak CommonEnd() const;
 
   // Calls lineFound(QByteArrayView line) for the lines first..first + count - 1 in order, a
   // chunk at a time: a pass over a side costs no lookup per line.
@@ -138,15 +132,15 @@ private:
 
   std::pair<qsizetype, qsizetype> Locate(qsizetype line) const;
   const TChunk& ChunkOf(qsizetype line, qsizetype& index) const;
-  void SetEnd(qsizetype line, TLineEnd end);
+  void SetEnd(qsizetype line, TLineBreak end);
   bool IsEmptyLine(qsizetype line) const;
   std::array<qsizetype, 4> Counts() const;
-  qsizetype FirstWith(TLineEnd end) const;
+  qsizetype FirstWith(TLineBreak end) const;
   void Splice(qsizetype start, qsizetype count, const std::vector<TRef>& refs);
   std::vector<TRef> RefsOf(qsizetype start, qsizetype count) const;
   std::vector<TRef> RefsOfTexts(const QStringList& lines);
   void ReplaceRefs(qsizetype start, qsizetype count, std::vector<TRef> refs);
-  void KeepEnd(bool endedWithoutBreak, TLineEnd common);
+  void KeepEnd(bool endedWithoutBreak, TLineBreak common);
   void KeepLinesApart(qsizetype first, qsizetype last);
   void Reindex();
 

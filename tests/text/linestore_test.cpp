@@ -1,6 +1,6 @@
-// The line store against the files it holds and against a plain list of lines: every file comes
-// back byte for byte, a change touches only its lines, the breaks follow the rules of a side that
-// keeps its file's bytes, and a snapshot keeps what it saw while sharing what did not change.
+// The line store against the files it holds and against the side text (text/sidetext.h): every
+// file comes back byte for byte, a change touches only its lines, the breaks follow the side
+// text's rules, and a snapshot keeps what it saw while sharing what did not change.
 
 #include "text/linestore.h"
 
@@ -192,52 +192,8 @@ TEST(LineStoreTest, SameLinesComparesTextsNotBreaks) {
   EXPECT_FALSE(crlf.SameLines(TLineStore(QByteArray("a\nb\n\n"))));
 }
 
-// --- Against a plain list of lines, over many random changes and sides of several chunks.
-
-// A side as a plain list: its lines and the end of each, changed by the rules written out.
-struct TPlainSide {
-  QStringList Lines;
-  QList<TLineEnd> Ends;
-
-  TLineEnd Common() const {
-    TLineEnd common = leLF;
-    qsizetype best = 0;
-    for (TLineEnd kind : Ends)
-      if (kind != leNone && Ends.count(kind) > best) common = kind, best = Ends.count(kind);
-    return common;
-  }
-  bool EndsWithoutBreak() const { return !Ends.isEmpty() && Ends.last() == leNone; }
-  void KeepEnd(bool endedWithoutBreak, TLineEnd common) {
-    for (TLineEnd& end : Ends)
-      if (end == leNone) end = common;
-    if (!Lines.isEmpty() && endedWithoutBreak && !Lines.last().isEmpty()) Ends.last() = leNone;
-    for (qsizetype i = 0; i + 1 < Lines.size(); ++i)
-      if (Ends[i] == leCR && Lines[i + 1].isEmpty() && Ends[i + 1] == leLF) Ends[i + 1] = leCR;
-  }
-  void Replace(qsizetype start, qsizetype count, const QStringList& lines) {
-    const TLineEnd common = Common();
-    const bool ended = EndsWithoutBreak();
-    QList<TLineEnd> ends;
-    for (qsizetype j = 0; j < lines.size(); ++j) ends.append(j < count ? Ends[start + j] : common);
-    Lines = Lines.mid(0, start) + lines + Lines.mid(start + count);
-    Ends = Ends.mid(0, start) + ends + Ends.mid(start + count);
-    KeepEnd(ended, common);
-  }
-  void Assign(const QStringList& lines, const QList<qsizetype>& breakFrom) {
-    const TLineEnd common = Common();
-    const bool ended = EndsWithoutBreak();
-    QList<TLineEnd> ends;
-    for (qsizetype from : breakFrom) ends.append(from >= 0 ? Ends[from] : common);
-    Lines = lines;
-    Ends = ends;
-    KeepEnd(ended, common);
-  }
-  QByteArray Bytes() const {
-    QByteArray bytes;
-    for (qsizetype i = 0; i < Lines.size(); ++i) bytes += Lines[i].toUtf8() + LineEndBytes(Ends[i]).toByteArray();
-    return bytes;
-  }
-};
+// --- Against the side text (a list of strings and a break for each), over many random changes
+// and sides of several chunks.
 
 class TRandomSides {
 public:
@@ -257,13 +213,13 @@ public:
   // A text with breaks of every kind; never a CR before an empty line that ends with an LF.
   QByteArray Text(int count) {
     QByteArray text;
-    TLineEnd previous = leLF;
+    TLineBreak previous = lbLF;
     for (int i = 0; i < count; ++i) {
       const QString line = Line();
-      TLineEnd end = TLineEnd(Pick(3));
-      if (previous == leCR && line.isEmpty() && end == leLF) end = leCR;
-      if (i + 1 == count && !line.isEmpty() && Pick(2) == 0) end = leNone;
-      text += line.toUtf8() + LineEndBytes(end).toByteArray();
+      TLineBreak end = TLineBreak(Pick(3));
+      if (previous == lbCR && line.isEmpty() && end == lbLF) end = lbCR;
+      if (i + 1 == count && !line.isEmpty() && Pick(2) == 0) end = lbNone;
+      text += line.toUtf8() + LineBreakBytes(end).toByteArray();
       previous = end;
     }
     return text;
@@ -273,31 +229,35 @@ private:
   std::mt19937 FRandom;
 };
 
-TPlainSide PlainOf(const TLineStore& store) {
-  TPlainSide plain;
-  for (qsizetype i = 0; i < store.size(); ++i) {
-    plain.Lines << store.Text(i);
-    plain.Ends << store.End(i);
-  }
-  return plain;
+// The same lines as a side text: a list of strings and a break for each.
+TSideText SideTextOf(const TLineStore& store) {
+  QByteArray breaks;
+  for (qsizetype i = 0; i < store.size(); ++i) breaks += char(store.End(i));
+  return TSideText(store.Texts(), breaks);
 }
 
-void ExpectSame(const TLineStore& store, const TPlainSide& plain, const std::string& where) {
-  ASSERT_EQ(store.Texts(), plain.Lines) << where;
-  ASSERT_EQ(PlainOf(store).Ends, plain.Ends) << where;
-  ASSERT_EQ(store.Bytes(TEncoding::UTF8()).mid(3), plain.Bytes()) << where;
+QByteArray BytesOf(const TSideText& side) {
+  QByteArray bytes;
+  for (qsizetype i = 0; i < side.size(); ++i)
+    bytes += side.Lines()[i].toUtf8() + LineBreakBytes(side.BreakOf(i)).toByteArray();
+  return bytes;
 }
 
-TEST(LineStoreSequenceTest, AgreesWithAPlainListAndItsSnapshotsStayAsTheyWere) {
+void ExpectSame(const TLineStore& store, const TSideText& side, const std::string& where) {
+  ASSERT_TRUE(SideTextOf(store) == side) << where;
+  ASSERT_EQ(store.Bytes(TEncoding::UTF8()).mid(3), BytesOf(side)) << where;
+}
+
+TEST(LineStoreSequenceTest, AgreesWithTheSideTextAndItsSnapshotsStayAsTheyWere) {
   for (unsigned seed = 1; seed <= 8; ++seed) {
     TRandomSides random(seed);
     // Sides of a few lines and sides of several chunks.
     const int size = seed % 2 == 0 ? 2 + random.Pick(20) : 2500 + random.Pick(2000);
     TLineStore store(random.Text(size));
     TLineStore other(random.Text(size / 2 + 1));
-    TPlainSide plain = PlainOf(store);
-    const TPlainSide otherPlain = PlainOf(other);
-    std::vector<std::pair<TLineStore, TPlainSide>> snapshots;
+    TSideText plain = SideTextOf(store);
+    const TSideText otherPlain = SideTextOf(other);
+    std::vector<std::pair<TLineStore, TSideText>> snapshots;
     for (int step = 0; step < 40; ++step) {
       const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(step);
       const qsizetype n = store.size();
@@ -309,8 +269,7 @@ TEST(LineStoreSequenceTest, AgreesWithAPlainListAndItsSnapshotsStayAsTheyWere) {
           if (start < n) {
             const QString text = random.Line();
             store.SetLine(start, text);
-            plain.Lines[start] = text;
-            if (text.isEmpty()) plain.KeepEnd(plain.EndsWithoutBreak(), plain.Common());
+            plain.SetLine(start, text);
           }
           break;
         case 1: {
@@ -323,19 +282,19 @@ TEST(LineStoreSequenceTest, AgreesWithAPlainListAndItsSnapshotsStayAsTheyWere) {
           const qsizetype from = random.Pick(int(other.size()));
           const qsizetype fromCount = random.Pick(int(other.size() - from) + 1);
           store.Replace(start, count, other, from, fromCount);
-          plain.Replace(start, count, otherPlain.Lines.mid(from, fromCount));
+          plain.Replace(start, count, otherPlain.Lines().mid(from, fromCount));
           break;
         }
         case 3: {
           QList<qsizetype> breakFrom;
           for (qsizetype i = 0; i < other.size(); ++i) breakFrom << (i < n && random.Pick(4) != 0 ? i : -1);
           store.Assign(other, breakFrom);
-          plain.Assign(otherPlain.Lines, breakFrom);
+          plain.Assign(otherPlain.Lines(), breakFrom);
           break;
         }
         case 4: {
           const TLineStore copy = store;  // lines of the side itself, moved elsewhere
-          const QStringList moved = plain.Lines.mid(start, count);
+          const QStringList moved = plain.Lines().mid(start, count);
           const qsizetype at = random.Pick(int(n - count) + 1);
           store.Replace(at, 0, copy, start, count);
           plain.Replace(at, 0, moved);
@@ -516,21 +475,5 @@ INSTANTIATE_TEST_SUITE_P(
                       TRowsCase{"CaseAndSpaceIgnored", "A  b\nc\n", "a b\nC\n", {true, false, true, false, false, false}},
                       TRowsCase{"SeveralChunks", ManyLines(5000, 1), ManyLines(5200, 97), {}}),
     [](const auto& info) { return std::string(info.param.Name); });
-
-// --- Bytes that do not decode, kept through the string form.
-
-TEST(LineStoreKeptBytesTest, EveryByteStringComesBackAsItWas) {
-  std::mt19937 random(8);
-  const QByteArray pieces[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3", "\xE2\x82", "\xED\xA0\x80",
-                               "\xF4\x90\x80\x80", "\xC0\x80", "\x80", "\xFF", "\xEF\xBB\xBF"};
-  for (int round = 0; round < 20000; ++round) {
-    QByteArray bytes;
-    for (int i = int(random() % 6); i > 0; --i) bytes += pieces[random() % std::size(pieces)];
-    ASSERT_EQ(EncodeKeepingBytes(DecodeKeepingBytes(bytes)).toHex(' '), bytes.toHex(' '));
-  }
-  EXPECT_EQ(DecodeKeepingBytes("caf\xE9"), u"caf\xDCE9"_qs);
-  // A surrogate that is no kept byte has no bytes of its own.
-  EXPECT_EQ(EncodeKeepingBytes(u"a\xD800" u"b"), QByteArray("a?b"));
-}
 
 }  // namespace
