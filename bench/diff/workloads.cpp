@@ -173,6 +173,45 @@ bool WriteLines(const QString& path, const QStringList& lines) {
   return file.commit();
 }
 
+bool WriteMillionLinesLike(const QString& leftPath, const QString& rightPath, int count) {
+  // The draws of EditedSource and WithEdits, in the same order: the left lines from one generator,
+  // the places and the edits from another.
+  const unsigned seed = 11;
+  const int linesPerEdit = 1000;
+  std::mt19937 lineRng(seed);
+  std::mt19937 rng(seed + 1);
+  const qsizetype lineCount = count;
+  const qsizetype edits = lineCount / linesPerEdit;
+  std::vector<qsizetype> places(edits);
+  for (qsizetype& place : places) place = rng() % lineCount;
+  std::sort(places.begin(), places.end());
+  QSaveFile left(leftPath), right(rightPath);
+  if (!left.open(QIODevice::WriteOnly) || !right.open(QIODevice::WriteOnly)) return false;
+  QByteArray leftBytes, rightBytes;
+  const auto flush = [&] {
+    const bool written = left.write(leftBytes) == leftBytes.size() && right.write(rightBytes) == rightBytes.size();
+    leftBytes.resize(0);
+    rightBytes.resize(0);
+    return written;
+  };
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < lineCount; ++i) {
+    const QByteArray line = SourceLine(lineRng).toUtf8() + '\n';
+    leftBytes += line;
+    bool keep = true;
+    for (; next < edits && places[next] == i; ++next) {
+      switch (rng() % 3) {
+        case 0: rightBytes += Statement(rng).toUtf8() + '\n'; keep = false; break;  // changed
+        case 1: rightBytes += Statement(rng).toUtf8() + '\n'; break;                // inserted before
+        default: keep = false;                                                      // deleted
+      }
+    }
+    if (keep) rightBytes += line;
+    if (leftBytes.size() >= (1 << 20) && !flush()) return false;
+  }
+  return flush() && left.commit() && right.commit();
+}
+
 std::vector<TWorkload> All() {
   return {NearlyEqual(), Unrelated(), MovedBlock(), HeavilyEdited(), SmallVocabulary(), MillionLines(), UnrelatedSource()};
 }

@@ -51,4 +51,9 @@ TMergeWorkload MillionLineMerge();
 // Writes the lines to a file, each followed by LF; false when that fails.
 bool WriteLines(const QString& path, const QStringList& lines);
 
+// Writes (f) at any size straight to two files, line by line, without holding the lines: `count`
+// source lines against a copy with one in 1,000 of them changed, inserted or deleted. For a million
+// lines these are the files of MillionLines, byte for byte. False when a file cannot be written.
+bool WriteMillionLinesLike(const QString& leftPath, const QString& rightPath, int count);
+
 }  // namespace workloads

@@ -13,6 +13,7 @@
 #include "merge/mergedocument.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
+#include "text/standardinput.h"
 #include "workspace/binaryfiles.h"
 #include "workspace/comparechoice.h"
 #include "workspace/formatnotes.h"
@@ -28,6 +29,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -48,7 +50,7 @@ const char* const kUsage =
     "Without --compare, opens the window and compares LEFT and RIGHT in it.\n"
     "\n"
     "Compares two files, documents or folders without opening a window and prints\n"
-    "the aligned rows.\n"
+    "the aligned rows. A path of - (LEFT or RIGHT, not both) reads standard input.\n"
     "\n"
     "Options:\n"
     "  --mode auto|text|documents|folders\n"
@@ -104,6 +106,9 @@ const char* const kUsage =
 struct TCompareArguments {
   QString Left;
   QString Right;
+  // The two paths as given, which name the sides in a patch ("-" for standard input).
+  QString LeftLabel;
+  QString RightLabel;
   QString Mode = QStringLiteral("auto");
   QString Format = QStringLiteral("text");
   TContextLines Context;
@@ -244,8 +249,8 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     return parsed;
   }
   if (paths.size() != 2) throw EUsageError{QStringLiteral("expected two paths, LEFT and RIGHT")};
-  parsed.Left = PathAsNamed(paths[0]);
-  parsed.Right = PathAsNamed(paths[1]);
+  parsed.Left = parsed.LeftLabel = PathAsNamed(paths[0]);
+  parsed.Right = parsed.RightLabel = PathAsNamed(paths[1]);
   return parsed;
 }
 
@@ -491,8 +496,8 @@ void WriteFolderListing(const TFolderComparison& folders, const QList<qsizetype>
 // is empty.
 bool WritePatch(const TTextComparison& comparison, const TCompareArguments& arguments) {
   const QByteArray patch =
-      UnifiedPatch(PatchSide(comparison, sdLeft, arguments.Left, QFileInfo(arguments.Left).lastModified()),
-                   PatchSide(comparison, sdRight, arguments.Right, QFileInfo(arguments.Right).lastModified()),
+      UnifiedPatch(PatchSide(comparison, sdLeft, arguments.LeftLabel, QFileInfo(arguments.Left).lastModified()),
+                   PatchSide(comparison, sdRight, arguments.RightLabel, QFileInfo(arguments.Right).lastModified()),
                    comparison.DiffItems(), arguments.Context.Lines());
   std::fwrite(patch.constData(), 1, size_t(patch.size()), stdout);
   return !patch.isEmpty();
@@ -651,6 +656,18 @@ int MergeFiles(const TCompareArguments& arguments) {
   return document->ConflictsLeft() > 0 ? esDifferences : esNoDifferences;
 }
 
+// A side named "-" is read from standard input into a file of its own, which the comparison then
+// reads in its place (as often as it needs); the file goes with the returned object.
+std::unique_ptr<TStandardInputCopy> ReadStandardInputSide(TCompareArguments& arguments) {
+  const bool left = IsStandardInputPath(arguments.Left);
+  const bool right = IsStandardInputPath(arguments.Right);
+  if (left && right) throw EVarnoqueError(Translate(QStringLiteral("Only one of the two paths can be \"-\" (standard input).")));
+  if (!left && !right) return nullptr;
+  auto input = std::make_unique<TStandardInputCopy>();
+  (left ? arguments.Left : arguments.Right) = input->Path();
+  return input;
+}
+
 void PrintError(const QString& message) {
   // The window's texts break their lines with CR LF; a terminal wants LF alone.
   QString text = message;
@@ -681,7 +698,7 @@ QStringList WindowPaths(QStringList arguments) {
 
 int RunCompareCommand(const QStringList& arguments) {
   try {
-    const TCompareArguments parsed = ParseArguments(arguments);
+    TCompareArguments parsed = ParseArguments(arguments);
     if (parsed.Help) {
       std::fputs(kSynopsis, stdout);
       std::fputs(kUsage, stdout);
@@ -694,6 +711,7 @@ int RunCompareCommand(const QStringList& arguments) {
     // The process ends right after the command: the sides are left for the operating system to
     // reclaim, since freeing hundreds of thousands of lines one by one costs more than comparing.
     if (parsed.Merge) return MergeFiles(parsed);
+    const std::unique_ptr<TStandardInputCopy> input = ReadStandardInputSide(parsed);
     auto* run = new TCompareRun(parsed);
     return run->Run();
   } catch (const EUsageError& error) {

@@ -4,6 +4,7 @@
 #include "settings/fontchooser.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDesktopServices>
@@ -12,13 +13,29 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+QMessageBox::Icon IconOf(TMessageKind kind) {
+  static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical};
+  return icons[kind];
+}
+}  // namespace
+
 void TDesktopUserInterface::ShowMessage(TMessageKind kind, const QString& text) {
   if (FEnding) return;
-  static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
-                                            QMessageBox::Critical};
-  QMessageBox box(icons[kind], QApplication::applicationName(), text, QMessageBox::Ok, FParent);
+  QMessageBox box(IconOf(kind), QApplication::applicationName(), text, QMessageBox::Ok, FParent);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+bool TDesktopUserInterface::ShowMessageWithOptOut(TMessageKind kind, const QString& text) {
+  if (FEnding) return false;
+  QMessageBox box(IconOf(kind), QApplication::applicationName(), text, QMessageBox::Ok, FParent);
+  box.setTextFormat(Qt::PlainText);
+  auto* optOut = new QCheckBox(Translate(QStringLiteral("Do not show this again")), &box);
+  optOut->setObjectName(QStringLiteral("chkDoNotShowAgain"));
+  box.setCheckBox(optOut);
+  box.exec();
+  return optOut->isChecked();
 }
 
 bool TDesktopUserInterface::Confirm(const QString& text) {

@@ -9,6 +9,7 @@ public:
   explicit TDesktopUserInterface(QWidget* parent = nullptr) : FParent(parent) {}
   void SetParent(QWidget* parent) { FParent = parent; }
   void ShowMessage(TMessageKind kind, const QString& text) override;
+  bool ShowMessageWithOptOut(TMessageKind kind, const QString& text) override;
   bool Confirm(const QString& text) override;
   TSaveChoice AskSaveChanges(const QString& text) override;
   TRestoreChoice AskRestore(const QString& text) override;

@@ -5,6 +5,7 @@
 #include "app/heapreserve.h"
 #include "app/appicons.h"
 #include "app/desktopuserinterface.h"
+#include "app/systemtheme.h"
 #include "app/mainwindow/tfrmmain.h"
 #include "common/appinfo.h"
 #include "i18n/toolkittranslations.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<TApplication> app = OpenApplication(argc, argv);
   QApplication::setApplicationName(appinfo::Title());
   QApplication::setWindowIcon(AppIcon(QStringLiteral("varnoque")));
+  // The look, before any window: the update offer and the main window open in it.
+  ApplyTheme(StoredTheme());
   TDesktopUserInterface ui;
   app->SetUserInterface(&ui);
   LoadTranslations();

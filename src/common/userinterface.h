@@ -30,6 +30,9 @@ public:
   virtual ~TUserInterface() = default;
   // Message box with an OK button; the text is always shown as plain text.
   virtual void ShowMessage(TMessageKind kind, const QString& text) = 0;
+  // Message box with an OK button and the check box "Do not show this again"; true when the user
+  // ticked it. The text is shown as plain text.
+  virtual bool ShowMessageWithOptOut(TMessageKind kind, const QString& text) = 0;
   // Confirmation box with the buttons Yes and Cancel; true for Yes.
   virtual bool Confirm(const QString& text) = 0;
   // Question box with the buttons Save, Discard and Cancel.

@@ -127,6 +127,9 @@ QByteArrayView Bytes(QStringView key) {
 }
 QByteArrayView Bytes(QByteArrayView key) { return key; }
 
+// The block of text a line lies in, shared by all lines split from it.
+const void* BlockOf(const QString& line) { return const_cast<QString&>(line).data_ptr().d_ptr(); }
+
 // How many lines ahead the slot of a key is fetched into the cache.
 constexpr qsizetype kPrefetchDistance = 16;
 
@@ -165,7 +168,9 @@ public:
     if (!FKeyLines) return key;
     const QString& line = position < Count(0) ? (*FSides[0])[position] : (*FSides[1])[position - Count(0)];
     if (!line.data_ptr().isMutable()) return FRewritten.Keep(key);
-    FKeyLines->append(line);
+    // A line keeps its whole block of text alive (see LoadTextFile): one line of each block is
+    // enough, and the lines of a block come one after the other.
+    if (FKeyLines->isEmpty() || BlockOf(FKeyLines->constLast()) != BlockOf(line)) FKeyLines->append(line);
     return key;
   }
   bool Equals(TKeyRef kept, QByteArrayView key, const TDiffOptions&, QString&) const { return kept == key; }
@@ -367,7 +372,7 @@ struct TKeyNumbering::TState {
   TKeyTable Table{0};
   std::vector<QByteArrayView> Kept;  // by id: the key, in a line of KeyLines or in Rewritten
   TRewrittenKeys Rewritten;
-  QStringList KeyLines;
+  QStringList KeyLines;  // a line of each block of text that holds keys
 };
 
 TKeyNumbering::TKeyNumbering() : F(std::make_unique<TState>()) {}

@@ -24,8 +24,8 @@ TLineIds InternKeys(const TUtf8Lines& left, const TUtf8Lines& right, const TDiff
 // same string (common/samestring.h) at the same place, counted from the start or from the end of
 // its side, keeps its id, and only the lines between are keyed and numbered. Two lines get the
 // same id exactly when their keys are equal, as with InternKeys; only the numbers differ, and
-// numbers of keys no line has any more stay taken. Holds the lists it numbered and one line of
-// each key, shared, not copied.
+// numbers of keys no line has any more stay taken. Holds the lists it numbered and, for its keys,
+// one line of each block of text they lie in, shared, not copied.
 class TKeyNumbering {
 public:
   TKeyNumbering();

@@ -13,6 +13,9 @@ constexpr auto OnlyDifferencesValueName = "FolderOnlyDifferences";
 constexpr auto ExcludePatternsValueName = "FolderExcludePatterns";
 constexpr auto ShowHiddenValueName = "FolderShowHidden";
 constexpr auto UseGitignoreValueName = "FolderUseGitignore";
+constexpr auto ThemeValueName = "Theme";
+constexpr auto EqualLinesColorValueName = "ColorEqualLines";
+constexpr auto ShowSummaryValueName = "ShowSummaryBox";
 
 bool StoredSwitch(const char* name, bool fallback) {
   return UserKeyStore()->value(QLatin1String(name), fallback).toBool();
@@ -58,4 +61,29 @@ bool SaveStoredFolderFilter(const TFolderFilter& filter) {
   return StoreValues({{ExcludePatternsValueName, filter.ExcludePatterns},
                       {ShowHiddenValueName, filter.ShowHidden},
                       {UseGitignoreValueName, filter.UseGitignore}});
+}
+
+TTheme StoredTheme() {
+  return ThemeFromName(UserKeyStore()->value(QLatin1String(ThemeValueName)).toString());
+}
+
+bool SaveStoredTheme(TTheme theme) { return StoreValues({{ThemeValueName, ThemeName(theme)}}); }
+
+TColorValue StoredEqualLinesColor() {
+  bool ok = false;
+  const qulonglong value = UserKeyStore()->value(QLatin1String(EqualLinesColorValueName)).toULongLong(&ok);
+  return ok && value <= 0xFFFFFFFFull ? TColorValue(value) : clWindow;
+}
+
+bool SaveStoredEqualLinesColor(TColorValue colour) {
+  return StoreValues({{EqualLinesColorValueName, qulonglong(colour)}});
+}
+
+bool StoredShowSummaryBox() { return StoredSwitch(ShowSummaryValueName, true); }
+
+bool SaveStoredShowSummaryBox(bool on) { return SaveSwitch(ShowSummaryValueName, on); }
+
+void ShowSummaryBox(TUserInterface& ui, const QString& text) {
+  if (!StoredShowSummaryBox()) return;
+  if (ui.ShowMessageWithOptOut(mkInformation, text)) SaveStoredShowSummaryBox(false);
 }

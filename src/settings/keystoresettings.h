@@ -1,7 +1,10 @@
 #pragma once
 // Settings kept in the per-user key store beside the UI language, outside the settings file.
 
+#include "common/userinterface.h"
 #include "folders/folderfilter.h"
+#include "view/colorvalue.h"
+#include "view/theme.h"
 
 // "Compare file contents in folders": files of equal size in a folder comparison are also
 // compared byte by byte. Off when never stored.
@@ -23,3 +26,20 @@ bool SaveStoredOnlyDifferences(bool on);
 // .gitignore files not read. An empty list of patterns, once stored, stays empty.
 TFolderFilter StoredFolderFilter();
 bool SaveStoredFolderFilter(const TFolderFilter& filter);
+
+// The look: light, dark, or "Follow the system" (when never stored).
+TTheme StoredTheme();
+bool SaveStoredTheme(TTheme theme);
+
+// The background of equal rows: the system's window colour (clWindow) when never stored or
+// stored as something that is no colour value.
+TColorValue StoredEqualLinesColor();
+bool SaveStoredEqualLinesColor(TColorValue colour);
+
+// The summary box after a comparison. On when never stored; "Do not show this again" turns it
+// off, and the settings dialog on again.
+bool StoredShowSummaryBox();
+bool SaveStoredShowSummaryBox(bool on);
+// Shows the summary box with "Do not show this again", unless it is turned off; a tick there
+// turns it off for this user from then on.
+void ShowSummaryBox(TUserInterface& ui, const QString& text);

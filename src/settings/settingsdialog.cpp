@@ -5,6 +5,7 @@
 #include "settings/keystoresettings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,7 +17,8 @@
 
 namespace {
 constexpr int kClientWidth = 610;
-constexpr int kClientHeight = 270;
+constexpr int kClientHeight = 354;
+constexpr int kGroupHeight = 300;
 // The designed widths of the two groups, of the labels and buttons, and where the right-hand
 // column of the grid group (font button, swatches) starts.
 constexpr int kOptionsWidth = 300;
@@ -25,6 +27,8 @@ constexpr int kLabelWidth = 136;
 constexpr int kFontButtonWidth = 126;
 constexpr int kButtonWidth = 96;
 constexpr int kSecondColumn = 150;
+// The looks in the order of the theme box.
+constexpr TTheme kThemes[] = {thSystem, thLight, thDark};
 
 template <typename Control>
 int WidestText(const QList<Control*>& controls, int atLeast) {
@@ -48,9 +52,9 @@ void SetWidth(QWidget* control, int width) { control->resize(width, control->hei
 void FitToTexts(TfrmSettings& d) {
   const QList<QCheckBox*> options{d.chkIgnoreCase,       d.chkIgnoreWhitespace, d.chkIgnoreWSAmount,
                                   d.chkIgnoreTrailingWS, d.chkIgnoreLeadingWS,  d.chkIgnoreBlankLines,
-                                  d.chkCompareFolderContents};
+                                  d.chkCompareFolderContents, d.chkShowSummary};
   const QList<QCheckBox*> switches{d.chkShowLineNumbers, d.chkShowGridLines};
-  const QList<QLabel*> labels{d.Label2, d.Label3, d.Label4, d.Label5};
+  const QList<QLabel*> labels{d.Label6, d.Label7, d.Label2, d.Label3, d.Label4, d.Label5, d.Label8};
   const QList<QPushButton*> buttons{d.Button1, d.Button2, d.Button3};
   const int optionsWidth = std::max(kOptionsWidth, WidestText(options, 0) + 24);
   SetWidth(d.GroupBox1, optionsWidth);
@@ -64,10 +68,12 @@ void FitToTexts(TfrmSettings& d) {
   const int labelWidth = WidestText(labels, kLabelWidth);
   const int swatchX = std::max(kSecondColumn, 12 + labelWidth + 2);
   for (QLabel* label : labels) SetWidth(label, labelWidth);
-  for (TColorSwatch* swatch : {d.btnColorAddedLines, d.btnColorRemovedLines, d.btnColorChangedLines,
-                               d.btnColorDifferentTextInLine})
+  for (TColorSwatch* swatch : {d.btnColorEqualLines, d.btnColorAddedLines, d.btnColorRemovedLines,
+                               d.btnColorChangedLines, d.btnColorDifferentTextInLine, d.btnColorText})
     swatch->move(swatchX, swatch->y());
-  const int gridWidth = std::max({kGridWidth, fontX + fontWidth + 10, swatchX + d.btnColorAddedLines->width() + 10});
+  const int themeWidth = std::max(d.btnColorAddedLines->width(), d.cmbTheme->sizeHint().width());
+  d.cmbTheme->setGeometry(swatchX, d.cmbTheme->y(), themeWidth, d.cmbTheme->height());
+  const int gridWidth = std::max({kGridWidth, fontX + fontWidth + 10, swatchX + themeWidth + 10});
   d.GroupBox2->setGeometry(8 + optionsWidth + 8, d.GroupBox2->y(), gridWidth, d.GroupBox2->height());
 
   // The update switch stands between "Set Defaults" and OK.
@@ -84,7 +90,8 @@ void FitToTexts(TfrmSettings& d) {
 }
 }  // namespace
 
-TColorSwatch::TColorSwatch(QWidget* parent) : QWidget(parent) {
+TColorSwatch::TColorSwatch(QWidget* parent, const TThemedDefault& defaults)
+    : QWidget(parent), FValue(defaults.Light), FDefaults(defaults) {
   setFixedSize(126, 22);
   setCursor(Qt::PointingHandCursor);
 }
@@ -94,9 +101,13 @@ void TColorSwatch::SetValue(TColorValue value) {
   update();
 }
 
+QColor TColorSwatch::ShownColor() const {
+  return ColorFromValue(ThemedColor(FValue, FDefaults, IsDarkPalette(palette())), palette());
+}
+
 void TColorSwatch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), ColorFromValue(FValue, palette()));
+  painter.fillRect(rect(), ShownColor());
 }
 
 void TColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
@@ -108,7 +119,7 @@ TfrmSettings::TfrmSettings(TUserInterface& ui, QWidget* parent) : QDialog(parent
   setFixedSize(kClientWidth, kClientHeight);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   GroupBox1 = new QGroupBox(this);
-  GroupBox1->setGeometry(8, 8, 300, 216);
+  GroupBox1->setGeometry(8, 8, 300, kGroupHeight);
   // Seven check boxes share the group's height.
   chkIgnoreCase = AddCheckBox(GroupBox1, 22);
   chkIgnoreWhitespace = AddCheckBox(GroupBox1, 48);
@@ -117,18 +128,30 @@ TfrmSettings::TfrmSettings(TUserInterface& ui, QWidget* parent) : QDialog(parent
   chkIgnoreLeadingWS = AddCheckBox(GroupBox1, 126);
   chkIgnoreBlankLines = AddCheckBox(GroupBox1, 152);
   chkCompareFolderContents = AddCheckBox(GroupBox1, 184);
+  chkShowSummary = AddCheckBox(GroupBox1, 216);
   GroupBox2 = new QGroupBox(this);
-  GroupBox2->setGeometry(316, 8, 286, 216);
+  GroupBox2->setGeometry(316, 8, 286, kGroupHeight);
   chkShowLineNumbers = AddCheckBox(GroupBox2, 24);
   chkShowGridLines = AddCheckBox(GroupBox2, 48);
   btnChangeFont = new QPushButton(GroupBox2);
   btnChangeFont->setGeometry(150, 30, 126, 26);
   btnChangeFont->setAutoDefault(false);
   connect(btnChangeFont, &QPushButton::clicked, this, [this] { btnChangeFontClick(); });
-  btnColorAddedLines = AddSwatch(Label2, 84);
-  btnColorRemovedLines = AddSwatch(Label3, 114);
-  btnColorChangedLines = AddSwatch(Label4, 144);
-  btnColorDifferentTextInLine = AddSwatch(Label5, 174);
+  Label6 = new QLabel(GroupBox2);
+  Label6->setTextFormat(Qt::PlainText);
+  Label6->setGeometry(12, 84, kLabelWidth, 24);
+  cmbTheme = new QComboBox(GroupBox2);
+  cmbTheme->setGeometry(kSecondColumn, 84, 126, 24);
+  // Its size hint follows the texts of the language shown.
+  cmbTheme->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  for (TTheme theme : kThemes) cmbTheme->addItem(QString(), int(theme));
+  Label6->setBuddy(cmbTheme);
+  btnColorEqualLines = AddSwatch(Label7, 116, tdEqualLines);
+  btnColorAddedLines = AddSwatch(Label2, 146, tdAddedLines);
+  btnColorRemovedLines = AddSwatch(Label3, 176, tdRemovedLines);
+  btnColorChangedLines = AddSwatch(Label4, 206, tdChangedLines);
+  btnColorDifferentTextInLine = AddSwatch(Label5, 236, tdDifferentText);
+  btnColorText = AddSwatch(Label8, 266, tdText);
   Button3 = AddButton(8, &TfrmSettings::Button3Click);
   chkCheckForUpdates = new QCheckBox(this);
   Button1 = AddButton(kClientWidth - 2 * 96 - 16, &TfrmSettings::Button1Click);
@@ -142,11 +165,11 @@ QCheckBox* TfrmSettings::AddCheckBox(QWidget* parent, int y) {
   return box;
 }
 
-TColorSwatch* TfrmSettings::AddSwatch(QLabel*& label, int y) {
+TColorSwatch* TfrmSettings::AddSwatch(QLabel*& label, int y, const TThemedDefault& defaults) {
   label = new QLabel(GroupBox2);
   label->setTextFormat(Qt::PlainText);
-  label->setGeometry(12, y, 136, 22);
-  auto* swatch = new TColorSwatch(GroupBox2);
+  label->setGeometry(12, y, kLabelWidth, 22);
+  auto* swatch = new TColorSwatch(GroupBox2, defaults);
   swatch->move(150, y);
   connect(swatch, &TColorSwatch::Released, this, [this, swatch] { btnColorAddedLinesMouseUp(swatch); });
   return swatch;
@@ -188,14 +211,24 @@ void TfrmSettings::FormShow() {
   text(chkIgnoreLeadingWS, "Ignore leading white space");
   text(chkIgnoreBlankLines, "Ignore blank lines");
   text(chkCompareFolderContents, "Compare file contents in folders");
+  text(chkShowSummary, "Show the summary after each comparison");
   GroupBox2->setTitle(Translate(QStringLiteral("Grid")));
   text(chkShowLineNumbers, "Show Line Numbers");
   text(chkShowGridLines, "Show Grid Lines");
   text(btnChangeFont, "Change Font...");
+  text(Label6, "Theme:");
+  // In the order of kThemes.
+  cmbTheme->setItemText(0, Translate(QStringLiteral("Follow the system")));
+  cmbTheme->setItemText(1, Translate(QStringLiteral("Light")));
+  cmbTheme->setItemText(2, Translate(QStringLiteral("Dark")));
+  text(Label7, "Equal Lines:");
   text(Label2, "Added Lines:");
   text(Label3, "Removed Lines:");
   text(Label4, "Changed Lines:");
   text(Label5, "Different text (bkgr):");
+  text(Label8, "Text:");
+  // The window hands the text's colour over as the font chooser's.
+  btnColorText->SetValue(FontDialog1Color);
   text(Button3, "Set Defaults");
   text(chkCheckForUpdates, "Check for updates at start");
   text(Button1, "OK");
@@ -216,9 +249,13 @@ void TfrmSettings::Button3Click() {
     option->setChecked(false);
   chkShowLineNumbers->setChecked(true);
   chkShowGridLines->setChecked(true);
+  chkShowSummary->setChecked(true);
   chkCheckForUpdates->setChecked(DefaultCheckForUpdatesAtStart());
+  SetTheme(thSystem);
   FontDialog1Font = DefaultGridFont(FDefaultFontSize);
   FontDialog1Color = clWindowText;
+  btnColorText->SetValue(clWindowText);
+  btnColorEqualLines->SetValue(clWindow);
   btnColorAddedLines->SetValue(clDefaultAddedLines);
   btnColorRemovedLines->SetValue(clDefaultRemovedLines);
   btnColorChangedLines->SetValue(clDefaultChangedLines);
@@ -231,9 +268,19 @@ void TfrmSettings::btnChangeFontClick() {
   if (!FUi.ChooseFont(font, colour)) return;
   FontDialog1Font = font;
   if (colour != ColorFromValue(FontDialog1Color, palette())) FontDialog1Color = ValueFromColor(colour);
+  btnColorText->SetValue(FontDialog1Color);
 }
 
+// The chooser opens on the colour the swatch shows; confirmed unchanged, the value stays as it
+// was (a default keeps following the look, a system colour the system).
 void TfrmSettings::btnColorAddedLinesMouseUp(TColorSwatch* swatch) {
-  QColor colour = ColorFromValue(swatch->Value(), palette());
-  if (FUi.ChooseColor(colour)) swatch->SetValue(ValueFromColor(colour));
+  const QColor shown = swatch->ShownColor();
+  QColor colour = shown;
+  if (!FUi.ChooseColor(colour) || colour == shown) return;
+  swatch->SetValue(ValueFromColor(colour));
+  if (swatch == btnColorText) FontDialog1Color = swatch->Value();
 }
+
+TTheme TfrmSettings::Theme() const { return TTheme(cmbTheme->currentData().toInt()); }
+
+void TfrmSettings::SetTheme(TTheme theme) { cmbTheme->setCurrentIndex(std::max(0, cmbTheme->findData(int(theme)))); }

@@ -1,28 +1,34 @@
 #pragma once
 // The settings dialog: the six comparison options, the folder comparison's content check, the
-// grid's display switches, its font and the four colours, and the update check at start. It only
-// edits its controls; the main window fills it before showing it and takes the values over when
-// the user confirms with OK (the dialog's tag is then 1).
+// summary box, the grid's display switches, its font, the look (light, dark or as the system),
+// the colours of the rows and of the text, and the update check at start. It only edits its
+// controls; the main window fills it before showing it and takes the values over when the user
+// confirms with OK (the dialog's tag is then 1).
 
 #include "view/colorvalue.h"
+#include "view/theme.h"
 
 #include <QDialog>
 #include <QFont>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class TUserInterface;
 
-// A colour swatch: a plain filled rectangle that opens the colour chooser when clicked.
+// A colour swatch: a plain filled rectangle that opens the colour chooser when clicked. It shows
+// its value as the look of its palette shows it (a default colour in its dark counterpart on a
+// dark palette).
 class TColorSwatch : public QWidget {
   Q_OBJECT
 
 public:
-  explicit TColorSwatch(QWidget* parent);
+  TColorSwatch(QWidget* parent, const TThemedDefault& defaults);
   TColorValue Value() const { return FValue; }
   void SetValue(TColorValue value);
+  QColor ShownColor() const;
 
 signals:
   void Released();
@@ -32,7 +38,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-  TColorValue FValue = 0;
+  TColorValue FValue;  // the default until set
+  TThemedDefault FDefaults;
 };
 
 class TfrmSettings : public QDialog {
@@ -44,6 +51,9 @@ public:
   int Tag() const { return FTag; }
   // The size the grid font had when the main window was created; "Set Defaults" goes back to it.
   void SetDefaultFontSize(int points) { FDefaultFontSize = points; }
+  // The look chosen in cmbTheme.
+  TTheme Theme() const;
+  void SetTheme(TTheme theme);
 
   void FormShow();
   void Button1Click();
@@ -60,10 +70,16 @@ public:
   QCheckBox* chkIgnoreLeadingWS;
   QCheckBox* chkIgnoreBlankLines;
   QCheckBox* chkCompareFolderContents;
+  // "Show the summary after each comparison" (the box with "Do not show this again").
+  QCheckBox* chkShowSummary;
   QGroupBox* GroupBox2;
   QCheckBox* chkShowLineNumbers;
   QCheckBox* chkShowGridLines;
   QPushButton* btnChangeFont;
+  QLabel* Label6;
+  QComboBox* cmbTheme;  // "Follow the system", "Light", "Dark"
+  QLabel* Label7;
+  TColorSwatch* btnColorEqualLines;
   QLabel* Label2;
   QLabel* Label3;
   QLabel* Label4;
@@ -72,6 +88,9 @@ public:
   TColorSwatch* btnColorRemovedLines;
   TColorSwatch* btnColorChangedLines;
   TColorSwatch* btnColorDifferentTextInLine;
+  // The text's colour: the font chooser's colour, which it shows and changes too.
+  QLabel* Label8;
+  TColorSwatch* btnColorText;
   QPushButton* Button3;
   // Beside "Set Defaults", in the row of the buttons.
   QCheckBox* chkCheckForUpdates;
@@ -88,7 +107,7 @@ protected:
 
 private:
   QCheckBox* AddCheckBox(QWidget* parent, int y);
-  TColorSwatch* AddSwatch(QLabel*& label, int y);
+  TColorSwatch* AddSwatch(QLabel*& label, int y, const TThemedDefault& defaults);
   QPushButton* AddButton(int x, void (TfrmSettings::*handler)());
 
   TUserInterface& FUi;

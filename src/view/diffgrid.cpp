@@ -50,10 +50,8 @@ TDiffGrid::TDiffGrid(QWidget* parent) : QTableView(parent), FDelegate(new TDiffG
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setMinimumSectionSize(0);
-  // Where there are no cells the grid shows the button face.
-  QPalette colours = palette();
-  colours.setColor(QPalette::Base, colours.color(QPalette::Button));
-  setPalette(colours);
+  // Where there are no cells the grid shows the button face, in the look applied now and later.
+  viewport()->setBackgroundRole(QPalette::Button);
   MeasureFont();
 }
 

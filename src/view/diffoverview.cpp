@@ -1,6 +1,7 @@
 #include "view/diffoverview.h"
 
 #include "view/colorvalue.h"
+#include "view/theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -56,11 +57,12 @@ void TDiffOverview::SetVisibleItems(int first, int count) {
 
 QColor TDiffOverview::KindColor(TDiffKind kind) const {
   const QPalette& palette = QApplication::palette(this);
+  const TGridColors colors = ThemedGridColors(FColors, IsDarkPalette(palette));
   switch (kind) {
-    case dkLeftOnly: return ColorFromValue(FColors.AddedLines, palette);
-    case dkRightOnly: return ColorFromValue(FColors.RemovedLines, palette);
-    case dkDifferent: return ColorFromValue(FColors.ChangedLines, palette);
-    default: return ColorFromValue(clWindow, palette);
+    case dkLeftOnly: return ColorFromValue(colors.AddedLines, palette);
+    case dkRightOnly: return ColorFromValue(colors.RemovedLines, palette);
+    case dkDifferent: return ColorFromValue(colors.ChangedLines, palette);
+    default: return ColorFromValue(colors.EqualLines, palette);
   }
 }
 
@@ -76,7 +78,7 @@ void TDiffOverview::paintEvent(QPaintEvent*) {
   const QPalette& palette = QApplication::palette(this);
   painter.fillRect(rect(), palette.color(QPalette::Mid));
   const QRect area = MarkArea();
-  painter.fillRect(area, ColorFromValue(clWindow, palette));
+  painter.fillRect(area, KindColor(dkEqual));
   if (FItemCount == 0) return;
   // The shade of the rows on screen lies under the marks, its outline over them.
   const QRect frame = VisibleFrame(area);
@@ -88,8 +90,8 @@ void TDiffOverview::paintEvent(QPaintEvent*) {
   painter.drawRect(frame.adjusted(0, 0, -1, -1));
 }
 
-// Pixel rows of one kind in a row are one mark; the row colours are pale, so a darker edge of the
-// same colour keeps a one-row mark visible.
+// Pixel rows of one kind in a row are one mark; an edge of the same colour, darker in the light
+// look and lighter in the dark one, keeps a one-row mark visible.
 void TDiffOverview::PaintMarks(QPainter& painter, const QRect& area) const {
   const TOverviewScale scale(FItemCount, area.height());
   int y = 0;
@@ -101,7 +103,7 @@ void TDiffOverview::PaintMarks(QPainter& painter, const QRect& area) const {
       const QRect mark(area.left(), area.top() + y, area.width(), std::max(end - y, 2));
       const QColor colour = KindColor(kind);
       painter.fillRect(mark, colour);
-      painter.setPen(colour.darker(160));
+      painter.setPen(IsDarkPalette(QApplication::palette(this)) ? colour.lighter(160) : colour.darker(160));
       painter.drawRect(mark.adjusted(0, 0, -1, -1));
     }
     y = end;

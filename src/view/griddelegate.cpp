@@ -3,6 +3,7 @@
 #include "diff/diffengine.h"
 #include "view/celltext.h"
 #include "view/gridmodel.h"
+#include "view/theme.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -15,7 +16,7 @@ constexpr int BadgeGap = 4;
 
 int NewBadgeWidth(const QFontMetrics& metrics) { return metrics.horizontalAdvance(QStringLiteral("new")) + 8; }
 
-void DrawNewBadge(QPainter& painter, const QRect& cell, const QColor& background) {
+void DrawNewBadge(QPainter& painter, const QRect& cell, const QColor& background, const QColor& text) {
   const QFontMetrics metrics = painter.fontMetrics();
   QRect badge;
   badge.setRight(cell.left() + cell.width() - BadgeGap - 1);
@@ -23,7 +24,7 @@ void DrawNewBadge(QPainter& painter, const QRect& cell, const QColor& background
   badge.setTop(cell.top() + 2);
   badge.setHeight(metrics.height() + 4);
   painter.fillRect(badge, background);
-  painter.setPen(Qt::black);
+  painter.setPen(BadgeTextColor(background, text));
   painter.drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("new"));
 }
 
@@ -43,12 +44,17 @@ QColor TDiffGridDelegate::ColorOf(TColorValue value) const {
   return ColorFromValue(value, QApplication::palette(FView));
 }
 
-QColor TDiffGridDelegate::RowBackground(int kind) const {
+// The colours as the application's palette shows them, light or dark.
+TGridColors TDiffGridDelegate::ShownColors() const {
+  return ThemedGridColors(FColors, IsDarkPalette(QApplication::palette(FView)));
+}
+
+QColor TDiffGridDelegate::RowBackground(const TGridColors& colors, int kind) const {
   switch (kind) {
-    case dkLeftOnly: return ColorOf(FColors.AddedLines);
-    case dkRightOnly: return ColorOf(FColors.RemovedLines);
-    case dkDifferent: return ColorOf(FColors.ChangedLines);
-    default: return ColorOf(clWindow);
+    case dkLeftOnly: return ColorOf(colors.AddedLines);
+    case dkRightOnly: return ColorOf(colors.RemovedLines);
+    case dkDifferent: return ColorOf(colors.ChangedLines);
+    default: return ColorOf(colors.EqualLines);
   }
 }
 
@@ -59,17 +65,19 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->save();
   painter->setClipRect(rect, Qt::IntersectClip);
   painter->setFont(FView->font());
-  painter->fillRect(rect, RowBackground(index.data(grRowKind).toInt()));
-  painter->setPen(ColorOf(clWindowText));
+  const TGridColors colors = ShownColors();
+  painter->fillRect(rect, RowBackground(colors, index.data(grRowKind).toInt()));
+  const QColor text = ColorOf(colors.Text);
+  painter->setPen(text);
   const bool badge = HasNewBadge(col, index.data(grNewerSide).toInt());
   QRect textCell = rect;
   if (badge) textCell.setRight(textCell.right() - NewBadgeRoom(painter->fontMetrics()));
   const QVariant found = index.data(grFound);
   const TMarkedRange marked{found.isValid() ? found.value<THighlightRange>() : THighlightRange{}, FoundBackground()};
   PaintCellText(*painter, textCell, index.data(Qt::DisplayRole).toString(),
-                index.data(grHighlight).value<THighlightRanges>(), ColorOf(FColors.DifferentText),
+                index.data(grHighlight).value<THighlightRanges>(), ColorOf(colors.DifferentText),
                 QRectF(FView->viewport()->rect()), marked);
-  if (badge) DrawNewBadge(*painter, rect, ColorOf(FColors.DifferentText));
+  if (badge) DrawNewBadge(*painter, rect, ColorOf(colors.DifferentText), text);
   DrawCurrentRowFrame(*painter, index, rect);
   painter->restore();
   DrawGridLines(*painter, col, row, rect);

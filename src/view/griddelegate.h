@@ -10,12 +10,16 @@
 
 class QTableView;
 
-// The colours of the rows by kind and of the differing text inside a changed line.
+// The colours of the rows by kind, of the differing text inside a changed line, and of the text,
+// as the settings keep them (view/theme.h shows them in the light or the dark look).
 struct TGridColors {
   TColorValue AddedLines = clDefaultAddedLines;
   TColorValue RemovedLines = clDefaultRemovedLines;
   TColorValue ChangedLines = clDefaultChangedLines;
   TColorValue DifferentText = clDefaultDifferentText;
+  TColorValue EqualLines = clWindow;
+  TColorValue Text = clWindowText;
+  friend bool operator==(const TGridColors&, const TGridColors&) = default;
 };
 
 // The room a "new" badge takes at the right of its cell; the cell's text wraps before it.
@@ -38,7 +42,8 @@ public:
 
 private:
   QColor ColorOf(TColorValue value) const;
-  QColor RowBackground(int kind) const;
+  TGridColors ShownColors() const;
+  QColor RowBackground(const TGridColors& colors, int kind) const;
   QColor FoundBackground() const;
   void DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect) const;
   void DrawGridLines(QPainter& painter, int col, int row, const QRect& rect) const;

@@ -128,6 +128,14 @@ void TDiffGridModel::RefillStretch(const TDiffItems& items, const QStringList& l
   if (lastChanged >= first) emit dataChanged(index(first, 0), index(lastChanged, 2));
 }
 
+void TDiffGridModel::ReleaseLines() {
+  if (FFolderRows) return;
+  FLeft.clear();
+  FRight.clear();
+  FEditedCells.clear();
+  FHighlights.clear();
+}
+
 void TDiffGridModel::SetFolderRows(const TDiffItems& items, const QStringList& leftTexts,
                                    const QStringList& rightTexts, const QList<TNewerSide>& newer) {
   beginResetModel();

@@ -52,6 +52,9 @@ public:
   // them is removed, inserted and changed, so a view keeps the other rows' sizes.
   TRefilledRows SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
                             bool ignoreCase);
+  // Lets go of the lines of the text rows before their sides are replaced, so that the old sides'
+  // text is freed before the new one is read; the text cells are empty until the next filling.
+  void ReleaseLines();
   // Folder rows: each row's text on each side (empty where the side lacks the entry), and the
   // side whose file is newer.
   void SetFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,

@@ -42,9 +42,15 @@ protected:
     return Run(arguments, environment);
   }
 
+  // The program's standard input gives the bytes and then ends.
+  TRun RunWithInput(const QStringList& arguments, const QByteArray& input) {
+    return Run(arguments, QProcessEnvironment::systemEnvironment(), QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"),
+               QStringLiteral("C.UTF-8"), input);
+  }
+
   TRun Run(const QStringList& arguments, QProcessEnvironment environment,
            const QString& program = QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"),
-           const QString& locale = QStringLiteral("C.UTF-8")) {
+           const QString& locale = QStringLiteral("C.UTF-8"), const QByteArray& input = {}) {
     QProcess process;
     environment.insert(QStringLiteral("LANG"), locale);
     environment.insert(QStringLiteral("LC_ALL"), locale);
@@ -52,6 +58,8 @@ protected:
     environment.insert(QStringLiteral("VARNOQUE_TIKA_URL"), QStringLiteral("http://127.0.0.1:9/tika"));
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -353,6 +361,49 @@ TEST_F(CompareCommandTest, ContextLinesAreSpelledAsForGnuDiff) {
     EXPECT_EQ(run.ExitCode, 1) << spelling << ": " << run.Err.toStdString();
     EXPECT_EQ(heads(run.Out), expected) << spelling;
   }
+}
+
+// "-" reads standard input for either side: the same rows and exit status as the file with the
+// same bytes, and in a patch the side is named "-" as GNU diff names it.
+TEST_F(CompareCommandTest, ADashReadsStandardInputForOneSide) {
+  const QByteArray input("one\r\ntwo\r\nthree\r\n");
+  const QString same = Write("same.txt", input);
+  const QString other = Write("other.txt", "one\r\n2\r\nthree\r\n");
+  const struct {
+    QStringList Arguments;   // "-" stands where the file "same.txt" would
+    int ExitCode;
+  } cases[] = {
+      {{"--compare", "-", other}, 1},
+      {{"--compare", other, "-", "--format", "tsv"}, 1},
+      {{"--compare", same, "-"}, 0},
+      {{"--compare", "-", other, "-u"}, 1},
+  };
+  for (const auto& c : cases) {
+    const TRun fromInput = RunWithInput(c.Arguments, input);
+    QStringList withFile = c.Arguments;
+    withFile.replace(withFile.indexOf(QStringLiteral("-")), same);
+    const TRun fromFile = Run(withFile);
+    EXPECT_EQ(fromInput.ExitCode, c.ExitCode) << fromInput.Err.toStdString();
+    EXPECT_EQ(fromFile.ExitCode, c.ExitCode) << fromFile.Err.toStdString();
+    if (c.Arguments.contains(QStringLiteral("-u"))) {
+      EXPECT_TRUE(fromInput.Out.startsWith(QStringLiteral("--- -\t"))) << fromInput.Out.toStdString();
+      const auto body = [](const QString& patch) { return patch.mid(patch.indexOf(QLatin1String("\n@@"))); };
+      EXPECT_EQ(body(fromInput.Out), body(fromFile.Out));
+    } else {
+      EXPECT_EQ(fromInput.Out, fromFile.Out);
+    }
+  }
+  // Standard input is read once: it cannot be both sides. A file named "-" is "./-".
+  const TRun both = RunWithInput({"--compare", "-", "-"}, input);
+  EXPECT_EQ(both.ExitCode, 2);
+  EXPECT_TRUE(both.Err.contains(QStringLiteral("Only one of the two paths can be \"-\""))) << both.Err.toStdString();
+  Write("-", "one\r\n2\r\nthree\r\n");
+  QProcess process;
+  process.setWorkingDirectory(FDir.path());
+  process.start(QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"), {"--compare", "./-", other});
+  process.closeWriteChannel();
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
 TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {

@@ -1,4 +1,5 @@
 #include "app/appicons.h"
+#include "view/theme.h"
 
 #include <QApplication>
 #include <QImage>
@@ -80,6 +81,16 @@ TEST_P(AppIconPicture, StillStandsOutWhenGreyedOut) {
   EXPECT_GE(ContrastOnButtonFace(Rendering(icon, QIcon::Disabled)), 40);
 }
 
+// On the dark look's button face the pictures stand out as well: their dark outlines turn light.
+TEST_P(AppIconPicture, StandsOutInTheDarkLook) {
+  const QPalette light = QApplication::palette();
+  QApplication::setPalette(DarkPalette());
+  const QIcon icon = AppIcon(QString::fromLatin1(GetParam()));
+  EXPECT_GE(ContrastOnButtonFace(Rendering(icon, QIcon::Normal)), 55);
+  QApplication::setPalette(light);
+  EXPECT_EQ(Rendering(icon, QIcon::Normal), RenderAppIcon(QString::fromLatin1(GetParam()), 32).convertToFormat(QImage::Format_ARGB32));
+}
+
 TEST_P(AppIconPicture, OffersEveryRenderedSizeUnscaled) {
   const QIcon icon = AppIcon(QString::fromLatin1(GetParam()));
   const QList<QSize> sizes = icon.availableSizes();
@@ -91,6 +102,28 @@ TEST_P(AppIconPicture, OffersEveryRenderedSizeUnscaled) {
   const QImage hiDpi = icon.pixmap(QSize(32, 32), 2.0).toImage();
   const QImage rendered64 = RenderAppIcon(QString::fromLatin1(GetParam()), 64);
   EXPECT_EQ(hiDpi.convertToFormat(rendered64.format()), rendered64);
+}
+
+// At a fractional device pixel ratio each size gets a rendering of its own in device pixels (a
+// 32-pixel button at 1.25 gets 40 pixels), never a neighbouring rendering scaled to fit, which
+// would blur it; disabled pictures too.
+TEST_P(AppIconPicture, IsRenderedForEachDevicePixelRatio) {
+  const QString name = QString::fromLatin1(GetParam());
+  const QIcon icon = AppIcon(name);
+  for (qreal ratio : {1.25, 1.5, 2.0}) {
+    for (int size : {16, 24, 32, 64}) {
+      const int device = qRound(size * ratio);
+      for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        const QPixmap pixmap = icon.pixmap(QSize(size, size), ratio, mode);
+        EXPECT_EQ(pixmap.devicePixelRatio(), ratio) << size << " at " << ratio;
+        EXPECT_EQ(pixmap.size(), QSize(device, device)) << size << " at " << ratio;
+        if (mode != QIcon::Normal) continue;
+        QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(1.0);
+        EXPECT_EQ(image, RenderAppIcon(name, device)) << size << " at " << ratio;
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllNames, AppIconPicture, ::testing::ValuesIn(KPictureNames),

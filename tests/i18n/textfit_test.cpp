@@ -6,6 +6,7 @@
 #include "support/windowfixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QMenuBar>
@@ -48,22 +49,25 @@ TEST_P(TextFitTest, SettingsDialogGrowsUntilEveryTextFits) {
   QCoreApplication::processEvents();
   for (const QWidget* control : std::initializer_list<const QWidget*>{
            d.chkIgnoreCase, d.chkIgnoreWhitespace, d.chkIgnoreWSAmount, d.chkIgnoreTrailingWS,
-           d.chkIgnoreLeadingWS, d.chkIgnoreBlankLines, d.chkCompareFolderContents, d.chkShowLineNumbers,
-           d.chkShowGridLines,
-           d.btnChangeFont, d.Label2, d.Label3, d.Label4, d.Label5, d.Button1, d.Button2, d.Button3,
-           d.chkCheckForUpdates, d.GroupBox1, d.GroupBox2})
+           d.chkIgnoreLeadingWS, d.chkIgnoreBlankLines, d.chkCompareFolderContents, d.chkShowSummary,
+           d.chkShowLineNumbers, d.chkShowGridLines,
+           d.btnChangeFont, d.Label6, d.cmbTheme, d.Label7, d.Label2, d.Label3, d.Label4, d.Label5, d.Label8,
+           d.Button1, d.Button2, d.Button3, d.chkCheckForUpdates, d.GroupBox1, d.GroupBox2})
     ExpectFits(control);
   // Neighbours do not cover each other.
   EXPECT_LE(Right(d.chkShowLineNumbers), d.btnChangeFont->x());
   EXPECT_LE(Right(d.chkShowGridLines), d.btnChangeFont->x());
   EXPECT_LE(Right(d.Label5), d.btnColorDifferentTextInLine->x());
+  EXPECT_LE(Right(d.Label6), d.cmbTheme->x());
+  EXPECT_LE(Right(d.Label7), d.btnColorEqualLines->x());
+  EXPECT_LE(Right(d.Label8), d.btnColorText->x());
   EXPECT_LE(Right(d.GroupBox1), d.GroupBox2->x());
   EXPECT_LE(Right(d.Button3), d.chkCheckForUpdates->x());
   EXPECT_LE(Right(d.chkCheckForUpdates), d.Button1->x());
   EXPECT_LE(Right(d.Button1), d.Button2->x());
   // The designed size is the smallest.
   EXPECT_GE(d.width(), 610);
-  EXPECT_EQ(d.height(), 270);
+  EXPECT_EQ(d.height(), 354);
 }
 
 // The update dialog's buttons, in both of its ways to update.

@@ -3,6 +3,7 @@
 
 #include "common/keystore.h"
 #include "settings/keystoresettings.h"
+#include "support/recordingui.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,41 @@ TEST_F(KeyStoreFolderSettingsTest, StoredValuesReadBackAsTheyWere) {
     ASSERT_TRUE(SaveStoredOnlyDifferences(on));
     EXPECT_EQ(StoredOnlyDifferences(), on);
   }
+}
+
+// The look, the colour of equal rows and the summary box: what a new user has, and what was
+// stored read back; a damaged colour value reads as the default.
+TEST_F(KeyStoreFolderSettingsTest, TheLookAndTheSummaryBoxAreKeptPerUser) {
+  EXPECT_EQ(StoredTheme(), thSystem);
+  EXPECT_EQ(StoredEqualLinesColor(), clWindow);
+  EXPECT_TRUE(StoredShowSummaryBox());
+  for (TTheme theme : {thDark, thLight, thSystem}) {
+    ASSERT_TRUE(SaveStoredTheme(theme));
+    EXPECT_EQ(StoredTheme(), theme);
+  }
+  for (TColorValue colour : {TColorValue(0x00000000), TColorValue(0x00FFF0E0), clBtnFace}) {
+    ASSERT_TRUE(SaveStoredEqualLinesColor(colour));
+    EXPECT_EQ(StoredEqualLinesColor(), colour);
+  }
+  for (const QVariant& damaged : {QVariant(QStringLiteral("blue")), QVariant(-1), QVariant(qulonglong(1) << 40)}) {
+    UserKeyStore()->setValue(QStringLiteral("ColorEqualLines"), damaged);
+    EXPECT_EQ(StoredEqualLinesColor(), clWindow) << damaged.toString().toStdString();
+  }
+}
+
+// Shown with "Do not show this again" until the user ticks it; then not at all, until the
+// setting is on again.
+TEST_F(KeyStoreFolderSettingsTest, TheSummaryBoxStaysAwayOnceTheUserSaysSo) {
+  TRecordingUserInterface ui;
+  ui.OptOutAnswers << false << true;
+  for (int shown = 1; shown <= 3; ++shown) ShowSummaryBox(ui, QStringLiteral("Summary %1").arg(shown));
+  ASSERT_EQ(ui.Messages.size(), 2);
+  EXPECT_TRUE(ui.Messages[0].OfferedOptOut);
+  EXPECT_EQ(ui.Messages[1].Text, QStringLiteral("Summary 2"));
+  EXPECT_FALSE(StoredShowSummaryBox());
+  ASSERT_TRUE(SaveStoredShowSummaryBox(true));
+  ShowSummaryBox(ui, QStringLiteral("Again"));
+  EXPECT_EQ(ui.Messages.size(), 3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "settings/settingswindowfixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
 
@@ -31,14 +32,21 @@ TEST_F(SettingsDialogTest, ShowsItsControlsWithTheirTextsAndIsCreatedOnce) {
         {frm.chkIgnoreLeadingWS->text(), "Ignore leading white space"},
         {frm.chkIgnoreBlankLines->text(), "Ignore blank lines"},
         {frm.chkCompareFolderContents->text(), "Compare file contents in folders"},
+        {frm.chkShowSummary->text(), "Show the summary after each comparison"},
         {frm.GroupBox2->title(), "Grid"},
         {frm.chkShowLineNumbers->text(), "Show Line Numbers"},
         {frm.chkShowGridLines->text(), "Show Grid Lines"},
         {frm.btnChangeFont->text(), "Change Font..."},
+        {frm.Label6->text(), "Theme:"},
+        {frm.cmbTheme->itemText(0), "Follow the system"},
+        {frm.cmbTheme->itemText(1), "Light"},
+        {frm.cmbTheme->itemText(2), "Dark"},
+        {frm.Label7->text(), "Equal Lines:"},
         {frm.Label2->text(), "Added Lines:"},
         {frm.Label3->text(), "Removed Lines:"},
         {frm.Label4->text(), "Changed Lines:"},
         {frm.Label5->text(), "Different text (bkgr):"},
+        {frm.Label8->text(), "Text:"},
         {frm.Button3->text(), "Set Defaults"},
         {frm.Button1->text(), "OK"},
         {frm.Button2->text(), "Cancel"},
@@ -55,8 +63,8 @@ TEST_F(SettingsDialogTest, ShowsItsControlsWithTheirTextsAndIsCreatedOnce) {
     EXPECT_GE(frm.width(), 610);
     EXPECT_GE(frm.height(), 270);
     EXPECT_EQ(frm.minimumSize(), frm.maximumSize());
-    for (const TColorSwatch* swatch : {frm.btnColorAddedLines, frm.btnColorRemovedLines, frm.btnColorChangedLines,
-                                       frm.btnColorDifferentTextInLine}) {
+    for (const TColorSwatch* swatch : {frm.btnColorEqualLines, frm.btnColorAddedLines, frm.btnColorRemovedLines,
+                                       frm.btnColorChangedLines, frm.btnColorDifferentTextInLine, frm.btnColorText}) {
       EXPECT_EQ(swatch->size(), QSize(126, 22));
       EXPECT_EQ(swatch->cursor().shape(), Qt::PointingHandCursor);
     }
@@ -477,7 +485,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TSwatchCase{"RemovedRightButton", &TfrmSettings::btnColorRemovedLines, Qt::RightButton},
                       TSwatchCase{"ChangedLeftButton", &TfrmSettings::btnColorChangedLines, Qt::LeftButton},
                       TSwatchCase{"DifferentTextMiddleButton", &TfrmSettings::btnColorDifferentTextInLine,
-                                  Qt::MiddleButton}),
+                                  Qt::MiddleButton},
+                      TSwatchCase{"EqualLeftButton", &TfrmSettings::btnColorEqualLines, Qt::LeftButton},
+                      TSwatchCase{"TextLeftButton", &TfrmSettings::btnColorText, Qt::LeftButton}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SettingsDialogOnItsOwn, TheFontChooserTakesFaceSizeAndColourAndACancelKeepsThem) {
@@ -524,6 +534,55 @@ TEST(SettingsDialogOnItsOwn, SetDefaultsGoesBackToTheWindowsRememberedFontSize) 
   for (const QCheckBox* option : {frm.chkIgnoreCase, frm.chkIgnoreWhitespace, frm.chkIgnoreWSAmount,
                                   frm.chkIgnoreTrailingWS, frm.chkIgnoreLeadingWS, frm.chkIgnoreBlankLines})
     EXPECT_FALSE(option->isChecked());
+}
+
+// The text's swatch and the font chooser edit one colour; "Set Defaults" resets the look, the
+// summary box and the colours of the equal rows and of the text too.
+TEST(SettingsDialogOnItsOwn, TheLookAndTheNewColoursAreEditedAndReset) {
+  TChooserUi ui;
+  TfrmSettings frm(ui);
+  frm.FontDialog1Color = 0x00123456;
+  frm.SetTheme(thDark);
+  frm.show();
+  EXPECT_EQ(frm.Theme(), thDark);
+  EXPECT_EQ(frm.btnColorText->Value(), 0x00123456u);
+  ui.ColorAnswers.enqueue(QColor(1, 2, 3));
+  QTest::mouseClick(frm.btnColorText, Qt::LeftButton);
+  EXPECT_EQ(frm.FontDialog1Color, 0x00030201u);
+  ui.FontAnswer = QFont(QStringLiteral("DejaVu Sans"), 12);
+  ui.FontColorAnswer = QColor(200, 0, 0);
+  QTest::mouseClick(frm.btnChangeFont, Qt::LeftButton);
+  EXPECT_EQ(frm.btnColorText->Value(), 0x000000C8u);
+
+  frm.chkShowSummary->setChecked(false);
+  frm.btnColorEqualLines->SetValue(0x00FFFFFF);
+  frm.Button3Click();
+  EXPECT_EQ(frm.Theme(), thSystem);
+  EXPECT_TRUE(frm.chkShowSummary->isChecked());
+  EXPECT_EQ(frm.btnColorEqualLines->Value(), clWindow);
+  EXPECT_EQ(frm.btnColorText->Value(), clWindowText);
+  EXPECT_EQ(frm.FontDialog1Color, clWindowText);
+}
+
+// On a dark palette the default colours show in their dark counterparts, a chosen one as it is;
+// the chooser opens on what is shown, and a confirmation without a change keeps the default.
+TEST(SettingsDialogOnItsOwn, SwatchesShowTheLookOfTheirPalette) {
+  TChooserUi ui;
+  TfrmSettings frm(ui);
+  frm.setPalette(DarkPalette());
+  frm.show();
+  frm.btnColorAddedLines->SetValue(clDefaultAddedLines);
+  frm.btnColorRemovedLines->SetValue(0x00112233);
+  frm.btnColorEqualLines->SetValue(clWindow);
+  EXPECT_EQ(frm.btnColorAddedLines->ShownColor(), ColorFromValue(tdAddedLines.Dark, frm.palette()));
+  EXPECT_EQ(frm.btnColorRemovedLines->ShownColor(), QColor(0x33, 0x22, 0x11));
+  EXPECT_EQ(frm.btnColorEqualLines->ShownColor(), DarkPalette().color(QPalette::Base));
+  EXPECT_EQ(frm.btnColorAddedLines->grab().toImage().pixelColor(5, 5), frm.btnColorAddedLines->ShownColor());
+
+  ui.ColorAnswers.enqueue(frm.btnColorAddedLines->ShownColor());
+  QTest::mouseClick(frm.btnColorAddedLines, Qt::LeftButton);
+  EXPECT_EQ(ui.ColorPresets.value(0), ColorFromValue(tdAddedLines.Dark, frm.palette()));
+  EXPECT_EQ(frm.btnColorAddedLines->Value(), clDefaultAddedLines);
 }
 
 }  // namespace

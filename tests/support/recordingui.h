@@ -15,11 +15,16 @@
 struct TRecordedMessage {
   TMessageKind Kind;
   QString Text;
+  bool OfferedOptOut = false;  // shown with "Do not show this again"
 };
 
 class TRecordingUserInterface : public TUserInterface {
 public:
   void ShowMessage(TMessageKind kind, const QString& text) override { Messages.append({kind, text}); }
+  bool ShowMessageWithOptOut(TMessageKind kind, const QString& text) override {
+    Messages.append({kind, text, true});
+    return OptOutAnswers.isEmpty() ? false : OptOutAnswers.dequeue();
+  }
   bool Confirm(const QString& text) override {
     Confirmations.append(text);
     return ConfirmAnswers.isEmpty() ? false : ConfirmAnswers.dequeue();
@@ -83,6 +88,7 @@ public:
   }
 
   QList<TRecordedMessage> Messages;
+  QQueue<bool> OptOutAnswers;  // "Do not show this again" ticked; not ticked when empty
   QStringList Confirmations;
   QQueue<bool> ConfirmAnswers;
   QStringList SaveQuestions;  // Save, Discard or Cancel

@@ -118,6 +118,8 @@ void TfrmMain::StartTextComparison() {
 void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
   if (!CheckComparedFiles(leftPath, rightPath)) return;
   StartTextComparison();
+  // Nothing paints until the new rows are filled in: the old sides' text goes before the new is read.
+  grdDiff->Model().ReleaseLines();
   FWorkspace.CompareTextFiles(leftPath, rightPath);
   FUi.SetPointer(crDefault);
   ShowIdenticalOrNote();

@@ -1,0 +1,110 @@
+#include "view/theme.h"
+
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+double Channel(int value) {
+  const double c = value / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+void SetColors(QPalette& palette, QPalette::ColorGroup group,
+               std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colours) {
+  for (const auto& [role, colour] : colours) palette.setColor(group, role, colour);
+}
+
+}  // namespace
+
+QString ThemeName(TTheme theme) {
+  switch (theme) {
+    case thLight: return QStringLiteral("light");
+    case thDark: return QStringLiteral("dark");
+    default: return QStringLiteral("system");
+  }
+}
+
+TTheme ThemeFromName(const QString& name) {
+  if (name == QLatin1String("light")) return thLight;
+  if (name == QLatin1String("dark")) return thDark;
+  return thSystem;
+}
+
+double RelativeLuminance(const QColor& colour) {
+  const QColor rgb = colour.toRgb();
+  return 0.2126 * Channel(rgb.red()) + 0.7152 * Channel(rgb.green()) + 0.0722 * Channel(rgb.blue());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = RelativeLuminance(a);
+  const double lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool IsDarkPalette(const QPalette& palette) {
+  return RelativeLuminance(palette.color(QPalette::Text)) > RelativeLuminance(palette.color(QPalette::Base));
+}
+
+QPalette DarkPalette() {
+  QPalette palette;
+  const QColor text(230, 230, 230);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    SetColors(palette, group,
+              {{QPalette::Window, QColor(45, 45, 48)},      {QPalette::WindowText, text},
+               {QPalette::Base, QColor(30, 30, 32)},        {QPalette::AlternateBase, QColor(40, 40, 44)},
+               {QPalette::Text, text},                      {QPalette::Button, QColor(53, 53, 56)},
+               {QPalette::ButtonText, text},                {QPalette::BrightText, QColor(255, 110, 110)},
+               {QPalette::Light, QColor(80, 80, 84)},       {QPalette::Midlight, QColor(66, 66, 70)},
+               {QPalette::Mid, QColor(88, 88, 93)},         {QPalette::Dark, QColor(25, 25, 27)},
+               {QPalette::Shadow, QColor(10, 10, 10)},      {QPalette::Highlight, QColor(42, 93, 176)},
+               {QPalette::HighlightedText, Qt::white},      {QPalette::ToolTipBase, QColor(60, 60, 64)},
+               {QPalette::ToolTipText, text},               {QPalette::Link, QColor(110, 170, 255)},
+               {QPalette::LinkVisited, QColor(180, 140, 255)}, {QPalette::PlaceholderText, QColor(150, 150, 150)}});
+  const QColor disabled(128, 128, 128);
+  SetColors(palette, QPalette::Disabled,
+            {{QPalette::WindowText, disabled},
+             {QPalette::Text, disabled},
+             {QPalette::ButtonText, disabled},
+             {QPalette::Highlight, QColor(70, 70, 75)},
+             {QPalette::HighlightedText, QColor(180, 180, 180)}});
+  return palette;
+}
+
+QPalette LightPalette() {
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  return WithReadableSelection(fusion ? fusion->standardPalette() : QPalette(Qt::white));
+}
+
+QPalette WithReadableSelection(QPalette palette) {
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    const QColor text = palette.color(group, QPalette::HighlightedText);
+    QColor selection = palette.color(group, QPalette::Highlight);
+    const bool darken = RelativeLuminance(text) > RelativeLuminance(selection);
+    for (int step = 0; step < 32 && ContrastRatio(text, selection) < ReadableContrast; ++step)
+      selection = darken ? selection.darker(110) : selection.lighter(110);
+    palette.setColor(group, QPalette::Highlight, selection);
+  }
+  return palette;
+}
+
+TColorValue ThemedColor(TColorValue chosen, const TThemedDefault& defaults, bool dark) {
+  return dark && chosen == defaults.Light ? defaults.Dark : chosen;
+}
+
+TGridColors ThemedGridColors(const TGridColors& chosen, bool dark) {
+  return {ThemedColor(chosen.AddedLines, tdAddedLines, dark),
+          ThemedColor(chosen.RemovedLines, tdRemovedLines, dark),
+          ThemedColor(chosen.ChangedLines, tdChangedLines, dark),
+          ThemedColor(chosen.DifferentText, tdDifferentText, dark),
+          ThemedColor(chosen.EqualLines, tdEqualLines, dark),
+          ThemedColor(chosen.Text, tdText, dark)};
+}
+
+QColor BadgeTextColor(const QColor& background, const QColor& text) {
+  const QColor black(Qt::black);
+  return ContrastRatio(black, background) >= ContrastRatio(text, background) ? black : text;
+}

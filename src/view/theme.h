@@ -1,0 +1,57 @@
+#pragma once
+// The light and the dark look: the user's choice, the palettes, and the grid's colours in each.
+// The settings keep the light default colours; on a dark palette each default is shown in its
+// dark counterpart, while a colour the user chose is shown as chosen in either look.
+
+#include "view/griddelegate.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+enum TTheme {
+  thSystem,  // "Follow the system": dark when the desktop prefers dark
+  thLight,
+  thDark,
+};
+
+// The names the key store keeps the choice under ("system", "light", "dark"); an unknown name
+// reads as following the system.
+QString ThemeName(TTheme theme);
+TTheme ThemeFromName(const QString& name);
+
+// WCAG 2: the relative luminance of a colour and the contrast ratio of two colours (1 to 21).
+double RelativeLuminance(const QColor& colour);
+double ContrastRatio(const QColor& a, const QColor& b);
+// Normal text needs this ratio with its background (WCAG level AA).
+inline constexpr double ReadableContrast = 4.5;
+
+// A palette is dark when its text is lighter than the background it is written on.
+bool IsDarkPalette(const QPalette& palette);
+// The program's palettes, for the Fusion style: the dark one, and the light one (Fusion's own).
+// Both keep every text readable on its background, the selection included.
+QPalette DarkPalette();
+QPalette LightPalette();
+// The palette with its selection darkened, where needed, until the selected text is readable
+// on it; disabled and inactive groups alike.
+QPalette WithReadableSelection(QPalette palette);
+
+// A grid colour's default in each look.
+struct TThemedDefault {
+  TColorValue Light;
+  TColorValue Dark;
+};
+inline constexpr TThemedDefault tdEqualLines{clWindow, clWindow};
+inline constexpr TThemedDefault tdAddedLines{clDefaultAddedLines, 0x005D3A1C};        // RGB 28, 58, 93
+inline constexpr TThemedDefault tdRemovedLines{clDefaultRemovedLines, 0x00183A56};    // RGB 86, 58, 24
+inline constexpr TThemedDefault tdChangedLines{clDefaultChangedLines, 0x0029225E};    // RGB 94, 34, 41
+inline constexpr TThemedDefault tdDifferentText{clDefaultDifferentText, 0x00005464};  // RGB 100, 84, 0
+inline constexpr TThemedDefault tdText{clWindowText, clWindowText};
+
+// The colour as the look shows it: the light default becomes the dark one on a dark palette.
+TColorValue ThemedColor(TColorValue chosen, const TThemedDefault& defaults, bool dark);
+// Every grid colour so.
+TGridColors ThemedGridColors(const TGridColors& chosen, bool dark);
+
+// Black where it reads well on the background, else the text colour (on a dark badge).
+QColor BadgeTextColor(const QColor& background, const QColor& text);
