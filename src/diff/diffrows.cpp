@@ -48,3 +48,30 @@ TDiffItems BuildRows(const std::vector<TMatch>& matches, const QStringList& left
   ForEachRow(matches, left, right, options, [&rows](const TDiffItem& row) { rows.append(row); });
   return rows;
 }
+
+qsizetype RowOfMatch(const TDiffItems& rows, const TMatch& match) {
+  // Every row before the match's has lines before both of its lines, every row after it lines
+  // after them; a row with only one line tells by that one.
+  qsizetype lo = std::max(match.L, match.R);
+  qsizetype hi = std::min(qsizetype(match.L) + match.R + 1, rows.size());
+  while (lo < hi) {
+    const qsizetype mid = lo + (hi - lo) / 2;
+    const TDiffItem& row = rows[mid];
+    const bool before = row.LeftIndex >= 0 ? row.LeftIndex < match.L : row.RightIndex < match.R;
+    if (before) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+void ApplyRowPatch(TDiffItems& rows, const TRowPatch& patch) {
+  const qsizetype removed = patch.End - patch.Begin, added = patch.Rows.size();
+  if (added > removed) rows.insert(patch.End, added - removed, TDiffItem{});
+  else rows.remove(patch.Begin + added, removed - added);
+  std::copy(patch.Rows.begin(), patch.Rows.end(), rows.begin() + patch.Begin);
+  if (patch.Shift == 0) return;
+  for (auto it = rows.begin() + patch.Begin + added; it != rows.end(); ++it) {
+    qint32& index = patch.Side == 0 ? it->LeftIndex : it->RightIndex;
+    if (index >= 0) index += patch.Shift;
+  }
+}

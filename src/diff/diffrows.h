@@ -4,9 +4,11 @@
 
 #include "diff/diffrecords.h"
 #include "diff/linereaders.h"
+#include "diff/realign.h"
 #include "diff/utf8lines.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 // The matches must ascend in both indices and refer to lines of the two lists.
@@ -55,14 +57,12 @@ void ForEachGapRow(TRowContext<Reader>& c, qint32 i, qint32 iEnd, qint32 j, qint
 
 }  // namespace diffrows
 
-// Calls rowFound(const TDiffItem&) for every row, in order. Each side's lines are read in
-// ascending order, so lines held as UTF-8 are walked once.
-template <class Lines, class RowFound>
-void ForEachRow(const std::vector<TMatch>& matches, const Lines& left, const Lines& right, const TDiffOptions& options,
-                RowFound rowFound) {
-  using namespace diffrows;
-  TRowContext<decltype(ReaderOf(left))> c{ReaderOf(left), ReaderOf(right), options.IgnoreBlankLines};
-  qint32 i = 0, j = 0;
+namespace diffrows {
+
+// The rows from the cells (i, j) to (iEnd, jEnd) of the table, through these matches.
+template <class Reader, class RowFound>
+void ForEachRowBetween(TRowContext<Reader>& c, std::span<const TMatch> matches, qint32 i, qint32 j, qint32 iEnd,
+                       qint32 jEnd, RowFound& rowFound) {
   for (const TMatch& match : matches) {
     ForEachGapRow(c, i, match.L, j, match.R, rowFound);
     TDiffItem equal;
@@ -72,5 +72,63 @@ void ForEachRow(const std::vector<TMatch>& matches, const Lines& left, const Lin
     i = match.L + 1;
     j = match.R + 1;
   }
-  ForEachGapRow(c, i, static_cast<qint32>(left.size()), j, static_cast<qint32>(right.size()), rowFound);
+  ForEachGapRow(c, i, iEnd, j, jEnd, rowFound);
 }
+
+}  // namespace diffrows
+
+// Calls rowFound(const TDiffItem&) for every row, in order. Each side's lines are read in
+// ascending order, so lines held as UTF-8 are walked once.
+template <class Lines, class RowFound>
+void ForEachRow(const std::vector<TMatch>& matches, const Lines& left, const Lines& right, const TDiffOptions& options,
+                RowFound rowFound) {
+  using namespace diffrows;
+  TRowContext<decltype(ReaderOf(left))> c{ReaderOf(left), ReaderOf(right), options.IgnoreBlankLines};
+  ForEachRowBetween(c, std::span<const TMatch>(matches), 0, 0, static_cast<qint32>(left.size()),
+                    static_cast<qint32>(right.size()), rowFound);
+}
+
+// The rows of changed sides as an edit of the rows before: old rows [Begin, End) are replaced by
+// Rows, and the rows after keep their lines, whose index on the changed side moves by Shift.
+struct TRowPatch {
+  qsizetype Begin = 0;
+  qsizetype End = 0;
+  TDiffItems Rows;
+  int Side = 0;
+  qint32 Shift = 0;
+};
+
+// Index of the row of a match in rows built from a match list that holds it.
+qsizetype RowOfMatch(const TDiffItems& rows, const TMatch& match);
+
+// The row patch for a match patch: oldRows are the rows of oldMatches and the old sides; the lines
+// are those of the new sides. Only the rows of the gaps the match patch touches are built anew.
+template <class Lines>
+TRowPatch RowPatchOf(const TDiffItems& oldRows, std::span<const TMatch> oldMatches, const TMatchPatch& patch,
+                     const Lines& left, const Lines& right, const TDiffOptions& options) {
+  using namespace diffrows;
+  TRowPatch rows;
+  rows.Side = patch.Side;
+  rows.Shift = patch.Shift;
+  qint32 i = 0, j = 0, iEnd = static_cast<qint32>(left.size()), jEnd = static_cast<qint32>(right.size());
+  if (patch.Begin > 0) {
+    const TMatch& kept = oldMatches[patch.Begin - 1];
+    rows.Begin = RowOfMatch(oldRows, kept) + 1;
+    i = kept.L + 1;
+    j = kept.R + 1;
+  }
+  rows.End = oldRows.size();
+  if (patch.End < oldMatches.size()) {
+    const TMatch& resumed = oldMatches[patch.End];
+    rows.End = RowOfMatch(oldRows, resumed);
+    iEnd = resumed.L + (patch.Side == 0 ? patch.Shift : 0);
+    jEnd = resumed.R + (patch.Side == 1 ? patch.Shift : 0);
+  }
+  TRowContext<decltype(ReaderOf(left))> c{ReaderOf(left), ReaderOf(right), options.IgnoreBlankLines};
+  const auto append = [&rows](const TDiffItem& row) { rows.Rows.append(row); };
+  ForEachRowBetween(c, std::span<const TMatch>(patch.Matches), i, j, iEnd, jEnd, append);
+  return rows;
+}
+
+// The old rows with the patch applied.
+void ApplyRowPatch(TDiffItems& rows, const TRowPatch& patch);
