@@ -603,7 +603,7 @@ private:
       // As with GNU diff, files that differ only in their line breaks or byte-order mark differ.
       return WritePatch(FComparison, FArguments) ? esDifferences : esNoDifferences;
     }
-    return WriteRows(FComparison.LeftLines(), FComparison.RightLines(), [this](auto rowFound) {
+    return WriteRows(FComparison.Text(sdLeft), FComparison.Text(sdRight), [this](auto rowFound) {
       for (const TDiffItem& item : FComparison.DiffItems()) rowFound(item);
     });
   }

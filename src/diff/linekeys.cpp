@@ -215,6 +215,62 @@ private:
   const TUtf8Lines* FSides[2];
 };
 
+// Lines read from a source: a key that is a stretch of its line is kept as that view, with an
+// owner of the line's bytes when asked to keep owners; a rewritten key is copied.
+class TSourceSides {
+public:
+  using TScratch = QByteArray;
+  using TKeyRef = QByteArrayView;
+  struct TSide {
+    const TLineSource* Source;
+    int Index;
+  };
+
+  TSourceSides(const TLineSource& source, TRewrittenKeys& rewritten,
+               std::vector<std::shared_ptr<const void>>* owners = nullptr)
+      : FSource(source), FRewritten(rewritten), FOwners(owners), FEnd{source.Count(0), source.Count(1)} {}
+  TSide Lines(int side) const { return {&FSource, side}; }
+  qsizetype Count(int side) const { return FSource.Count(side); }
+  void Narrow(int side, qsizetype first, qsizetype end) {
+    FFirst[side] = first;
+    FEnd[side] = end;
+  }
+  template <class LineFound>
+  void ForEach(int side, LineFound lineFound) {
+    const qsizetype first = side == 0 ? 0 : Count(0);
+    const std::unique_ptr<TLineSource::TReader> reader = FSource.Reader(side);
+    for (qsizetype i = FFirst[side]; i < FEnd[side]; ++i) lineFound(first + i, reader->Line(i));
+  }
+  TKeyRef Keep(qsizetype position, QByteArrayView key, bool rewritten) {
+    if (rewritten) return FRewritten.Keep(key);
+    if (!FOwners) return key;
+    const int side = position < Count(0) ? 0 : 1;
+    std::shared_ptr<const void> owner = FSource.OwnerOf(side, side == 0 ? position : position - Count(0));
+    if (FOwners->empty() || FOwners->back() != owner) FOwners->push_back(std::move(owner));
+    return key;
+  }
+  bool Equals(TKeyRef kept, QByteArrayView key, const TDiffOptions&, QByteArray&) const { return kept == key; }
+
+private:
+  const TLineSource& FSource;
+  TRewrittenKeys& FRewritten;
+  std::vector<std::shared_ptr<const void>>* FOwners;
+  qsizetype FFirst[2] = {0, 0};
+  qsizetype FEnd[2];
+};
+
+// Reads a source's side in order.
+class TSourceReader {
+public:
+  explicit TSourceReader(TSourceSides::TSide side) : FReader(side.Source->Reader(side.Index)) {}
+  QByteArrayView Line(qsizetype index) { return FReader->Line(index); }
+
+private:
+  std::unique_ptr<TLineSource::TReader> FReader;
+};
+
+TSourceReader ReaderOf(TSourceSides::TSide side) { return TSourceReader(side); }
+
 // Right lines mostly equal the left line after the one the right line before them equalled. So
 // each right line is compared with that left line and the few after it (lines removed on the
 // right) before the table is asked: a line found so has the left line's id, which is its key's.
@@ -425,5 +481,42 @@ std::vector<std::int32_t> TKeyNumbering::NumberChanged(int side, const QStringLi
   using TNoGuide = TLeftGuide<TListReader>;
   NumberSide(sides, side, options, static_cast<TNoGuide*>(nullptr), F->Table, F->Kept, changed);
   std::copy(changed.begin(), changed.end(), ids.begin() + prefix);
+  return ids;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct TSourceNumbering::TState {
+  TDiffOptions Options;
+  TKeyTable Table{0};
+  std::vector<QByteArrayView> Kept;  // by id: the key, in a line the owners keep or in Rewritten
+  TRewrittenKeys Rewritten;
+  std::shared_ptr<const void> SidesOwner;               // the lines numbered all at once
+  std::vector<std::shared_ptr<const void>> LineOwners;  // the lines numbered since
+};
+
+TSourceNumbering::TSourceNumbering() : F(std::make_unique<TState>()) {}
+
+TSourceNumbering::~TSourceNumbering() = default;
+
+std::int32_t TSourceNumbering::Count() const { return F->Table.Count(); }
+
+TLineIds TSourceNumbering::NumberAll(const TLineSource& sides, const TDiffOptions& options) {
+  F = std::make_unique<TState>();
+  F->Options = options;
+  F->Table = TKeyTable(sides.Count(0));
+  F->SidesOwner = sides.Owner();
+  TSourceSides source(sides, F->Rewritten);
+  return Intern(source, options, F->Table, F->Kept);
+}
+
+std::vector<std::int32_t> TSourceNumbering::Number(const TLineSource& sides, int side, qsizetype first,
+                                                   qsizetype end) {
+  std::vector<std::int32_t> ids(size_t(std::max<qsizetype>(end - first, 0)));
+  if (ids.empty()) return ids;
+  TSourceSides source(sides, F->Rewritten, &F->LineOwners);
+  source.Narrow(side, first, end);
+  using TNoGuide = TLeftGuide<TSourceReader>;
+  NumberSide(source, side, F->Options, static_cast<TNoGuide*>(nullptr), F->Table, F->Kept, ids);
   return ids;
 }

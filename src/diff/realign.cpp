@@ -398,7 +398,7 @@ i64 BottomRow(const TContext& c, i64 target) {
 
 constexpr i64 kMaxWindowCells = i64(1) << 25;
 
-TMatchPatch FullPatch(std::span<const TMatch> oldMatches, const TSideChange& change,
+TMatchPatch FullPatch(std::span<const TMatch> oldMatches, const TSideEdit& change,
                       std::span<const std::int32_t> newLeft, std::span<const std::int32_t> newRight,
                       std::int32_t idCount) {
   TMatchPatch patch;
@@ -434,7 +434,7 @@ void TKeyCounts::Replace(int side, std::span<const std::int32_t> removed, std::s
   }
 }
 
-TMatchPatch RealignMatches(std::span<const TMatch> oldMatches, const TSideChange& change,
+TMatchPatch RealignMatches(std::span<const TMatch> oldMatches, const TSideEdit& change,
                            std::span<const std::int32_t> removed, std::span<const std::int32_t> newLeft,
                            std::span<const std::int32_t> newRight, std::int32_t idCount, const TKeyCounts& counts) {
   const bool transposed = change.Side == 1;

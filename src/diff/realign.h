@@ -11,7 +11,7 @@
 
 // Lines [First, First + Removed) of one side were replaced by the lines [First, First + Added) of
 // the new side; the other side stayed as it was.
-struct TSideChange {
+struct TSideEdit {
   int Side = 0;  // 0 left, 1 right
   std::int32_t First = 0;
   std::int32_t Removed = 0;
@@ -51,7 +51,7 @@ struct TMatchPatch {
 // The patch that turns the matches of the old sides into LeftmostLcs(newLeft, newRight, idCount).
 // oldMatches are LeftmostLcs of the old sides; removed holds the ids of the lines the change took
 // out; all ids come from one numbering and lie below idCount; counts are those of the old sides.
-TMatchPatch RealignMatches(std::span<const TMatch> oldMatches, const TSideChange& change,
+TMatchPatch RealignMatches(std::span<const TMatch> oldMatches, const TSideEdit& change,
                            std::span<const std::int32_t> removed, std::span<const std::int32_t> newLeft,
                            std::span<const std::int32_t> newRight, std::int32_t idCount, const TKeyCounts& counts);
 

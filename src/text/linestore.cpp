@@ -567,6 +567,38 @@ bool operator==(const TLineStore& a, const TLineStore& b) {
                   [](QByteArrayView x, QByteArrayView y, TLineBreak ex, TLineBreak ey) { return ex == ey && x == y; });
 }
 
+std::pair<qsizetype, qsizetype> TLineStore::SharedEnds(const TLineStore& was) const {
+  const qsizetype common = std::min(FCount, was.FCount);
+  const auto same = [](QByteArrayView a, QByteArrayView b) { return a.data() == b.data() && a.size() == b.size(); };
+  // From the start: whole chunks while both hold the same one at the same line.
+  qsizetype prefix = 0;
+  for (size_t c = 0; c < FChunks.size() && c < was.FChunks.size() && FChunks[c] == was.FChunks[c]; ++c)
+    prefix += FChunks[c]->size();
+  prefix = std::min(prefix, common);
+  if (prefix < common) {
+    TCursor<TChunk> mine(FChunks, FFirst), theirs(was.FChunks, was.FFirst);
+    for (; prefix < common; ++prefix) {
+      qsizetype a = 0, b = 0;
+      const TChunk& x = mine.At(prefix, a);
+      const TChunk& y = theirs.At(prefix, b);
+      if (!same(x.Line(a), y.Line(b))) break;
+    }
+  }
+  // From the end, within the lines the prefix left.
+  qsizetype suffix = 0;
+  for (size_t c = 1; c <= FChunks.size() && c <= was.FChunks.size() && FChunks[FChunks.size() - c] == was.FChunks[was.FChunks.size() - c]; ++c)
+    suffix += FChunks[FChunks.size() - c]->size();
+  suffix = std::min(suffix, common - prefix);
+  for (; suffix < common - prefix; ++suffix)
+    if (!same(Utf8(FCount - 1 - suffix), was.Utf8(was.FCount - 1 - suffix))) break;
+  return {prefix, suffix};
+}
+
+std::shared_ptr<const void> TLineStore::OwnerOf(qsizetype line) const {
+  qsizetype k = 0;
+  return ChunkOf(line, k).Block;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -657,6 +689,12 @@ qsizetype TLineStore::TableBytesApartFrom(const TLineStore& other) const {
   for (const TChunkPtr& chunk : FChunks)
     if (!std::binary_search(shared.begin(), shared.end(), chunk.get())) bytes += chunk->Bytes();
   return bytes;
+}
+
+TLineStore StoreOfText(QStringView text) { return TLineStore(keptbytes::EncodeUtf8(text)); }
+
+void WriteTextFile(const QString& path, const TLineStore& text, const TEncoding& encoder) {
+  WriteFileKeepingProperties(path, [&text, &encoder](const TWriteSink& write) { text.Write(encoder, write); });
 }
 
 TLoadedLines LoadLineStore(const QString& path) {

@@ -94,6 +94,11 @@ public:
   bool SameLines(const TLineStore& other) const;
   // The same lines with the same breaks.
   friend bool operator==(const TLineStore& a, const TLineStore& b);
+  // How many lines at the start and at the end this store shares with `was`: the very same bytes
+  // (what a change of a copy left as it was), not only equal ones. Chunks both hold are not read.
+  std::pair<qsizetype, qsizetype> SharedEnds(const TLineStore& was) const;
+  // Keeps the bytes of the line where they are while it lives.
+  std::shared_ptr<const void> OwnerOf(qsizetype line) const;
 
   // ---- Writing
   // The bytes a file of this side holds: the encoder's preamble, then every line in the encoder's
@@ -158,6 +163,14 @@ struct TLoadedLines {
   TLineStore Lines;
   TTextFormat Format;
 };
+
+// A text's lines in a store: split at CR LF, lone LF and lone CR, each with its break, as a
+// loader splits a file; a character no encoding can write is held as '?'.
+TLineStore StoreOfText(QStringView text);
+
+// Writes the store as Write does, keeping what the file was (WriteFileKeepingProperties): a failed
+// write leaves the previous file intact. Raises EVarnoqueError on failure.
+void WriteTextFile(const QString& path, const TLineStore& text, const TEncoding& encoder);
 
 // Reads a file as LoadTextFileAsUtf8 does (the same encodings, the same failures) into a store:
 // the file's UTF-8 is the store's text.

@@ -89,7 +89,7 @@ int TDiffGrid::MeasureRow(int row, const TTextWidths& widths) {
   const TNewerSide newer = FModel.NewerSide(row);
   const auto width = [&](int col) { return col == 1 ? widths.Left : widths.Right; };
   const auto box = [&](int col) { return width(col) - (HasNewBadge(col, newer) ? widths.BadgeRoom : 0); };
-  return FMeasurer->RowHeight(FModel.CellTextRef(1, row), FModel.CellTextRef(2, row), box(1), box(2));
+  return FMeasurer->RowHeight(FModel.CellText(1, row), FModel.CellText(2, row), box(1), box(2));
 }
 
 void TDiffGrid::UpdateRowHeight(int row) {
@@ -125,11 +125,11 @@ void TDiffGrid::Restore(const TPosition& position) {
   SetTopRow(std::min(position.TopRow, RowCount() - 1));
 }
 
-void TDiffGrid::FillTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
-                             bool ignoreCase) {
+void TDiffGrid::FillTextRows(const TDiffItems& items, const TLineStore& left, const TLineStore& right,
+                             bool ignoreCase, const TRowsChange& change) {
   const TPosition position = Position();
   const bool heightsKept = HeightsMeasuredForPresentWidths();
-  const TRefilledRows refilled = FModel.SetTextRows(items, left, right, ignoreCase);
+  const TRefilledRows refilled = FModel.SetTextRows(items, left, right, ignoreCase, change);
   if (refilled.All || !heightsKept) UpdateAllRowHeights();
   else UpdateRowHeights(refilled.First + 1, refilled.Count);
   Restore(position);
@@ -155,7 +155,7 @@ void TDiffGrid::ShowEditedLine(TSide side, qint32 line, const QString& text, int
 void TDiffGrid::ShowFoundText(int col, int row, qsizetype start, qsizetype length) {
   FModel.SetFound(col, row, {qint32(start), qint32(length)});
   if (row < 1 || row >= RowCount()) return;
-  const int lineTop = CellLineTop(FModel.CellTextRef(col, row), font(), ColWidth(col) - 2 * CellTextMargin, start,
+  const int lineTop = CellLineTop(FModel.CellText(col, row), font(), ColWidth(col) - 2 * CellTextMargin, start,
                                   viewport());
   const int lineHeight = BaseRowHeight();
   const int top = rowViewportPosition(row - 1) + CellTextMargin + lineTop;

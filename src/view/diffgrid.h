@@ -33,7 +33,8 @@ public:
   // Refills the rows and sizes them, keeping the current row, column and top row where they still
   // exist. Rows the model kept (see TDiffGridModel::SetTextRows) keep their heights while these
   // are the measured ones for the present widths; only the rows written are measured.
-  void FillTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right, bool ignoreCase);
+  void FillTextRows(const TDiffItems& items, const TLineStore& left, const TLineStore& right, bool ignoreCase,
+                    const TRowsChange& change = {});
   // Refills the rows; their heights follow with UpdateAllRowHeights.
   void FillFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
                       const QList<TNewerSide>& newer);

@@ -1,7 +1,5 @@
 #include "view/gridmodel.h"
 
-#include "common/samestring.h"
-
 #include <algorithm>
 
 namespace {
@@ -12,9 +10,11 @@ bool IsTextColumn(int col) { return col == 1 || col == 2; }
 
 int RowOfKey(quint64 key) { return int(key >> 2); }
 
-bool SameLine(const QStringList& oldLines, qint32 oldIndex, const QStringList& lines, qint32 index) {
+bool SameLine(const TLineStore& oldLines, qint32 oldIndex, const TLineStore& lines, qint32 index) {
   if (oldIndex < 0 || index < 0) return oldIndex < 0 && index < 0;
-  return oldIndex < oldLines.size() && index < lines.size() && SameString(oldLines[oldIndex], lines[index]);
+  if (oldIndex >= oldLines.size() || index >= lines.size()) return false;
+  const QByteArrayView was = oldLines.Utf8(oldIndex), is = lines.Utf8(index);
+  return was.data() == is.data() && was.size() == is.size();
 }
 
 bool SameKind(const TDiffItem& a, const TDiffItem& b) {
@@ -24,10 +24,8 @@ bool SameKind(const TDiffItem& a, const TDiffItem& b) {
 
 }  // namespace
 
-void TDiffGridModel::Fill(const TDiffItems& items, const QStringList& left, const QStringList& right) {
+void TDiffGridModel::Fill(const TDiffItems& items) {
   FItems = items;
-  FLeft = left;
-  FRight = right;
   FRows = int(items.size());
   FEditedCells.clear();
   FHighlights.clear();
@@ -49,9 +47,13 @@ void TDiffGridModel::ClearFound() {
   if (gridRow <= ItemRowCount()) emit dataChanged(index(gridRow - 1, 1), index(gridRow - 1, 2));
 }
 
-TRefilledRows TDiffGridModel::SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
-                                          bool ignoreCase) {
+TRefilledRows TDiffGridModel::SetTextRows(const TDiffItems& items, const TLineStore& left, const TLineStore& right,
+                                          bool ignoreCase, const TRowsChange& change) {
   if (!FFolderRows && ignoreCase == FIgnoreCase && FRows > 0 && !items.isEmpty()) {
+    if (!change.All) {
+      RefillStretch(items, left, right, int(change.First), int(change.Count), int(change.NewCount));
+      return {false, int(change.First), int(change.NewCount)};
+    }
     const auto [prefix, suffix] = KeptRows(items, left, right);
     if (prefix + suffix > 0) {
       const int count = int(items.size()) - prefix - suffix;
@@ -60,7 +62,11 @@ TRefilledRows TDiffGridModel::SetTextRows(const TDiffItems& items, const QString
     }
   }
   beginResetModel();
-  Fill(items, left, right);
+  Fill(items);
+  FLeftLines = left;
+  FRightLines = right;
+  FLeft.clear();
+  FRight.clear();
   FNewer.clear();
   FFolderRows = false;
   FIgnoreCase = ignoreCase;
@@ -69,18 +75,18 @@ TRefilledRows TDiffGridModel::SetTextRows(const TDiffItems& items, const QString
 }
 
 // Old model row oldRow and new model row `row` show the same kind and the same line strings.
-bool TDiffGridModel::SameRow(int oldRow, const TDiffItems& items, const QStringList& left, const QStringList& right,
+bool TDiffGridModel::SameRow(int oldRow, const TDiffItems& items, const TLineStore& left, const TLineStore& right,
                              int row) const {
   const TDiffItem& was = FItems[oldRow];
   const TDiffItem& is = items[row];
-  return SameKind(was, is) && SameLine(FLeft, was.LeftIndex, left, is.LeftIndex) &&
-         SameLine(FRight, was.RightIndex, right, is.RightIndex);
+  return SameKind(was, is) && SameLine(FLeftLines, was.LeftIndex, left, is.LeftIndex) &&
+         SameLine(FRightLines, was.RightIndex, right, is.RightIndex);
 }
 
 // How many rows at the start and at the end the new rows share with the old ones. A row with an
 // edited cell is never kept: its cell shows the edit, not its line.
-std::pair<int, int> TDiffGridModel::KeptRows(const TDiffItems& items, const QStringList& left,
-                                             const QStringList& right) const {
+std::pair<int, int> TDiffGridModel::KeptRows(const TDiffItems& items, const TLineStore& left,
+                                             const TLineStore& right) const {
   const int count = int(items.size());
   int firstEdited = FRows, lastEdited = -1;  // model rows
   for (auto cell = FEditedCells.keyBegin(); cell != FEditedCells.keyEnd(); ++cell) {
@@ -99,7 +105,7 @@ std::pair<int, int> TDiffGridModel::KeptRows(const TDiffItems& items, const QStr
 // Replaces oldCount rows from `first` on by count new ones: the surplus is removed or the lack
 // inserted at the stretch's end, and the rest of the stretch changes in place. The rows after the
 // stretch move, their ranges with them.
-void TDiffGridModel::RefillStretch(const TDiffItems& items, const QStringList& left, const QStringList& right,
+void TDiffGridModel::RefillStretch(const TDiffItems& items, const TLineStore& left, const TLineStore& right,
                                    int first, int oldCount, int count) {
   const int shift = count - oldCount;
   const auto replace = [&] {
@@ -109,7 +115,9 @@ void TDiffGridModel::RefillStretch(const TDiffItems& items, const QStringList& l
       if (modelRow < first) kept.insert(row.key(), row.value());
       else if (modelRow >= first + oldCount) kept.insert(row.key() + shift, row.value());
     }
-    Fill(items, left, right);
+    Fill(items);
+    FLeftLines = left;
+    FRightLines = right;
     FHighlights.swap(kept);
   };
   if (shift < 0) {
@@ -130,8 +138,8 @@ void TDiffGridModel::RefillStretch(const TDiffItems& items, const QStringList& l
 
 void TDiffGridModel::ReleaseLines() {
   if (FFolderRows) return;
-  FLeft.clear();
-  FRight.clear();
+  FLeftLines = {};
+  FRightLines = {};
   FEditedCells.clear();
   FHighlights.clear();
 }
@@ -139,7 +147,11 @@ void TDiffGridModel::ReleaseLines() {
 void TDiffGridModel::SetFolderRows(const TDiffItems& items, const QStringList& leftTexts,
                                    const QStringList& rightTexts, const QList<TNewerSide>& newer) {
   beginResetModel();
-  Fill(items, leftTexts, rightTexts);
+  Fill(items);
+  FLeft = leftTexts;
+  FRight = rightTexts;
+  FLeftLines = {};
+  FRightLines = {};
   FNewer = newer;
   FFolderRows = true;
   endResetModel();
@@ -154,7 +166,7 @@ void TDiffGridModel::SetCellText(int col, int gridRow, const QString& text) {
 
 int TDiffGridModel::RowOfLine(TSide side, qint32 line, int nearRow) const {
   if (FFolderRows || line < 0) return -1;
-  const auto shows = [&](int item) { return item >= 0 && item < FRows && LineOf(FItems[item], side) == line; };
+  const auto shows = [&](int item) { return item >= 0 && item < FItems.size() && LineOf(FItems[item], side) == line; };
   const int near = std::clamp(nearRow - 1, 0, std::max(FRows - 1, 0));
   for (int distance = 0; distance < FRows; ++distance) {
     if (shows(near - distance)) return near - distance + 1;
@@ -164,18 +176,20 @@ int TDiffGridModel::RowOfLine(TSide side, qint32 line, int nearRow) const {
   return -1;
 }
 
-const QString& TDiffGridModel::SideText(int col, int itemIndex) const {
-  static const QString none;
+QString TDiffGridModel::SideText(int col, int itemIndex) const {
   const TDiffItem& item = FItems[itemIndex];
   const int line = col == 1 ? item.LeftIndex : item.RightIndex;
-  const QStringList& lines = col == 1 ? FLeft : FRight;
-  if (FFolderRows) return line >= 0 && itemIndex < lines.size() ? lines[itemIndex] : none;
-  return line >= 0 && line < lines.size() ? lines[line] : none;
+  if (FFolderRows) {
+    const QStringList& texts = col == 1 ? FLeft : FRight;
+    return line >= 0 && itemIndex < texts.size() ? texts[itemIndex] : QString();
+  }
+  const TLineStore& lines = col == 1 ? FLeftLines : FRightLines;
+  return line >= 0 && line < lines.size() ? lines.Text(line) : QString();
 }
 
-const QString& TDiffGridModel::CellTextRef(int col, int gridRow) const {
-  static const QString none;
-  if (gridRow < 1 || gridRow > FRows || col < 1 || col > 2) return none;
+QString TDiffGridModel::CellText(int col, int gridRow) const {
+  if (col == 0) return gridRow >= 1 && gridRow <= FRows ? QString::number(gridRow) : QString();
+  if (gridRow < 1 || gridRow > FRows || col > 2 || gridRow > FItems.size()) return QString();
   if (!FEditedCells.isEmpty()) {
     const auto edited = FEditedCells.constFind(CellKey(col, gridRow));
     if (edited != FEditedCells.constEnd()) return *edited;
@@ -183,13 +197,8 @@ const QString& TDiffGridModel::CellTextRef(int col, int gridRow) const {
   return SideText(col, gridRow - 1);
 }
 
-QString TDiffGridModel::CellText(int col, int gridRow) const {
-  if (col == 0) return gridRow >= 1 && gridRow <= FRows ? QString::number(gridRow) : QString();
-  return CellTextRef(col, gridRow);
-}
-
 TDiffKind TDiffGridModel::RowKind(int gridRow) const {
-  return gridRow >= 1 && gridRow <= FRows ? FItems[gridRow - 1].Kind : dkEqual;
+  return gridRow >= 1 && gridRow <= FRows && gridRow <= FItems.size() ? FItems[gridRow - 1].Kind : dkEqual;
 }
 
 TNewerSide TDiffGridModel::NewerSide(int gridRow) const {

@@ -7,7 +7,9 @@
 
 #include "diff/diffengine.h"
 #include "folders/folderlisting.h"
+#include "text/linestore.h"
 #include "view/highlightranges.h"
+#include "workspace/alignment.h"
 #include "workspace/side.h"
 
 #include <QAbstractTableModel>
@@ -44,17 +46,22 @@ class TDiffGridModel : public QAbstractTableModel {
 public:
   using QAbstractTableModel::QAbstractTableModel;
 
-  // Text rows: the cells show the lines of the two sides as they are now (the lists are shared,
-  // not copied, and later changes of the sides do not reach the grid until it is filled again).
-  // The changed-word ranges compare the lines with or without regard to case.
-  // Rows at the start and at the end that show the very same line strings as before (the same
-  // data, not only equal text) in the same kind stay, with their ranges; only the stretch between
-  // them is removed, inserted and changed, so a view keeps the other rows' sizes.
-  TRefilledRows SetTextRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
-                            bool ignoreCase);
+  // Text rows: the cells show the lines of the two sides as they are now (the stores are shared,
+  // not copied, and later changes of the sides do not reach the grid until it is filled again);
+  // a cell's string is made when it is asked for. The changed-word ranges compare the lines with
+  // or without regard to case.
+  // The rows outside the stretch that `change` names stay, with their ranges; only the stretch is
+  // removed, inserted and changed, so a view keeps the other rows' sizes. Without a stretch, rows
+  // at the start and at the end that show the very same lines as before (the same bytes, not only
+  // equal text) in the same kind stay.
+  TRefilledRows SetTextRows(const TDiffItems& items, const TLineStore& left, const TLineStore& right, bool ignoreCase,
+                            const TRowsChange& change = {});
   // Lets go of the lines of the text rows before their sides are replaced, so that the old sides'
   // text is freed before the new one is read; the text cells are empty until the next filling.
   void ReleaseLines();
+  // Lets go of the row list until the next filling, which must name the rows changed, so that the
+  // list can be changed in place without a copy. Nothing may be painted in between.
+  void ReleaseRows() { FItems = {}; }
   // Folder rows: each row's text on each side (empty where the side lacks the entry), and the
   // side whose file is newer.
   void SetFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
@@ -69,8 +76,6 @@ public:
   // when none does.
   int RowOfLine(TSide side, qint32 line, int nearRow) const;
   QString CellText(int col, int gridRow) const;
-  // The same text without a copy (column 1 or 2); valid until the rows change.
-  const QString& CellTextRef(int col, int gridRow) const;
   TDiffKind RowKind(int gridRow) const;
   TNewerSide NewerSide(int gridRow) const;
   // Rows of items (at least one: an empty grid keeps one empty row).
@@ -88,16 +93,19 @@ private:
     THighlightRanges Right;
   };
 
-  void Fill(const TDiffItems& items, const QStringList& left, const QStringList& right);
-  bool SameRow(int oldRow, const TDiffItems& items, const QStringList& left, const QStringList& right, int row) const;
-  std::pair<int, int> KeptRows(const TDiffItems& items, const QStringList& left, const QStringList& right) const;
-  void RefillStretch(const TDiffItems& items, const QStringList& left, const QStringList& right, int first,
+  void Fill(const TDiffItems& items);
+  bool SameRow(int oldRow, const TDiffItems& items, const TLineStore& left, const TLineStore& right, int row) const;
+  std::pair<int, int> KeptRows(const TDiffItems& items, const TLineStore& left, const TLineStore& right) const;
+  void RefillStretch(const TDiffItems& items, const TLineStore& left, const TLineStore& right, int first,
                      int oldCount, int newCount);
-  const QString& SideText(int col, int itemIndex) const;
+  QString SideText(int col, int itemIndex) const;
   QVariant Highlight(int col, int gridRow) const;
 
   TDiffItems FItems;
-  // Text rows: the lines of each side. Folder rows: each side's text of every row.
+  // Text rows: the lines of each side.
+  TLineStore FLeftLines;
+  TLineStore FRightLines;
+  // Folder rows: each side's text of every row.
   QStringList FLeft;
   QStringList FRight;
   QList<TNewerSide> FNewer;

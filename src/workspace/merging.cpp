@@ -4,17 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-QStringList BlockLines(const TDiffItems& items, TBlockBounds block, TSide side, const QStringList& lines) {
-  QStringList result;
-  for (int i = block.First; i <= block.Last; ++i) {
-    const int line = LineOf(items[i], side);
-    if (line >= 0 && line < lines.size()) result.append(lines[line]);
-  }
-  return result;
-}
-}  // namespace
-
 TLineRange GetBlockRange(const TDiffItems& items, TSide side, int first, int last, int sideLineCount) {
   int lo = -1;
   int hi = -1;
@@ -32,36 +21,36 @@ TLineRange GetBlockRange(const TDiffItems& items, TSide side, int first, int las
   return {sideLineCount, 0};
 }
 
-TBlockCopy PlanBlockCopy(const TDiffItems& items, int index, TSide from, TSide to, const QStringList& source,
-                         qsizetype targetLineCount) {
+TBlockCopy PlanBlockCopy(const TDiffItems& items, int index, TSide from, TSide to, qsizetype targetLineCount) {
   const TBlockBounds block = GetDiffBlockBounds(items, index);
   if (block.First < 0) return {};
-  QStringList lines = BlockLines(items, block, from, source);
-  if (lines.isEmpty()) return {};
+  const TLineRange source = GetBlockRange(items, from, block.First, block.Last, 0);
+  if (source.Count == 0) return {};
   const int size = int(targetLineCount);
   const TLineRange range = GetBlockRange(items, to, block.First, block.Last, size);
   const int start = std::clamp(range.Start, 0, size);
-  return {{start, std::min(range.Count, size - start)}, std::move(lines)};
+  return {{start, std::min(range.Count, size - start)}, source};
 }
 
-bool ChangesLines(const TBlockCopy& copy, const QStringList& target) {
-  if (copy.Lines.size() != copy.Target.Count) return true;
+bool ChangesLines(const TBlockCopy& copy, const TLineStore& source, const TLineStore& target) {
+  if (copy.Source.Count != copy.Target.Count) return true;
   for (int j = 0; j < copy.Target.Count; ++j)
-    if (copy.Lines[j] != target[copy.Target.Start + j]) return true;
+    if (source.Utf8(copy.Source.Start + j) != target.Utf8(copy.Target.Start + j)) return true;
   return false;
+}
+
+void ApplyBlockCopy(const TBlockCopy& copy, const TLineStore& source, TLineStore& target) {
+  target.Replace(copy.Target.Start, copy.Target.Count, source, copy.Source.Start, copy.Source.Count);
 }
 
 void CopyBlock(const TDiffItems& items, int index, TSide from, TSide to, const QStringList& source,
                QStringList& target) {
-  const TBlockCopy copy = PlanBlockCopy(items, index, from, to, source, target.size());
+  const TBlockCopy copy = PlanBlockCopy(items, index, from, to, target.size());
   const auto [start, count] = copy.Target;
-  if (copy.Lines.size() == count) {
-    for (int j = 0; j < count; ++j) target[start + j] = copy.Lines[j];
-    return;
-  }
+  const QStringList lines = source.mid(copy.Source.Start, copy.Source.Count);
   QStringList result;
-  result.reserve(target.size() - count + copy.Lines.size());
-  result << target.mid(0, start) << copy.Lines << target.mid(start + count);
+  result.reserve(target.size() - count + lines.size());
+  result << target.mid(0, start) << lines << target.mid(start + count);
   target = std::move(result);
 }
 

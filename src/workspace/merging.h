@@ -2,6 +2,7 @@
 // Copying a difference block, or a whole side, from one side over the other.
 
 #include "diff/diffengine.h"
+#include "text/linestore.h"
 #include "workspace/side.h"
 
 #include <QList>
@@ -17,18 +18,20 @@ struct TLineRange {
 // at the end of the side).
 TLineRange GetBlockRange(const TDiffItems& items, TSide side, int first, int last, int sideLineCount);
 
-// A block copy: the target side's lines of the block and the source lines that replace them.
+// A block copy: the target side's lines of the block and the source lines that replace them (a
+// block's lines on a side follow each other).
 struct TBlockCopy {
   TLineRange Target;
-  QStringList Lines;
+  TLineRange Source;
 };
 
 // The copy of the block that holds the item. An equal item or a block without a line on the
 // source side copies no line and replaces none.
-TBlockCopy PlanBlockCopy(const TDiffItems& items, int index, TSide from, TSide to, const QStringList& source,
-                         qsizetype targetLineCount);
+TBlockCopy PlanBlockCopy(const TDiffItems& items, int index, TSide from, TSide to, qsizetype targetLineCount);
 // The copy would change the target's lines.
-bool ChangesLines(const TBlockCopy& copy, const QStringList& target);
+bool ChangesLines(const TBlockCopy& copy, const TLineStore& source, const TLineStore& target);
+// Replaces the target's lines of the block with the source's, which are shared, not copied.
+void ApplyBlockCopy(const TBlockCopy& copy, const TLineStore& source, TLineStore& target);
 
 // Replaces the target side's lines of the block that holds the item with the block's source lines.
 // Nothing changes for an equal item or a block without a line on the source side.

@@ -16,21 +16,21 @@ void TRecomputeChannel::Close() {
 }
 
 // One job: the options and private copies of both sides at the time of the request, and how the
-// rows are computed: by the hook when there is one, otherwise by the engine with the numbering of
-// the sides before the change.
+// rows are computed: by the hook when there is one, otherwise by the engine from the alignment of
+// the sides before the change and their rows.
 struct TRecomputation::TJob {
   TDiffOptions Opts;
-  QStringList LeftCopy;
-  QStringList RightCopy;
+  TSideStores Sides;
   TComputeDiffFunction Compute;
-  std::unique_ptr<TKeyNumbering> Numbering;
+  std::unique_ptr<TAlignedSides> Kept;
+  TDiffItems Rows;
   std::atomic<bool> Cancelled{false};
 };
 
-// What the worker hands back, with the numbering of the job's sides.
+// What the worker hands back, with the alignment of the job's sides.
 struct TRecomputation::TResult {
-  TDiffItems Items;
-  std::unique_ptr<TKeyNumbering> Numbering;
+  TAlignedRows Rows;
+  std::unique_ptr<TAlignedSides> Kept;
   bool Failed = false;
   bool OutOfMemory = false;
   QString Failure;
@@ -52,24 +52,26 @@ void TRecomputation::Cancel() {
   FCurrent.reset();
 }
 
-void TRecomputation::Start(const QStringList& left, const QStringList& right, const TDiffOptions& options,
-                           std::unique_ptr<TKeyNumbering> numbering) {
+void TRecomputation::Start(const TSideStores& sides, const TDiffOptions& options, std::unique_ptr<TAlignedSides> kept,
+                           const TDiffItems& rows) {
   Cancel();
   auto job = std::make_shared<TJob>();
   job->Opts = options;
-  job->LeftCopy = left;
-  job->RightCopy = right;
+  job->Sides = sides;
   job->Compute = FComputeDiff;
-  if (!job->Compute) job->Numbering = numbering ? std::move(numbering) : std::make_unique<TKeyNumbering>();
+  if (!job->Compute && kept) {
+    job->Kept = std::move(kept);
+    job->Rows = rows;
+  }
   FStartJob([job, channel = FChannel, owner = this] {
     auto result = std::make_shared<TResult>();
     if (!job->Cancelled) {
       try {
         if (job->Compute) {
-          result->Items = job->Compute(job->LeftCopy, job->RightCopy, job->Opts);
+          result->Rows.Rows = job->Compute(job->Sides[sdLeft], job->Sides[sdRight], job->Opts);
         } else {
-          result->Items = AlignSides(job->LeftCopy, job->RightCopy, job->Opts, job->Numbering.get());
-          result->Numbering = std::move(job->Numbering);
+          result->Rows = AlignSides(job->Sides, job->Opts, job->Kept, job->Rows);
+          result->Kept = std::move(job->Kept);
         }
       } catch (const std::bad_alloc&) {
         result->OutOfMemory = result->Failed = true;
@@ -80,8 +82,10 @@ void TRecomputation::Start(const QStringList& left, const QStringList& right, co
         result->Failed = true;
       }
     }
-    job->LeftCopy.clear();
-    job->RightCopy.clear();
+    // The rows given go before the patch is applied to the rows they share their data with.
+    job->Sides = {};
+    job->Rows = {};
+    job->Kept.reset();
     if (job->Cancelled) return;
     // Run on the owner's thread, and only while it lives: its channel closes before it goes.
     channel->Post([owner, job, result] { owner->Complete(job, *result); });
@@ -96,6 +100,6 @@ void TRecomputation::Complete(const std::shared_ptr<TJob>& job, TResult& result)
     emit Failed(result.OutOfMemory ? Translate(QStringLiteral("Out of memory.")) : result.Failure);
     return;
   }
-  FNumbering = std::move(result.Numbering);
-  emit Finished(result.Items);
+  FKept = std::move(result.Kept);
+  emit Finished(result.Rows);
 }

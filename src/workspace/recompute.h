@@ -5,7 +5,7 @@
 // begun does not run, and the rows of one that has are never handed over.
 
 #include "diff/diffengine.h"
-#include "diff/linekeys.h"
+#include "workspace/alignment.h"
 
 #include <QMutex>
 #include <QObject>
@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-using TComputeDiffFunction = std::function<TDiffItems(const QStringList&, const QStringList&, TDiffOptions)>;
+using TComputeDiffFunction = std::function<TDiffItems(const TLineStore&, const TLineStore&, TDiffOptions)>;
 
 // The way back from a worker to the thread that started the job. It is closed when its target is
 // destroyed, so a job that finishes later reaches nothing.
@@ -40,24 +40,25 @@ public:
   explicit TRecomputation(QObject* parent = nullptr);
   ~TRecomputation() override;
 
-  // Starts a job over copies of the sides (shared, copy-on-write: copying costs nothing). The key
-  // numbering of the sides the present rows are for, when there is one, spares keying the lines
-  // that a change left as they were. Raises what starting the job raised; no job runs then.
-  void Start(const QStringList& left, const QStringList& right, const TDiffOptions& options,
-             std::unique_ptr<TKeyNumbering> numbering);
+  // Starts a job over copies of the sides (shared, copy-on-write: copying costs nothing). With the
+  // alignment of the sides the present rows are for, a change of one side is re-aligned near it,
+  // and the rows come as a patch of the present rows. Raises what starting the job raised; no job
+  // runs then.
+  void Start(const TSideStores& sides, const TDiffOptions& options, std::unique_ptr<TAlignedSides> kept,
+             const TDiffItems& rows);
   // The running job's rows will not be wanted: the sides it was given are gone.
   void Cancel();
   bool InProgress() const { return FCurrent != nullptr; }
-  // The numbering of the sides whose rows Finished handed over.
-  std::unique_ptr<TKeyNumbering> TakeNumbering() { return std::move(FNumbering); }
+  // The alignment of the sides whose rows Finished handed over.
+  std::unique_ptr<TAlignedSides> TakeAlignment() { return std::move(FKept); }
 
   // Hooks for tests: how the rows are computed (instead of the engine) and how a job is started.
   void SetComputeDiff(TComputeDiffFunction compute) { FComputeDiff = std::move(compute); }
   void SetJobStarter(TJobStarter starter) { FStartJob = std::move(starter); }
 
 signals:
-  // The newest job's rows.
-  void Finished(const TDiffItems& rows);
+  // The newest job's rows, all of them or a patch of the rows it was given.
+  void Finished(const TAlignedRows& rows);
   // The newest job failed (for lack of memory, or with the reason given).
   void Failed(const QString& reason);
 
@@ -70,5 +71,5 @@ private:
   std::shared_ptr<TRecomputeChannel> FChannel;
   TComputeDiffFunction FComputeDiff;  // none: the engine
   TJobStarter FStartJob;
-  std::unique_ptr<TKeyNumbering> FNumbering;
+  std::unique_ptr<TAlignedSides> FKept;
 };

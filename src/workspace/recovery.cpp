@@ -1,5 +1,6 @@
 #include "workspace/recovery.h"
 
+#include "common/keptbytes.h"
 #include "common/varnoqueerror.h"
 #include "text/filewriter.h"
 
@@ -25,10 +26,20 @@ quint8 EncodingId(const TEncoding* encoding) {
   return quint8(std::find(std::begin(kEncodings), std::end(kEncodings), encoding) - std::begin(kEncodings));
 }
 
-QByteArray BreaksOf(const TSideText& text) {
+QByteArray BreaksOf(const TLineStore& text) {
   QByteArray breaks(text.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < text.size(); ++i) breaks[i] = char(text.BreakOf(i));
+  for (qsizetype i = 0; i < text.size(); ++i) breaks[i] = char(text.End(i));
   return breaks;
+}
+
+// The lines, each followed by its break, as one text: the store reads it back as these lines.
+TLineStore StoreOfLines(const QStringList& lines, const QByteArray& breaks) {
+  QByteArray text;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    text += keptbytes::EncodeUtf8(lines[i]);
+    text += LineBreakBytes(TLineBreak(breaks[i]));
+  }
+  return TLineStore(std::move(text));
 }
 
 // Breaks as a loader gives them: a known kind for every line, none only after the last.
@@ -48,7 +59,7 @@ void WriteRecoveryFile(const QString& path, const TSideStates& sides) {
   out << kMagic << kVersion << QDateTime::currentDateTimeUtc();
   for (const TRecoveredSide& side : sides) {
     out << side.Source.Path << side.Source.IsDocument << side.Unsaved << EncodingId(side.Encoding.Encoding)
-        << side.Encoding.HasBOM << side.Encoding.Name << side.Text.Lines() << BreaksOf(side.Text);
+        << side.Encoding.HasBOM << side.Encoding.Name << side.Text.Texts() << BreaksOf(side.Text);
   }
   if (out.status() == QDataStream::Ok) file.commit();
 }
@@ -71,7 +82,7 @@ bool ReadRecoveryFile(const QString& path, TRecoveryFile& read) {
         !ValidBreaks(breaks))
       return false;
     side.Encoding.Encoding = kEncodings[encoding];
-    side.Text = TSideText(std::move(lines), std::move(breaks));
+    side.Text = StoreOfLines(lines, breaks);
   }
   read.Path = path;
   return in.status() == QDataStream::Ok;

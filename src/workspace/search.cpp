@@ -56,14 +56,17 @@ private:
   std::optional<QStringMatcher> FFallback;
 };
 
+qsizetype IndexInLine(const TLineMatcher& matcher, const TLineStore& lines, int index) {
+  return index >= 0 && index < lines.size() ? matcher.IndexIn(lines.Text(index)) : -1;
+}
+
 qsizetype IndexInLine(const TLineMatcher& matcher, const QStringList& lines, int index) {
   return index >= 0 && index < lines.size() ? matcher.IndexIn(lines[index]) : -1;
 }
 
-}  // namespace
-
-TFindMatch FindInRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
-                      const TFindQuery& query, int fromItem, TFindDirection direction) {
+template <class Lines>
+TFindMatch FindIn(const TDiffItems& items, const Lines& left, const Lines& right, const TFindQuery& query,
+                  int fromItem, TFindDirection direction) {
   const qsizetype count = items.size();
   if (query.Text.isEmpty() || count == 0) return {};
   const TLineMatcher matcher(query.Text, query.Case);
@@ -81,4 +84,16 @@ TFindMatch FindInRows(const TDiffItems& items, const QStringList& left, const QS
     if (at >= 0) return {int(item), inLeft >= 0 ? sdLeft : sdRight, wrapped, at, query.Text.size()};
   }
   return {};
+}
+
+}  // namespace
+
+TFindMatch FindInRows(const TDiffItems& items, const TLineStore& left, const TLineStore& right,
+                      const TFindQuery& query, int fromItem, TFindDirection direction) {
+  return FindIn(items, left, right, query, fromItem, direction);
+}
+
+TFindMatch FindInRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
+                      const TFindQuery& query, int fromItem, TFindDirection direction) {
+  return FindIn(items, left, right, query, fromItem, direction);
 }

@@ -3,6 +3,7 @@
 // or backwards, wrapping around at the end. Qt Core only.
 
 #include "diff/diffengine.h"
+#include "text/linestore.h"
 #include "workspace/side.h"
 
 #include <QString>
@@ -27,5 +28,7 @@ struct TFindMatch {
 // around the end back to `fromItem` itself. Item i shows left[LeftIndex] and right[RightIndex];
 // an index outside its list shows nothing. An empty text matches nothing. `fromItem` may lie
 // outside the items: -1 starts before the first one.
+TFindMatch FindInRows(const TDiffItems& items, const TLineStore& left, const TLineStore& right,
+                      const TFindQuery& query, int fromItem, TFindDirection direction);
 TFindMatch FindInRows(const TDiffItems& items, const QStringList& left, const QStringList& right,
                       const TFindQuery& query, int fromItem, TFindDirection direction);

@@ -9,4 +9,4 @@ const TEncoding& TSideState::SaveEncoder() const {
   return *Encoding.Encoding;
 }
 
-bool TSideState::CanSaveInOwnEncoding() const { return SaveEncoder().CanEncode(Lines().join(QChar(u'\n'))); }
+bool TSideState::CanSaveInOwnEncoding() const { return Text.CanEncode(SaveEncoder()); }

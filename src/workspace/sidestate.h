@@ -1,8 +1,10 @@
 #pragma once
-// One side of a text comparison, in one record: its lines with the line break of each, the
+// One side of a text comparison, in one record: its lines with the line break of each (held as
+// UTF-8 in a line store, strings made only for the lines asked for), the
 // encoding it was read with and is written with, where it came from, and whether it holds changes
 // that its file does not. A comparison keeps one record per side, indexed by TSide.
 
+#include "text/linestore.h"
 #include "text/textfile.h"
 #include "workspace/side.h"
 
@@ -18,12 +20,11 @@ struct TSideSource {
 };
 
 struct TSideState {
-  TSideText Text;
+  TLineStore Text;
   TDetectedEncoding Encoding;  // ANSI until a file is read
   TSideSource Source;
   bool Unsaved = false;
 
-  const QStringList& Lines() const { return Text.Lines(); }
   // The encoding, byte-order mark and line breaks the side is written with.
   TTextFormat Format() const { return {Encoding, Text.Style()}; }
   // UTF-8 read without a byte-order mark is written without one.

@@ -24,15 +24,17 @@ const TDetectedEncoding kDocumentEncoding{&TEncoding::UTF8(), true, QStringLiter
 
 // A side read from its file: its lines, its encoding and its path.
 TSideState ReadSide(const QString& path) {
+  TLoadedLines loaded = LoadLineStore(path);
   TSideState state;
-  state.Encoding = LoadTextFile(path, state.Text).Encoding;
+  state.Text = std::move(loaded.Lines);
+  state.Encoding = loaded.Format.Encoding;
   state.Source = {path, false};
   return state;
 }
 }  // namespace
 
 TTextComparison::TTextComparison(QObject* parent) : TComparison(parent) {
-  connect(&FRecompute, &TRecomputation::Finished, this, [this](const TDiffItems& rows) { RowsArrived(rows); });
+  connect(&FRecompute, &TRecomputation::Finished, this, [this](const TAlignedRows& rows) { RowsArrived(rows); });
   connect(&FRecompute, &TRecomputation::Failed, this, [this](const QString& reason) { RecomputationFailedWith(reason); });
 }
 
@@ -89,7 +91,7 @@ void TTextComparison::LoadTextSides(const QString& leftPath, const QString& righ
 
 void TTextComparison::Leave() {
   SupersedeRecomputation();
-  FNumbering.reset();
+  FKept.reset();
   FUndo.Clear();
   StopFollowing();
   FOpenedPair.reset();
@@ -106,15 +108,22 @@ void TTextComparison::StartComparison() {
 
 void TTextComparison::SetRows(TDiffItems items) {
   FDiffItems = std::move(items);
+  FRowsChange = {};
+  emit RowsChanged();
+}
+
+// Only the rows of the patch's stretch are written; the rows after it move their line numbers.
+void TTextComparison::PatchRows(const TRowPatch& patch) {
+  FRowsChange = {false, patch.Begin, patch.End - patch.Begin, patch.Rows.size()};
+  emit RowsAboutToChange();
+  ApplyRowPatch(FDiffItems, patch);
   emit RowsChanged();
 }
 
 void TTextComparison::ComputeRows() {
-  FNumbering.reset();
-  auto numbering = std::make_unique<TKeyNumbering>();
-  TDiffItems rows = AlignSides(LeftLines(), RightLines(), FOptions, numbering.get());
-  FNumbering = std::move(numbering);
-  SetRows(std::move(rows));
+  FKept.reset();
+  TAlignedRows rows = AlignSides(TSideStores{Text(sdLeft), Text(sdRight)}, FOptions, FKept, {});
+  SetRows(std::move(rows.Rows));
 }
 
 void TTextComparison::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
@@ -138,7 +147,7 @@ void TTextComparison::CompareTextFiles(const QString& leftPath, const QString& r
 // the breaks of single lines of a text with mixed breaks, for one. Files of other sizes are not read.
 void TTextComparison::CheckFileBytes() {
   FFileBytesDiffer = false;
-  if (HasDifferences() || !LinesIdentical(LeftLines(), RightLines()) ||
+  if (HasDifferences() || !Text(sdLeft).SameLines(Text(sdRight)) ||
       !FormatDifferences(Format(sdLeft), Format(sdRight)).isEmpty())
     return;
   FFileBytesDiffer = FileBytesDiffer(Source(sdLeft).Path, Source(sdRight).Path);
@@ -147,7 +156,7 @@ void TTextComparison::CheckFileBytes() {
 TEqualRowsNote TTextComparison::EqualRowsNote() const {
   if (FBinary || HasDifferences()) return {};
   if (Source(sdLeft).IsDocument || Source(sdRight).IsDocument) return {};
-  const bool identical = LinesIdentical(LeftLines(), RightLines());
+  const bool identical = Text(sdLeft).SameLines(Text(sdRight));
   // Bytes read from the files say nothing of sides changed since.
   const bool bytesDiffer = FFileBytesDiffer && !FUnsavedChanges;
   return ::EqualRowsNote(identical, FormatDifferences(Format(sdLeft), Format(sdRight)), bytesDiffer,
@@ -165,7 +174,7 @@ void TTextComparison::CompareDocumentTexts(const QString& leftPath, const std::o
     // never saved over the document, and is saved as a document's text is.
     FSides[side].Source = {path, true};
     FSides[side].Encoding = kDocumentEncoding;
-    if (text) FSides[side].Text = SplitSideText(*text);
+    if (text) FSides[side].Text = StoreOfText(*text);
   }
   if (leftText && rightText) ComputeRows();
   else SetRows({});
@@ -235,33 +244,33 @@ void TTextComparison::EndChange(const TChangeReport& change) {
 bool TTextComparison::CopyBlock(TSide from, TSide to, int itemIndex) {
   if (!RowsCurrent()) return false;
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return false;
-  const TBlockCopy copy = PlanBlockCopy(FDiffItems, itemIndex, from, to, Lines(from), Lines(to).size());
+  const TBlockCopy copy = PlanBlockCopy(FDiffItems, itemIndex, from, to, Text(to).size());
   // A block whose copy would change nothing cannot act. An equal row is no block: copying it is
   // a change that writes no line, as the command has always done there.
   const bool equalRow = FDiffItems[itemIndex].Kind == dkEqual;
-  if (!equalRow && !ChangesLines(copy, Lines(to))) return false;
+  if (!equalRow && !ChangesLines(copy, Text(from), Text(to))) return false;
   const quint64 step = BeginChange(to);
-  FSides[to].Text.Replace(copy.Target.Start, copy.Target.Count, copy.Lines);
+  ApplyBlockCopy(copy, Text(from), FSides[to].Text);
   EndChange({TChangeReport::crBlockCopy, to, copy.Target.Start, step});
   return true;
 }
 
 bool TTextComparison::CopySide(TSide from, TSide to) {
-  if (LinesIdentical(Lines(from), Lines(to))) return false;
+  if (Text(from).SameLines(Text(to))) return false;
   // Each line takes the break of the line it replaces, found through the rows where they
   // describe the sides, or else by its place.
   const bool rowsCurrent = RowsCurrent();
-  const qsizetype count = Lines(from).size();
-  const QList<qsizetype> breaks = rowsCurrent ? BreakSourcesOfSideCopy(FDiffItems, from, to, count, Lines(to).size())
-                                              : BreakSourcesByPlace(count, Lines(to).size());
+  const qsizetype count = Text(from).size();
+  const QList<qsizetype> breaks = rowsCurrent ? BreakSourcesOfSideCopy(FDiffItems, from, to, count, Text(to).size())
+                                              : BreakSourcesByPlace(count, Text(to).size());
   const quint64 step = BeginChange(to);
-  FSides[to].Text.Assign(Lines(from), breaks);
+  FSides[to].Text.Assign(Text(from), breaks);
   EndChange({TChangeReport::crSideCopy, to, 0, step});
   return true;
 }
 
 void TTextComparison::CommitLineEdit(TSide side, int lineIndex, const QString& text) {
-  if (lineIndex < 0 || lineIndex >= Lines(side).size()) return;
+  if (lineIndex < 0 || lineIndex >= Text(side).size()) return;
   const quint64 step = BeginChange(side);
   FSides[side].Text.SetLine(lineIndex, JoinedLines(text));
   EndChange({TChangeReport::crEdit, side, lineIndex, step});
@@ -288,7 +297,7 @@ int TTextComparison::LineOfItem(TSide side, int itemIndex) {
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return -1;
   const TDiffItem& item = FDiffItems[itemIndex];
   const int line = LineOf(item, side);
-  return line < Lines(side).size() ? line : -1;
+  return line < Text(side).size() ? line : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,7 +327,7 @@ void TTextComparison::SaveSide(TSide side, const QString& path) {
 
 void TTextComparison::RecomputeDiffAsync() {
   try {
-    FRecompute.Start(LeftLines(), RightLines(), FOptions, std::move(FNumbering));
+    FRecompute.Start(Texts(), FOptions, std::move(FKept), FDiffItems);
   } catch (...) {
     // Nothing will bring rows for the changed sides: commands that read the rows refuse until
     // a later recomputation succeeds.
@@ -328,10 +337,11 @@ void TTextComparison::RecomputeDiffAsync() {
   }
 }
 
-void TTextComparison::RowsArrived(const TDiffItems& rows) {
+void TTextComparison::RowsArrived(const TAlignedRows& rows) {
   FRowsOutdated = false;
-  FNumbering = FRecompute.TakeNumbering();
-  SetRows(rows);
+  FKept = FRecompute.TakeAlignment();
+  if (rows.Patched) PatchRows(rows.Patch);
+  else SetRows(rows.Rows);
   emit RecomputationFinished();
   RunWaitingCommands();
 }

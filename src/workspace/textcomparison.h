@@ -14,6 +14,7 @@
 #include "workspace/comparison.h"
 #include "workspace/filefollower.h"
 #include "workspace/formatnotes.h"
+#include "workspace/alignment.h"
 #include "workspace/recompute.h"
 #include "workspace/sidestate.h"
 #include "workspace/statistics.h"
@@ -64,17 +65,18 @@ public:
   // Everything about one side.
   const TSideState& Side(TSide side) const { return FSides[side]; }
   const TSideStates& Sides() const { return FSides; }
-  const QStringList& LeftLines() const { return Lines(sdLeft); }
-  const QStringList& RightLines() const { return Lines(sdRight); }
-  const QStringList& Lines(TSide side) const { return FSides[side].Lines(); }
   // A side's lines with the line break each one ends with.
-  const TSideText& Text(TSide side) const { return FSides[side].Text; }
+  const TLineStore& Text(TSide side) const { return FSides[side].Text; }
+  // Every line of a side as a string: for checks on small sides.
+  QStringList Lines(TSide side) const { return FSides[side].Text.Texts(); }
   const TDiffItems& DiffItems() const { return FDiffItems; }
+  // The rows the newest rows replaced: all of them, or a stretch (for views that keep the rest).
+  const TRowsChange& LastRowsChange() const { return FRowsChange; }
   const QString& EncName(TSide side) const { return FSides[side].Encoding.Name; }
   bool HasBOM(TSide side) const { return FSides[side].Encoding.HasBOM; }
   // The side's encoding, byte-order mark and name.
   const TDetectedEncoding& Encoding(TSide side) const { return FSides[side].Encoding; }
-  const TLineBreakStyle& LineBreaks(TSide side) const { return FSides[side].Text.Style(); }
+  TLineBreakStyle LineBreaks(TSide side) const { return FSides[side].Text.Style(); }
   // The encoding, byte-order mark and line breaks the side is written with.
   TTextFormat Format(TSide side) const { return FSides[side].Format(); }
   const TSideSource& Source(TSide side) const { return FSides[side].Source; }
@@ -87,7 +89,7 @@ public:
   // not. A document's extracted text has no format of its own.
   TEqualRowsNote EqualRowsNote() const;
   // "%d lines (left file) vs %d lines (right file)." filled with the two line counts.
-  QString LineCountPrefix() const { return ::LineCountPrefix(Lines(sdLeft).size(), Lines(sdRight).size()); }
+  QString LineCountPrefix() const { return ::LineCountPrefix(Text(sdLeft).size(), Text(sdRight).size()); }
 
   TDiffOptions CurrentDiffOptions() const { return FOptions; }
   void SetDiffOptions(const TDiffOptions& options) { FOptions = options; }
@@ -197,6 +199,9 @@ signals:
   void FileChangedOnDisk(TSide side, TDiskChange change);
   // A side's text, file or unsaved flag changed: what a recovery file holds is out of date.
   void SidesChanged();
+  // Rows are about to be patched in place (LastRowsChange tells which): a view that shares the
+  // row list lets go of it until RowsChanged, so that the patch does not copy it.
+  void RowsAboutToChange();
   // A command changed the sides (sent before its recomputation's rows arrive).
   void ChangeMade(const TChangeReport& change);
 
@@ -205,11 +210,12 @@ private:
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
   void StartComparison();
   void SetRows(TDiffItems items);
+  void PatchRows(const TRowPatch& patch);
   quint64 BeginChange(TSide changed);
   void EndChange(const TChangeReport& change);
   TSideTexts Texts() const;
   void SupersedeRecomputation();
-  void RowsArrived(const TDiffItems& rows);
+  void RowsArrived(const TAlignedRows& rows);
   void RecomputationFailedWith(const QString& reason);
   void RunWaitingCommands();
   void StopFollowing();
@@ -233,9 +239,10 @@ private:
   bool FRowsOutdated = false;
   // Commands waiting for the rows of the running recomputation, in order.
   QList<std::function<void()>> FWaiting;
-  // The key numbering of the sides the rows are for, which the next recomputation starts from;
-  // none while a recomputation has it, and for sides kept unchanged.
-  std::unique_ptr<TKeyNumbering> FNumbering;
+  TRowsChange FRowsChange;
+  // The alignment of the sides the rows are for, which the next recomputation starts from; none
+  // while a recomputation has it.
+  std::unique_ptr<TAlignedSides> FKept;
 };
 
 // Reports of changed files wait while it lives: no side is reloaded in the middle of a command.

@@ -3,7 +3,7 @@
 // Each step has a number, so that a view can keep its own position (the selected row, the top
 // row) for the step and go back there when the step is undone: the model keeps no view state.
 
-#include "text/sidetext.h"
+#include "text/linestore.h"
 #include "workspace/side.h"
 
 #include <QList>
@@ -13,7 +13,8 @@
 // At most this many changes can be undone.
 constexpr int MaxUndoStates = 3;
 
-using TSideTexts = std::array<TSideText, SideCount>;
+// Copies of the sides' stores: a step shares every line that its change did not touch.
+using TSideTexts = std::array<TLineStore, SideCount>;
 
 struct TUndoStep {
   quint64 Number = 0;

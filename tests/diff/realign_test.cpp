@@ -49,8 +49,8 @@ public:
   // A change of one side of the kinds the workspace makes: an edit, lines inserted or deleted, a
   // block of the other side copied over the lines facing it, a long stretch replaced, anywhere and
   // often at the ends.
-  TSideChange Change(TIds sides[2], const std::vector<TMatch>& matches) {
-    TSideChange change;
+  TSideEdit Change(TIds sides[2], const std::vector<TMatch>& matches) {
+    TSideEdit change;
     change.Side = Pick(2);
     TIds& side = sides[change.Side];
     const TIds& other = sides[1 - change.Side];
@@ -118,7 +118,7 @@ void RunScenario(TScenario& s, TIds sides[2], int changes, TTally& tally, const 
   TKeyCounts counts(sides[0], sides[1], s.IdCount());
   for (int k = 0; k < changes; ++k) {
     const TIds old[2] = {sides[0], sides[1]};
-    const TSideChange change = s.Change(sides, matches);
+    const TSideEdit change = s.Change(sides, matches);
     const auto removed = std::span(old[change.Side]).subspan(change.First, change.Removed);
     TMatchPatch patch = RealignMatches(matches, change, removed, sides[0], sides[1], s.IdCount(), counts);
     const bool local = patch.Local;

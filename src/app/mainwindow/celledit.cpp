@@ -76,7 +76,7 @@ void TfrmMain::OpenCellEditor(int col, int row, int lineIndex) {
   FEditingRow = row;
   FEditingLine = lineIndex;
   FCellEditor->setFont(grdDiff->font());
-  FCellEditor->setPlainText(FWorkspace.Lines(col == 1 ? sdLeft : sdRight)[lineIndex]);
+  FCellEditor->setPlainText(FWorkspace.Text(col == 1 ? sdLeft : sdRight).Text(lineIndex));
   PlaceCellEditor(col, row);
   FCellEditor->setReadOnly(false);
   FCellEditor->show();
@@ -130,8 +130,8 @@ void TfrmMain::CloseCellEditorKeepingTyping() {
 // The open editor's text differs from the line it was opened on.
 bool TfrmMain::EditorHoldsTyping() const {
   if (!FCellEditor || !FCellEditor->isVisible() || FEditingLine < 0) return false;
-  const QStringList& lines = FWorkspace.Lines(FEditingCol == 1 ? sdLeft : sdRight);
-  return FEditingLine >= lines.size() || FCellEditor->toPlainText() != lines[FEditingLine];
+  const TLineStore& lines = FWorkspace.Text(FEditingCol == 1 ? sdLeft : sdRight);
+  return FEditingLine >= lines.size() || FCellEditor->toPlainText() != lines.Text(FEditingLine);
 }
 
 void TfrmMain::DropOpenEdit() {

@@ -6,6 +6,7 @@
 #include "i18n/translations.h"
 #include "text/filebytes.h"
 #include "view/diffgrid.h"
+#include "workspace/alignment.h"
 #include "workspace/comparechoice.h"
 #include "workspace/unifiedpatch.h"
 
@@ -150,8 +151,8 @@ void TfrmMain::FillGridRows() {
     grdDiff->FillFolderRows(folders.Items, texts[0], texts[1], folders.Newer);
     UpdateAllRowHeights();
   } else {
-    grdDiff->FillTextRows(FWorkspace.DiffItems(), FWorkspace.LeftLines(), FWorkspace.RightLines(),
-                          FWorkspace.CurrentDiffOptions().IgnoreCase);
+    grdDiff->FillTextRows(FWorkspace.DiffItems(), FWorkspace.Text(sdLeft), FWorkspace.Text(sdRight),
+                          FWorkspace.CurrentDiffOptions().IgnoreCase, FWorkspace.LastRowsChange());
   }
 }
 
@@ -236,8 +237,8 @@ void TfrmMain::mmSavePatchClick() {
 // Rows that a failed recomputation left behind are aligned again for the patch.
 void TfrmMain::SavePatch() {
   const TDiffItems rows = FWorkspace.RowsCurrent() ? FWorkspace.DiffItems()
-                                                   : ComputeDiff(FWorkspace.LeftLines(), FWorkspace.RightLines(),
-                                                                 FWorkspace.CurrentDiffOptions());
+                                                   : AlignSides(FWorkspace.Text(sdLeft), FWorkspace.Text(sdRight),
+                                                                FWorkspace.CurrentDiffOptions());
   const auto [folder, name] = SplitFolderAndName(PathAsNamed(cmbLeft->currentText()));
   const QString path = FUi.ChooseSaveFile(folder, name + QStringLiteral(".patch"));
   if (path.isEmpty()) return;

@@ -76,7 +76,8 @@ void TfrmMain::FindInShownRows(bool forward) {
       FUi.Beep();
       return;
     }
-    match = FindInRows(FWorkspace.DiffItems(), FWorkspace.LeftLines(), FWorkspace.RightLines(), query, from, direction);
+    match = FindInRows(FWorkspace.DiffItems(), FWorkspace.Text(sdLeft), FWorkspace.Text(sdRight), query, from,
+                       direction);
   }
   if (match.Item < 0) {
     pnlFindBar->ShowNote(Translate(QStringLiteral("Not found")));

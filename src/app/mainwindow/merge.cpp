@@ -105,6 +105,8 @@ void TfrmMain::ChangeMade(const TChangeReport& change) {
 void TfrmMain::ConnectWorkspace() {
   for (TComparison* comparison : std::initializer_list<TComparison*>{&FWorkspace, &FFolders})
     connect(comparison, &TComparison::RowsChanged, this, [this] { ShowRows(); });
+  // The grid lets go of the rows that are patched in place, and shows them again with ShowRows.
+  connect(&FWorkspace, &TTextComparison::RowsAboutToChange, this, [this] { grdDiff->Model().ReleaseRows(); });
   connect(&FWorkspace, &TTextComparison::ChangeMade, this, [this](const TChangeReport& change) { ChangeMade(change); });
   connect(&FWorkspace, &TTextComparison::RecomputationFinished, this, [this] { RecomputationFinished(); });
   connect(&FWorkspace, &TTextComparison::RecomputationFailed, this,
