@@ -65,7 +65,7 @@ void PaintScreens(const char* name, int wordsPerLine, int repeats) {
   ShowAtFirstStartSize(grid);
   QImage screen(grid.size(), QImage::Format_RGB32);
 
-  grid.FillTextRows(sides.Items, sides.Left, sides.Right, false);
+  grid.FillTextRows(sides.Items, TLineStore(sides.Left, {}), TLineStore(sides.Right, {}), false);
   const qint64 before = grid.Model().HighlightComputations();
   QElapsedTimer clock;
   clock.start();
@@ -117,7 +117,7 @@ void PaintMegabyteLine(int repeats) {
   QImage screen(grid.size(), QImage::Format_RGB32);
   QElapsedTimer clock;
   clock.start();
-  grid.FillTextRows(sides.Items, sides.Left, sides.Right, false);
+  grid.FillTextRows(sides.Items, TLineStore(sides.Left, {}), TLineStore(sides.Right, {}), false);
   const double fill = Milliseconds(clock);
   clock.restart();
   grid.render(&screen);

@@ -50,7 +50,7 @@ TEST_F(DataSafetyTest, CancelKeepsTheWindowAndTheChanges) {
   EXPECT_FALSE(Window->close());
   ExpectCloseQuestion();
   EXPECT_TRUE(Window->isVisible());
-  EXPECT_EQ(Workspace().RightLines(), QStringList({"a", "b"}));
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"a", "b"}));
   EXPECT_EQ(Workspace().UndoCount(), 1);
   EXPECT_TRUE(Workspace().UnsavedChanges());
 }
@@ -163,7 +163,7 @@ TEST_F(RecoveryTest, TheNextStartRestoresTheChangesAsUnsaved) {
   EXPECT_TRUE(restored);
   EXPECT_EQ(Ui.RestoreQuestions, QStringList({"Unsaved changes from an earlier run were kept:\r\n" +
                                               QDir::toNativeSeparators(FLeft) + "\r\nRestore them?"}));
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"one", "zwei"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"one", "zwei"}));
   EXPECT_TRUE(Workspace().SideHasUnsavedChanges(sdLeft));
   EXPECT_FALSE(Workspace().SideHasUnsavedChanges(sdRight));
   EXPECT_EQ(Window->windowTitle(), QStringLiteral("Varnoque 2.0 - *left.txt : right.txt"));
@@ -183,7 +183,7 @@ TEST_F(RecoveryTest, DiscardRemovesTheChangesAndCancelKeepsThemForLater) {
   EXPECT_FALSE(Window->OfferRecovery());
   EXPECT_TRUE(RecoveryFiles().isEmpty());
   EXPECT_EQ(Ui.RestoreQuestions.size(), 2);
-  EXPECT_TRUE(Workspace().LeftLines().isEmpty());
+  EXPECT_TRUE(Workspace().Lines(sdLeft).isEmpty());
 }
 
 TEST_F(DataSafetyTest, SavingOneSideStillAsksForTheOther) {
@@ -228,9 +228,9 @@ TEST_F(DataSafetyTest, AMergeWithTheEditorOpenKeepsTheTypingInItsLine) {
   Run(&TfrmMain::btnLeftToRightClick);
   WaitForRows();
   EXPECT_FALSE(Editor().isVisible());
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"A", "b", "c"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"A", "b", "c"}));
   // Rows after the edit: A/a changed, b/x changed, c equal: one block, copied whole.
-  EXPECT_EQ(Workspace().RightLines(), QStringList({"A", "b", "c"}));
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"A", "b", "c"}));
   EXPECT_EQ(Workspace().UndoCount(), 2);
 }
 
@@ -252,7 +252,7 @@ TEST_F(DataSafetyTest, AMergeWithAnUntouchedEditorOpenCostsNoUndoStep) {
     Run(&TfrmMain::ActionUndoExecute);
     WaitForRows();
   }
-  EXPECT_EQ(Workspace().RightLines(), QStringList({"x", "b", "y"})) << "both copies were undone";
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"x", "b", "y"})) << "both copies were undone";
 }
 
 // Moving to another row closes the editor, keeping its typing in the line it was opened on; the
@@ -266,11 +266,11 @@ TEST_F(DataSafetyTest, NavigatingAwayFromTheEditorKeepsTheTypingInItsLine) {
     move();
     EXPECT_FALSE(Editor().isVisible());
     WaitForRows();
-    EXPECT_EQ(Workspace().LeftLines().value(0), QStringLiteral("typed"));
+    EXPECT_EQ(Workspace().Lines(sdLeft).value(0), QStringLiteral("typed"));
     Run(&TfrmMain::ActionUndoExecute);
     WaitForRows();
   }
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"a", "b", "c", "d", "e"}));
 }
 
 // Scrolling takes the editor along with its cell.
@@ -306,8 +306,8 @@ TEST_F(DataSafetyTest, UndoWithTheEditorOpenDropsTheTypingAndUndoesTheLastChange
     WaitForRows();
   }
   EXPECT_EQ(Workspace().UndoCount(), 0);
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"a", "b", "x", "d"}));
-  EXPECT_EQ(Workspace().RightLines(), QStringList({"a", "c", "x", "e"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"a", "b", "x", "d"}));
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"a", "c", "x", "e"}));
   EXPECT_EQ(Ui.Beeps, 0);
 }
 
@@ -321,7 +321,7 @@ TEST_F(DataSafetyTest, CtrlZInTheEditorUndoesTheTyping) {
   EXPECT_TRUE(Editor().isVisible());
   EXPECT_NE(Editor().toPlainText(), QStringLiteral("xyz"));
   EXPECT_EQ(Workspace().UndoCount(), 1) << "the window's undo did not run";
-  EXPECT_EQ(Workspace().RightLines(), QStringList({"a", "b"}));
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"a", "b"}));
   QTest::keyClick(&Editor(), Qt::Key_Escape);
   // Outside the editor Ctrl+Z is the window's undo.
   QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);

@@ -169,10 +169,10 @@ TEST_F(FindBarTest, TheCellEditorAndCtrlZKeepWorkingWithTheBarOpen) {
   QTest::keyClicks(&editor, QStringLiteral("3"));
   QTest::keyClick(&editor, Qt::Key_Return);
   WaitForRows();
-  EXPECT_EQ(Workspace().LeftLines()[2], QStringLiteral("3"));
+  EXPECT_EQ(Workspace().Lines(sdLeft)[2], QStringLiteral("3"));
   QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
   WaitForRows();
-  EXPECT_EQ(Workspace().LeftLines()[2], QStringLiteral("three"));
+  EXPECT_EQ(Workspace().Lines(sdLeft)[2], QStringLiteral("three"));
   // F3 from inside the editor keeps the typing and moves on.
   Select(3);
   QTest::keyClick(&Grid(), Qt::Key_F2);
@@ -180,7 +180,7 @@ TEST_F(FindBarTest, TheCellEditorAndCtrlZKeepWorkingWithTheBarOpen) {
   QTest::keyClicks(&editor, QStringLiteral("needle 3"));
   QTest::keyClick(&editor, Qt::Key_F3);
   EXPECT_FALSE(editor.isVisible());
-  EXPECT_EQ(Workspace().LeftLines()[2], QStringLiteral("needle 3"));
+  EXPECT_EQ(Workspace().Lines(sdLeft)[2], QStringLiteral("needle 3"));
   // The search runs in the rows the edit brings.
   WaitForRows();
   EXPECT_EQ(Grid().Row(), 5);

@@ -71,8 +71,8 @@ TEST_F(FolderPairTest, ADoubleClickComparesThePairAndBackListsTheFoldersAgain) {
   ASSERT_FALSE((Window->Shown().Kind() == ckFolders));
   const QString leftFile = L + QStringLiteral("/sub/changed.txt");
   const QString rightFile = R + QStringLiteral("/sub/changed.txt");
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"one", "two"}));
-  EXPECT_EQ(Workspace().RightLines(), QStringList({"one", "three", "four"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"one", "two"}));
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"one", "three", "four"}));
   EXPECT_EQ(BoxTexts(), QStringList({leftFile, rightFile}));
   EXPECT_EQ(HistoryTops(), QStringList({leftFile, rightFile}));
   EXPECT_TRUE(Ui.MessageTexts().value(0).startsWith(QLatin1String("Compared:")));
@@ -217,7 +217,7 @@ TEST_P(CleanSideTest, IsReloadedKeepingTheSelectionAndTheScrollPosition) {
   ASSERT_TRUE(StatusSettles(QStringLiteral("Right file reloaded from disk.")));
   EXPECT_EQ(Window->StatusText(), QStringLiteral("Right file reloaded from disk. 60 lines (left file) vs 60 lines "
                                                  "(right file). Equal lines: 59 of 60 (98.3%). Different lines: 1."));
-  EXPECT_EQ(Workspace().RightLines().value(1), QStringLiteral("new 2"));
+  EXPECT_EQ(Workspace().Lines(sdRight).value(1), QStringLiteral("new 2"));
   EXPECT_EQ(GridTexts(2).value(1), QStringLiteral("new 2"));
   EXPECT_EQ(Grid().Row(), 40);
   EXPECT_EQ(Grid().TopRow(), 30);
@@ -239,7 +239,7 @@ TEST_P(ChangedSideTest, IsReloadedOnlyWhenTheUserAgrees) {
   Settle();
   EXPECT_EQ(Ui.Confirmations,
             QStringList({"The left file was changed on disk. Reload it?" + kCrLf + "Current changes will be lost."}));
-  EXPECT_EQ(Workspace().LeftLines().value(0), QStringLiteral("my edit"));
+  EXPECT_EQ(Workspace().Lines(sdLeft).value(0), QStringLiteral("my edit"));
   EXPECT_TRUE(Workspace().SideHasUnsavedChanges(sdLeft));
 
   // The next change asks again; Yes reloads.
@@ -247,7 +247,7 @@ TEST_P(ChangedSideTest, IsReloadedOnlyWhenTheUserAgrees) {
   GetParam().Change(LeftFile, "outside 2\n");
   ASSERT_TRUE(StatusSettles(QStringLiteral("Left file reloaded from disk.")));
   EXPECT_EQ(Ui.Confirmations.size(), 2);
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"outside 2"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"outside 2"}));
   EXPECT_FALSE(Workspace().UnsavedChanges());
 }
 
@@ -275,13 +275,13 @@ TEST_F(DiskChangeTest, TypingInTheCellEditorCountsAsAChangeOfItsSide) {
   ASSERT_TRUE(StatusSettles(QStringLiteral("Right file reloaded from disk.")));
   EXPECT_EQ(Ui.Confirmations.size(), 1);
   EXPECT_FALSE(Window->CellEditor()->isVisible());
-  EXPECT_EQ(Workspace().RightLines(), QStringList({"outside"}));
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"outside"}));
 }
 
 TEST_F(DiskChangeTest, ARemovedFileLeavesItsSideAsUnsavedText) {
   QFile::remove(LeftFile);
   ASSERT_TRUE(StatusSettles(QStringLiteral("The left file was removed from disk.")));
-  EXPECT_EQ(Workspace().LeftLines().size(), 60);
+  EXPECT_EQ(Workspace().Lines(sdLeft).size(), 60);
   EXPECT_TRUE(Workspace().SideHasUnsavedChanges(sdLeft));
   EXPECT_TRUE(Ui.Confirmations.isEmpty());
   // Written again, it is a change of a side with unsaved text: the user is asked.
@@ -289,7 +289,7 @@ TEST_F(DiskChangeTest, ARemovedFileLeavesItsSideAsUnsavedText) {
   Rewrite(LeftFile, "back\n");
   ASSERT_TRUE(StatusSettles(QStringLiteral("Left file reloaded from disk.")));
   EXPECT_EQ(Ui.Confirmations.size(), 1);
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"back"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"back"}));
 }
 
 TEST_F(DiskChangeTest, SavingFromTheProgramIsNoOutsideChange) {
@@ -302,7 +302,7 @@ TEST_F(DiskChangeTest, SavingFromTheProgramIsNoOutsideChange) {
   Settle();
   EXPECT_EQ(Window->StatusText(), status);
   EXPECT_TRUE(Ui.Confirmations.isEmpty());
-  EXPECT_EQ(Workspace().LeftLines().value(0), QStringLiteral("saved here"));
+  EXPECT_EQ(Workspace().Lines(sdLeft).value(0), QStringLiteral("saved here"));
 }
 
 TEST_F(DiskChangeTest, AChangeDuringACommandIsTakenUpAfterIt) {
@@ -326,7 +326,7 @@ TEST_F(FollowingTest, EnterInAPathBoxCompares) {
   Window->SetPaths(Write(QStringLiteral("a.txt"), "a\n"), Write(QStringLiteral("b.txt"), "b\n"));
   QTest::keyClick(Box(sdRight)->lineEdit(), Qt::Key_Return);
   EXPECT_FALSE(Find<QWidget>("Panel2")->isVisible());
-  EXPECT_EQ(Workspace().RightLines(), QStringList({"b"}));
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"b"}));
   EXPECT_EQ(HistoryTops(), QStringList({Path(QStringLiteral("a.txt")), Path(QStringLiteral("b.txt"))}));
 }
 
@@ -370,7 +370,7 @@ TEST_F(DropTest, TwoPathsDroppedAnywhereAreCompared) {
     Ui.Clear();
     ASSERT_TRUE(Drop(target, {a, b})) << target->objectName().toStdString();
     EXPECT_EQ(BoxTexts(), QStringList({a, b}));
-    EXPECT_EQ(Workspace().LeftLines(), QStringList({"a"}));
+    EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"a"}));
     EXPECT_TRUE(Ui.MessageTexts().value(0).startsWith(QLatin1String("Compared:")));
   }
   // Three paths, or anything but local files, are not taken.
@@ -386,7 +386,7 @@ TEST_F(DropTest, TwoPathsDroppedOnATextFieldAreComparedNotTyped) {
   QLineEdit* field = Find<QLineEdit>("edtFind");
   ASSERT_TRUE(Drop(field, {a, b}));
   EXPECT_EQ(field->text(), QString());
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"a"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"a"}));
 
   Grid().SetRow(1);
   Grid().SetCol(1);
@@ -396,7 +396,7 @@ TEST_F(DropTest, TwoPathsDroppedOnATextFieldAreComparedNotTyped) {
   Window->SetPaths(QString(), QString());
   ASSERT_TRUE(Drop(editor->viewport(), {b, a}));
   EXPECT_EQ(BoxTexts(), QStringList({b, a}));
-  EXPECT_EQ(Workspace().LeftLines(), QStringList({"b"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"b"}));
   EXPECT_EQ(Workspace().UndoCount(), 0) << "nothing was typed into the line";
   // One path is text for the field.
   EXPECT_TRUE(Drop(field, {a}));

@@ -200,11 +200,11 @@ TEST_F(MainWindowTest, UnsavedChangesAskBeforeTheyAreLost) {
   Compare(Write(QStringLiteral("c.txt"), "c\n"), Write(QStringLiteral("d.txt"), "c\n"));
   EXPECT_EQ(Ui.SaveQuestions, QStringList({"Load and compare the specified files?\r\nCurrent changes will be lost."}));
   EXPECT_TRUE(Ui.Messages.isEmpty());
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"a"}));
 
   Ui.SaveChoices.enqueue(scDiscard);
   Compare(Path(QStringLiteral("c.txt")), Path(QStringLiteral("d.txt")));
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"c"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"c"}));
   EXPECT_FALSE(Window->Workspace().UnsavedChanges());
 }
 
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, SaveBeforeANewComparisonWritesTheChangesFirst) {
   EXPECT_EQ(Ui.SaveQuestions.size(), 1);
   EXPECT_EQ(Read(Path(QStringLiteral("left.txt"))), QByteArray("A\nb\n"));
   EXPECT_EQ(Read(Path(QStringLiteral("right.txt"))), QByteArray("a\nc\n"));
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"c"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"c"}));
 }
 
 TEST_F(MainWindowTest, UndoBeforeAnyComparisonBeepsAndAsksNothingLater) {

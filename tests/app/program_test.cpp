@@ -96,7 +96,7 @@ TEST(ProgramEndTest, KeptChangesOutliveATerminationSignalWhileTheyAreOffered) {
     const QList<TRecoveryFile> kept = OrphanedRecoveryFiles();
     ASSERT_EQ(kept.size(), 1) << "an unanswered offer keeps the file";
     EXPECT_TRUE(kept[0].Sides[sdLeft].Unsaved);
-    EXPECT_EQ(kept[0].Sides[sdLeft].Text.Lines(), QStringList({"one", "zwei"}));
+    EXPECT_EQ(kept[0].Sides[sdLeft].Text.Texts(), QStringList({"one", "zwei"}));
   });
 }
 

@@ -218,7 +218,7 @@ TEST_F(SaveInPlaceTest, ADocumentsTextIsSavedUnderANewName) {
   const QString document = Write(QStringLiteral("report.pdf"), pdf);
   Compare(document, Write(QStringLiteral("other.pdf"), "%PDF other"));
   qunsetenv("VARNOQUE_TIKA_URL");
-  ASSERT_EQ(Workspace().LeftLines(), QStringList({"one", "two"}));
+  ASSERT_EQ(Workspace().Lines(sdLeft), QStringList({"one", "two"}));
   Edit(2, 1, QStringLiteral("zwei"));
   Ui.Clear();
   const QString text = Path(QStringLiteral("report.pdf.txt"));

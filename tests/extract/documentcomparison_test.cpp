@@ -69,8 +69,8 @@ TEST_F(DocumentComparisonTest, TheExtractedTextsBecomeTheTwoSides) {
   const QByteArray right("PK\x03\x04\0\0 zipped\n", 15);
   CompareDocuments(left, right);
 
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"one", "two", "three"}));
-  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"one", "TWO", "three"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"one", "two", "three"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"one", "TWO", "three"}));
   EXPECT_EQ(GridTexts(1), QStringList({"one", "two", "three"}));
   EXPECT_EQ(GridTexts(2), QStringList({"one", "TWO", "three"}));
   for (TSide side : {sdLeft, sdRight}) {
@@ -171,8 +171,8 @@ TEST_P(DocumentFailureTest, IsReportedForBothSides) {
   CompareDocuments();
   EXPECT_EQ(Server.Requests().size(), 2) << "both sides are always requested";
   ExpectFailureReported(GetParam().Failure);
-  EXPECT_EQ(Window->Workspace().LeftLines(), GetParam().LeftLines);
-  EXPECT_EQ(Window->Workspace().RightLines(), GetParam().RightLines);
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), GetParam().LeftLines);
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), GetParam().RightLines);
   // A side without text still stands for its document: saving it never proposes the document.
   Window->RunCommand([this] { Window->btnSaveLeftClick(); });
   Window->RunCommand([this] { Window->btnSaveRightClick(); });
@@ -241,7 +241,7 @@ TEST_F(DocumentComparisonTest, AFailureAfterASuccessLeavesNoOldRows) {
   CompareDocuments();
   ExpectFailureReported(
       QStringLiteral("Comparison failed.\r\nLeft: OK\r\nRight: HTTP error (503): HTTP/1.1 503 Service Unavailable"));
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"x"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"x"}));
 }
 
 // While the server works, the window takes input: the busy pointer, the status line and the
@@ -294,7 +294,7 @@ TEST_F(WaitingWindowTest, TheWindowTakesInputWhileTheServerWorks) {
   WaitForExtraction();
   ExpectTheWaitOver();
   EXPECT_EQ(Ui.MessageTexts().size(), 2);  // identical, summary
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"a"}));
   EXPECT_EQ(Server.Requests().size(), 2);
 }
 
@@ -315,8 +315,8 @@ TEST_P(CancelTest, EndsTheWaitAtOnce) {
   ExpectTheWaitOver();
   EXPECT_EQ(Window->StatusText(), QStringLiteral("The document comparison was cancelled."));
   EXPECT_TRUE(Ui.Messages.isEmpty());
-  EXPECT_TRUE(Window->Workspace().LeftLines().isEmpty());
-  EXPECT_TRUE(Window->Workspace().RightLines().isEmpty());
+  EXPECT_TRUE(Window->Workspace().Lines(sdLeft).isEmpty());
+  EXPECT_TRUE(Window->Workspace().Lines(sdRight).isEmpty());
   QTest::qWait(300);
   EXPECT_EQ(Server.Requests().size(), 1) << "the right document was sent after all";
 }
@@ -331,10 +331,10 @@ TEST_F(WaitingWindowTest, ANewComparisonTakesThePlaceOfOneThatWaits) {
   ASSERT_TRUE(Server.WaitForRequests(1));
   CompareTexts("a\n", "b\n");
   ExpectTheWaitOver();
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a"}));
-  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"b"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"a"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"b"}));
   QTest::qWait(300);
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"a"}));
   EXPECT_EQ(Server.Requests().size(), 1);
 }
 

@@ -121,8 +121,8 @@ TEST_F(LoadingFaultTest, AFileEmptiedAfterTheChecksIsComparedAsEmpty) {
   Compare(left, right);
   ASSERT_TRUE(gate.Fired());
   EXPECT_TRUE(Errors().isEmpty()) << Ui.MessageTexts().join(" | ").toStdString();
-  EXPECT_TRUE(Window->Workspace().LeftLines().isEmpty());
-  EXPECT_EQ(Window->Workspace().RightLines().size(), 40);
+  EXPECT_TRUE(Window->Workspace().Lines(sdLeft).isEmpty());
+  EXPECT_EQ(Window->Workspace().Lines(sdRight).size(), 40);
   ExpectRowsConsistent(*Window, true);
 }
 
@@ -173,8 +173,8 @@ TEST_F(LoadingFaultTest, AFileWithoutASizeIsReadToItsEnd) {
   const QString right = Write(QStringLiteral("right.txt"), "Name:\tnothing\n");
   CompareAsText(QStringLiteral("/proc/self/status"), right);
   EXPECT_TRUE(Errors().isEmpty()) << Ui.MessageTexts().join(" | ").toStdString();
-  EXPECT_GT(Window->Workspace().LeftLines().size(), 10);
-  EXPECT_TRUE(Window->Workspace().LeftLines().value(0).startsWith(QStringLiteral("Name:")));
+  EXPECT_GT(Window->Workspace().Lines(sdLeft).size(), 10);
+  EXPECT_TRUE(Window->Workspace().Lines(sdLeft).value(0).startsWith(QStringLiteral("Name:")));
   ExpectRowsConsistent(*Window, true);
 }
 

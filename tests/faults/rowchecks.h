@@ -15,8 +15,8 @@
 // After a comparison that went through, the rows also cover every line of both sides.
 inline void ExpectRowsConsistent(TfrmMain& window, bool coverTheSides) {
   const TDiffItems& items = window.Workspace().DiffItems();
-  const QStringList& left = window.Workspace().LeftLines();
-  const QStringList& right = window.Workspace().RightLines();
+  const QStringList& left = window.Workspace().Lines(sdLeft);
+  const QStringList& right = window.Workspace().Lines(sdRight);
   TDiffGrid& grid = *window.Grid();
   ASSERT_EQ(grid.RowCount(), std::max<qsizetype>(items.size(), 1) + 1);
   qint32 lastLeft = -1;

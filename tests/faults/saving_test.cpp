@@ -120,7 +120,7 @@ protected:
     Window->RunCommand([this] { Window->btnRightToLeftClick(); });
     WaitForRows();
     ASSERT_TRUE(Window->Workspace().UnsavedChanges());
-    ASSERT_EQ(Window->Workspace().LeftLines().value(0), QStringLiteral("first line on the right"));
+    ASSERT_EQ(Window->Workspace().Lines(sdLeft).value(0), QStringLiteral("first line on the right"));
   }
 
   void SaveLeftAs(const QString& target) {
@@ -134,7 +134,7 @@ protected:
     EXPECT_EQ(Ui.Messages[0].Kind, mkError);
     EXPECT_TRUE(Ui.Messages[0].Text.contains(QDir::toNativeSeparators(target))) << Ui.Messages[0].Text.toStdString();
     EXPECT_TRUE(Window->Workspace().UnsavedChanges()) << "the edit was not saved";
-    EXPECT_EQ(Window->Workspace().LeftLines().value(0), QStringLiteral("first line on the right")) << "the edit is kept";
+    EXPECT_EQ(Window->Workspace().Lines(sdLeft).value(0), QStringLiteral("first line on the right")) << "the edit is kept";
     EXPECT_FALSE(Window->StatusText().contains(QStringLiteral("saved as")));
   }
 

@@ -94,7 +94,7 @@ protected:
   }
   // A change of the sides that leaves their text as it is: an edit committed unchanged.
   void MakeUnsavedChange() {
-    Workspace().CommitLineEdit(sdLeft, 0, Workspace().LeftLines().value(0));
+    Workspace().CommitLineEdit(sdLeft, 0, Workspace().Lines(sdLeft).value(0));
     WaitForRows();
   }
   QStringList GridTexts(int col) {

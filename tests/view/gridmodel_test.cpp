@@ -14,6 +14,8 @@ void PrintTo(const THighlightRange& r, std::ostream* os) { *os << "{" << r.Start
 
 namespace {
 
+TLineStore Lines(const QStringList& lines) { return TLineStore(lines, TLineBreakStyle()); }
+
 TDiffItem Row(int left, int right, TDiffKind kind) {
   TDiffItem item;
   item.LeftIndex = left;
@@ -29,7 +31,7 @@ protected:
 
   void FillText(bool ignoreCase = false) {
     Model.SetTextRows({Row(0, 0, dkEqual), Row(1, 1, dkDifferent), Row(2, -1, dkLeftOnly), Row(-1, 2, dkRightOnly)},
-                      {"same", "foo bar", "gone"}, {"same", "foo baz", "new"}, ignoreCase);
+                      Lines({"same", "foo bar", "gone"}), Lines({"same", "foo baz", "new"}), ignoreCase);
   }
   QVariant Data(int gridRow, int col, int role) const { return Model.data(Model.index(gridRow - 1, col), role); }
   THighlightRanges Ranges(int gridRow, int col) const { return Data(gridRow, col, grHighlight).value<THighlightRanges>(); }
@@ -55,14 +57,14 @@ TEST_F(GridModelTest, ChangedRowsCarryTheRangesOfEachSideAndNoOtherCellDoes) {
   for (const auto& [row, col] : {std::pair{1, 1}, {2, 0}, {3, 1}, {4, 2}})
     EXPECT_FALSE(Data(row, col, grHighlight).isValid()) << row << "," << col;
   // A changed row without a line on one side has nothing to compare.
-  Model.SetTextRows({Row(0, -1, dkDifferent)}, {"lonely"}, {}, false);
+  Model.SetTextRows({Row(0, -1, dkDifferent)}, Lines({"lonely"}), {}, false);
   EXPECT_FALSE(Data(1, 1, grHighlight).isValid());
 }
 
 TEST_F(GridModelTest, IgnoreCaseReachesTheRanges) {
-  Model.SetTextRows({Row(0, 0, dkDifferent)}, {"Foo bar"}, {"foo baz"}, true);
+  Model.SetTextRows({Row(0, 0, dkDifferent)}, Lines({"Foo bar"}), Lines({"foo baz"}), true);
   EXPECT_EQ(Ranges(1, 1), THighlightRanges({{4, 3}}));
-  Model.SetTextRows({Row(0, 0, dkDifferent)}, {"Foo bar"}, {"foo baz"}, false);
+  Model.SetTextRows({Row(0, 0, dkDifferent)}, Lines({"Foo bar"}), Lines({"foo baz"}), false);
   EXPECT_EQ(Ranges(1, 1), THighlightRanges({{0, 3}, {4, 3}}));
 }
 
@@ -121,7 +123,7 @@ TEST_F(GridModelTest, AChangeInAMegabyteLineIsMarkedWhereItIs) {
   QString right = left;
   const qsizetype middle = right.indexOf(QStringLiteral("key"), 500'000);
   right[middle + 1] = u'E';
-  Model.SetTextRows({Row(0, 0, dkDifferent)}, {left}, {right}, false);
+  Model.SetTextRows({Row(0, 0, dkDifferent)}, Lines({left}), Lines({right}), false);
   EXPECT_EQ(Ranges(1, 1), THighlightRanges({{qint32(middle), 3}}));
   EXPECT_EQ(Ranges(1, 2), THighlightRanges({{qint32(middle), 3}}));
 }
@@ -160,11 +162,11 @@ TShown Shown(const TDiffGridModel& model) {
   return shown;
 }
 
-// Sides changed as the workspace changes them: the lines of a list are shared with the lists
-// before the change, and a changed line is a new string.
+// Sides changed as the workspace changes them: the lines of a store are shared with the stores
+// before the change, and a changed line is new text.
 struct TSides {
-  QStringList Left, Right;
-  TDiffItems Items() const { return ComputeDiff(Left, Right, {}); }
+  TLineStore Left, Right;
+  TDiffItems Items() const { return ComputeDiff(Left.Texts(), Right.Texts(), {}); }
 };
 
 class GridRefillTest : public ::testing::Test {
@@ -182,7 +184,7 @@ protected:
 };
 
 TEST_F(GridRefillTest, AChangedLineReplacesOnlyItsStretchAndTheRowsAfterItMove) {
-  TSides sides{{"a", "b", "c", "d", "e", "f"}, {"a", "b", "x", "d", "e", "f"}};
+  TSides sides{Lines({"a", "b", "c", "d", "e", "f"}), Lines({"a", "b", "x", "d", "e", "f"})};
   Refill(sides);
   Model.data(Model.index(2, 1), grHighlight);  // row 3 is changed: its ranges are computed
   const qint64 computed = Model.HighlightComputations();
@@ -191,7 +193,7 @@ TEST_F(GridRefillTest, AChangedLineReplacesOnlyItsStretchAndTheRowsAfterItMove) 
   QSignalSpy removed(&Model, &QAbstractItemModel::rowsRemoved);
   QSignalSpy changed(&Model, &QAbstractItemModel::dataChanged);
 
-  sides.Left.insert(1, QStringLiteral("new"));  // one row more before the changed one
+  sides.Left.Replace(1, 0, {QStringLiteral("new")});  // one row more before the changed one
   TRefilledRows refilled;
   const TShown expected = Refill(sides, &refilled);
   EXPECT_EQ(Shown(Model), expected);
@@ -208,8 +210,7 @@ TEST_F(GridRefillTest, AChangedLineReplacesOnlyItsStretchAndTheRowsAfterItMove) 
   EXPECT_EQ(changed[0][1].toModelIndex(), Model.index(Model.rowCount() - 1, 2)) << "the row numbers below moved";
   EXPECT_EQ(Model.HighlightComputations(), computed) << "the changed row moved with its ranges";
 
-  sides.Left.removeAt(1);
-  sides.Left.removeAt(1);  // and the line above the changed row goes
+  sides.Left.Replace(1, 2, QStringList());  // and the line above the changed row goes
   EXPECT_EQ(Shown(Model), Refill(sides, &refilled));
   EXPECT_TRUE(reset.isEmpty());
   ASSERT_EQ(removed.size(), 1);
@@ -220,9 +221,9 @@ TEST_F(GridRefillTest, AChangedLineReplacesOnlyItsStretchAndTheRowsAfterItMove) 
 // The same text in other strings (a file read again) is not taken for the same line; a row with
 // an edited cell shows its line again; other ranges need a new fill.
 TEST_F(GridRefillTest, OnlyTheSameStringsInTheSameRangesKeepTheirRows) {
-  Refill(TSides{{"a", "b", "c"}, {"a", "B", "c"}});
+  Refill(TSides{Lines({"a", "b", "c"}), Lines({"a", "B", "c"})});
   QSignalSpy reset(&Model, &QAbstractItemModel::modelReset);
-  const TSides reread{{"a", "b", "c"}, {"a", "B", "c"}};
+  const TSides reread{Lines({"a", "b", "c"}), Lines({"a", "B", "c"})};
   TRefilledRows refilled;
   Refill(reread, &refilled);
   EXPECT_TRUE(refilled.All);
@@ -250,20 +251,21 @@ TEST_F(GridRefillTest, AfterEveryChangeTheModelShowsWhatANewFillShows) {
     for (int i = 0; i < count; ++i) lines.append(vocabulary[random.bounded(int(vocabulary.size()))] + QString());
     return lines;
   };
-  TSides sides{someLines(40), someLines(40)};
+  TSides sides{Lines(someLines(40)), Lines(someLines(40))};
   QList<TSides> history;
   Refill(sides);
   for (int step = 0; step < 400; ++step) {
-    QStringList& side = random.bounded(2) ? sides.Left : sides.Right;
-    const QStringList& other = &side == &sides.Left ? sides.Right : sides.Left;
+    TLineStore& side = random.bounded(2) ? sides.Left : sides.Right;
+    const TLineStore& other = &side == &sides.Left ? sides.Right : sides.Left;
     const int at = side.isEmpty() ? 0 : int(random.bounded(int(side.size()) + 1));
+    const int last = std::min(at, int(side.size()) - 1);
     switch (random.bounded(6)) {
-      case 0: side.insert(at, someLines(1).first()); break;
-      case 1: if (!side.isEmpty()) side.removeAt(std::min(at, int(side.size()) - 1)); break;
-      case 2: if (!side.isEmpty()) side[std::min(at, int(side.size()) - 1)] = someLines(1).first(); break;
+      case 0: side.Replace(at, 0, someLines(1)); break;
+      case 1: if (!side.isEmpty()) side.Replace(last, 1, QStringList()); break;
+      case 2: if (!side.isEmpty()) side.SetLine(last, someLines(1).first()); break;
       case 3: if (!history.isEmpty()) sides = history.takeLast(); break;
       case 4: if (random.bounded(8) == 0) side = other; break;
-      default: if (!other.isEmpty()) side.insert(at, other[random.bounded(int(other.size()))]); break;
+      default: if (!other.isEmpty()) side.Replace(at, 0, other, random.bounded(int(other.size())), 1); break;
     }
     history.append(sides);
     if (history.size() > 3) history.removeFirst();

@@ -138,7 +138,7 @@ TEST_F(GridWindowTest, AfterEveryChangeEveryRowHasTheHeightOfItsText) {
   Settle();
   Grid().SetTopRow(20);
   Grid().SetRow(25);
-  const QString longLine = Workspace().LeftLines()[10];
+  const QString longLine = Workspace().Lines(sdLeft)[10];
   const std::function<void()> changes[] = {
       [&] { Workspace().CommitLineEdit(sdLeft, 5, longLine); },   // a row grows
       [&] { Workspace().CommitLineEdit(sdLeft, 10, "short"); },  // one shrinks

@@ -92,7 +92,7 @@ TEST_P(ByteKeepingTest, UnchangedLinesKeepEveryByte) {
   const int unit = utf16 ? 2 : 1;
   const qsizetype start = FModel.HasBOM(sdLeft) ? (utf16 ? 2 : 3) : 0;
   const QList<TSpan> spans = LineSpans(c.File, start, unit, FModel.EncName(sdLeft).contains(QLatin1String("BE")));
-  ASSERT_EQ(spans.size(), FModel.LeftLines().size());
+  ASSERT_EQ(spans.size(), FModel.Lines(sdLeft).size());
   for (const qsizetype line : {spans.size() / 2, spans.size() - 1}) {
     FModel.CompareTextFiles(left, FFolder.Path(QStringLiteral("right.bin")));
     FModel.CommitLineEdit(sdLeft, int(line), QStringLiteral("EDITED"));

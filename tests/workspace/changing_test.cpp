@@ -39,7 +39,7 @@ TEST_F(ChangingTest, CopyToRightReplacesTheBlockAndTheRowsFollow) {
   EXPECT_TRUE(Window->Workspace().UnsavedChanges());
   EXPECT_EQ(Window->Workspace().UndoCount(), 1);
   EXPECT_EQ(Ui.LastPointer(), crAppStart);
-  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "b", "c", "d"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"a", "b", "c", "d"}));
   WaitForRows();
   EXPECT_EQ(GridTexts(2), QStringList({"a", "b", "c", "d"}));
   EXPECT_FALSE(Window->Workspace().HasDifferences());
@@ -52,7 +52,7 @@ TEST_F(ChangingTest, CopyToLeftOfABlockWithoutLeftLinesInsertsBehindTheLineAbove
   CompareTexts("a\nd\n", "a\ny\nd\n");
   Select(2);
   Run(&TfrmMain::btnRightToLeftClick);
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"a", "y", "d"}));
   WaitForRows();
   // Copying the other way finds no source line: nothing changes, and a copy that cannot act beeps
   // like every command that cannot, leaving no change behind.
@@ -61,7 +61,7 @@ TEST_F(ChangingTest, CopyToLeftOfABlockWithoutLeftLinesInsertsBehindTheLineAbove
   Ui.Clear();
   Select(2);
   Run(&TfrmMain::btnLeftToRightClick);
-  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"a", "y", "d"}));
   EXPECT_EQ(Window->Workspace().UndoCount(), 0);
   EXPECT_FALSE(Window->Workspace().UnsavedChanges());
   EXPECT_EQ(Ui.Beeps, 1);
@@ -69,7 +69,7 @@ TEST_F(ChangingTest, CopyToLeftOfABlockWithoutLeftLinesInsertsBehindTheLineAbove
   // An equal row is no block: the copy writes no line, but is a change that can be undone.
   Select(1);
   Run(&TfrmMain::btnLeftToRightClick);
-  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"a", "y", "d"}));
   EXPECT_EQ(Window->Workspace().UndoCount(), 1);
   EXPECT_TRUE(Window->Workspace().SideHasUnsavedChanges(sdRight));
   EXPECT_EQ(Ui.Beeps, 1);
@@ -79,7 +79,7 @@ TEST_F(ChangingTest, FourCopiesThenFourUndosRestoreTheLastThreeStates) {
   CompareTexts("1\nx\n2\nx\n3\nx\n4\n", "a\nx\nb\nx\nc\nx\nd\n");
   QList<QStringList> before;
   for (int row : {1, 3, 5, 7}) {
-    before.append(Window->Workspace().RightLines());
+    before.append(Window->Workspace().Lines(sdRight));
     Select(row);
     Run(&TfrmMain::btnLeftToRightClick);
     WaitForRows();
@@ -87,12 +87,12 @@ TEST_F(ChangingTest, FourCopiesThenFourUndosRestoreTheLastThreeStates) {
   for (int undo = 0; undo < 3; ++undo) {
     Run(&TfrmMain::ActionUndoExecute);
     WaitForRows();
-    EXPECT_EQ(Window->Workspace().RightLines(), before[3 - undo]) << undo;
+    EXPECT_EQ(Window->Workspace().Lines(sdRight), before[3 - undo]) << undo;
   }
   EXPECT_EQ(Ui.Beeps, 0);
   Run(&TfrmMain::ActionUndoExecute);
   EXPECT_EQ(Ui.Beeps, 1);
-  EXPECT_EQ(Window->Workspace().RightLines(), before[1]);
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), before[1]);
 }
 
 TEST_F(ChangingTest, UndoRestoresTheSelectedRowAndColumn) {
@@ -111,7 +111,7 @@ TEST_F(ChangingTest, UndoRestoresTheSelectedRowAndColumn) {
 TEST_F(ChangingTest, WholeSideCopies) {
   CompareTexts("Same\n", "same\n");
   Run(&TfrmMain::btnAllRightDiffsToLeftClick);
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"same"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"same"}));
   EXPECT_EQ(Window->StatusText(), QStringLiteral("Left side replaced with RIGHT (files made identical)."));
   WaitForRows();
   Ui.Clear();
@@ -157,13 +157,13 @@ TEST_F(ChangingTest, EnterCommitsAnEditAndCtrlZTakesItBack) {
   QTest::keyClicks(&Editor(), QStringLiteral("abc"));
   QTest::keyClick(&Editor(), Qt::Key_Return);
   EXPECT_FALSE(Editor().isVisible());
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"one", "abc"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"one", "abc"}));
   EXPECT_EQ(Grid().Cells(1, 2), QStringLiteral("abc"));
   EXPECT_EQ(Window->Workspace().UndoCount(), 1);
   EXPECT_TRUE(Find<QToolButton>("btnUndo")->isEnabled());
   WaitForRows();
   QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"one", "two"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"one", "two"}));
   WaitForRows();
 }
 
@@ -174,7 +174,7 @@ TEST_F(ChangingTest, EscCancelsWithoutASnapshot) {
   QTest::keyClicks(&Editor(), QStringLiteral("changed"));
   QTest::keyClick(&Editor(), Qt::Key_Escape);
   EXPECT_FALSE(Editor().isVisible());
-  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"two"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"two"}));
   EXPECT_EQ(Window->Workspace().UndoCount(), 0);
   EXPECT_FALSE(Window->Workspace().UnsavedChanges());
 }
@@ -186,8 +186,8 @@ TEST_F(ChangingTest, TabInsertsATabAndPastedLinesAreJoined) {
   QTest::keyClick(&Editor(), Qt::Key_Tab);
   Editor().insertPlainText(QStringLiteral("first\r\nsecond\nthird"));
   QTest::keyClick(&Editor(), Qt::Key_Enter);
-  EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"\tfirstsecondthird"}));
-  EXPECT_EQ(Window->Workspace().RightLines().size(), 1);
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"\tfirstsecondthird"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdRight).size(), 1);
   WaitForRows();
 }
 
@@ -215,7 +215,7 @@ TEST_F(ChangingTest, ADoubleClickOnAnotherRowCommitsTheOpenEditFirst) {
   DoubleClick(2, 9);
   // The cell is found in the rows that the commit brings.
   ASSERT_TRUE(QTest::qWaitFor([this] { return Editor().isVisible(); }, 30000));
-  EXPECT_EQ(Window->Workspace().LeftLines()[4], QStringLiteral("five"));
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft)[4], QStringLiteral("five"));
   EXPECT_EQ(Editor().toPlainText(), QStringLiteral("line9"));
   EXPECT_EQ(Window->Workspace().UndoCount(), 1);
   QTest::keyClick(&Editor(), Qt::Key_Escape);
@@ -243,10 +243,10 @@ TEST_F(ChangingTest, CtrlCCopiesTheCellOfTheCurrentColumn) {
 class TGatedEngine {
 public:
   TComputeDiffFunction Function() {
-    return [this](const QStringList& left, const QStringList& right, TDiffOptions options) {
+    return [this](const TLineStore& left, const TLineStore& right, TDiffOptions options) {
       const int ticket = FCalls++;
       FGates[ticket].acquire();
-      return ComputeDiff(left, right, options);
+      return ComputeDiff(left.Texts(), right.Texts(), options);
     };
   }
   void Release(int ticket) { FGates[ticket].release(); }
@@ -266,9 +266,10 @@ TEST_F(ChangingTest, OnlyTheNewestJobsRowsAreAppliedWhateverOrderTheyFinishIn) {
   CompareTexts("a\nb\n", "x\ny\nz\n");
   // The first job (right = a, y, z) waits until the test lets it go; the second one does not.
   auto firstJobGate = std::make_shared<QSemaphore>();
-  Workspace().SetComputeDiff([firstJobGate](const QStringList& l, const QStringList& r, TDiffOptions o) {
-    if (r.value(0) == QLatin1String("a") && r.value(1) == QLatin1String("y")) firstJobGate->acquire();
-    return ComputeDiff(l, r, o);
+  Workspace().SetComputeDiff([firstJobGate](const TLineStore& l, const TLineStore& r, TDiffOptions o) {
+    const QStringList lines = r.Texts();
+    if (lines.value(0) == QLatin1String("a") && lines.value(1) == QLatin1String("y")) firstJobGate->acquire();
+    return ComputeDiff(l.Texts(), r.Texts(), o);
   });
   Select(1, 2);
   QTest::keyClick(&Grid(), Qt::Key_F2);
@@ -316,9 +317,9 @@ TEST_F(ChangingTest, ClosingTheWindowWhileAJobRunsIsSafe) {
 TEST_F(ChangingTest, ABlockCopyWhileRowsArePendingWaitsForThemAndCopiesTheRightLines) {
   CompareTexts("a\nb\nc\n", "a\nc\n");
   // Slow but not gated: every recomputation takes a while.
-  Workspace().SetComputeDiff([](const QStringList& l, const QStringList& r, TDiffOptions o) {
+  Workspace().SetComputeDiff([](const TLineStore& l, const TLineStore& r, TDiffOptions o) {
     QThread::msleep(300);
-    return ComputeDiff(l, r, o);
+    return ComputeDiff(l.Texts(), r.Texts(), o);
   });
   Select(1, 2);
   QTest::keyClick(&Grid(), Qt::Key_F2);
@@ -331,12 +332,12 @@ TEST_F(ChangingTest, ABlockCopyWhileRowsArePendingWaitsForThemAndCopiesTheRightL
   // On the rows of the new contents, row 2 belongs to the block of the changed first row, so the
   // block a, b replaces A. The stale rows would have inserted b alone behind A.
   WaitForRows();
-  EXPECT_EQ(Window->Workspace().RightLines(), QStringList({"a", "b", "c"}));
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"a", "b", "c"}));
 }
 
 TEST_F(ChangingTest, AFailingRecomputationIsReportedAndLeavesTheRowsAlone) {
   CompareTexts("a\nb\n", "a\nc\n");
-  Workspace().SetComputeDiff([](const QStringList&, const QStringList&, TDiffOptions) -> TDiffItems {
+  Workspace().SetComputeDiff([](const TLineStore&, const TLineStore&, TDiffOptions) -> TDiffItems {
     throw std::bad_alloc();
   });
   Select(2);

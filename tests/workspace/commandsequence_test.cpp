@@ -222,13 +222,14 @@ private:
     if (rows.isEmpty()) return;
     const int item = Pick(int(rows.size()));
     Log << QStringLiteral("copy block %1 from %2").arg(item).arg(from == sdLeft ? "left" : "right");
-    const TBlockCopy copy = PlanBlockCopy(rows, item, from, to, FSides[from].Lines, FSides[to].Lines.size());
+    const TBlockCopy copy = PlanBlockCopy(rows, item, from, to, FSides[to].Lines.size());
+    const QStringList lines = FSides[from].Lines.mid(copy.Source.Start, copy.Source.Count);
     TShadowSide target = FSides[to];
     const auto [start, count] = copy.Target;
     const TLineBreak common = target.Common();
-    QList<TLineBreak> breaks = target.Breaks.mid(start, std::min<qsizetype>(count, copy.Lines.size()));
-    while (breaks.size() < copy.Lines.size()) breaks.append(common);
-    target.Lines = target.Lines.mid(0, start) + copy.Lines + target.Lines.mid(start + count);
+    QList<TLineBreak> breaks = target.Breaks.mid(start, std::min<qsizetype>(count, lines.size()));
+    while (breaks.size() < lines.size()) breaks.append(common);
+    target.Lines = target.Lines.mid(0, start) + lines + target.Lines.mid(start + count);
     target.Breaks = target.Breaks.mid(0, start) + breaks + target.Breaks.mid(start + count);
     target.KeepEnd(FSides[to].EndsWithoutBreak(), common);
     // A copy on an equal row writes no line but is a change all the same.
@@ -375,7 +376,7 @@ private:
     expect(!FModel.RecomputationInProgress(), QStringLiteral("the rows never settled"));
     expect(ModelSide(sdLeft) == FSides[sdLeft], QStringLiteral("left side ") + Shown(ModelSide(sdLeft)));
     expect(ModelSide(sdRight) == FSides[sdRight], QStringLiteral("right side ") + Shown(ModelSide(sdRight)));
-    expect(FModel.DiffItems() == ComputeDiff(FModel.LeftLines(), FModel.RightLines(), FModel.CurrentDiffOptions()),
+    expect(FModel.DiffItems() == ComputeDiff(FModel.Lines(sdLeft), FModel.Lines(sdRight), FModel.CurrentDiffOptions()),
            QStringLiteral("the rows are not those of the sides"));
     expect(FModel.UndoCount() == int(FUndo.size()), QStringLiteral("undo count %1").arg(FModel.UndoCount()));
     expect(FModel.SideHasUnsavedChanges(sdLeft) == FUnsaved[sdLeft] &&
@@ -385,9 +386,9 @@ private:
   }
 
   TShadowSide ModelSide(TSide side) const {
-    const TSideText& text = FModel.Text(side);
-    TShadowSide shown{text.Lines(), {}};
-    for (qsizetype i = 0; i < text.size(); ++i) shown.Breaks.append(text.BreakOf(i));
+    const TLineStore& text = FModel.Text(side);
+    TShadowSide shown{text.Texts(), {}};
+    for (qsizetype i = 0; i < text.size(); ++i) shown.Breaks.append(text.End(i));
     return shown;
   }
 

@@ -177,11 +177,11 @@ TEST_F(WorkspaceFollowTest, ReloadingASideReadsItsFileAndAlignsTheSidesAgain) {
   EXPECT_EQ(Reports, QList<TReport>({{sdLeft, dcChanged}}));
   QSignalSpy rows(&Model, &TTextComparison::RowsChanged);
   Model.ReloadSide(sdLeft);
-  EXPECT_EQ(Model.LeftLines(), QStringList({"a", "x", "c", "d"}));
+  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"a", "x", "c", "d"}));
   EXPECT_EQ(Model.LineBreaks(sdLeft).Break, lbCRLF);
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft));
   EXPECT_EQ(rows.size(), 1);
-  EXPECT_EQ(Model.DiffItems(), ComputeDiff(Model.LeftLines(), Model.RightLines(), Model.CurrentDiffOptions()));
+  EXPECT_EQ(Model.DiffItems(), ComputeDiff(Model.Lines(sdLeft), Model.Lines(sdRight), Model.CurrentDiffOptions()));
   // The reload itself is no change of the file.
   QTest::qWait(kSettleMs);
   EXPECT_EQ(Reports.size(), 1);
@@ -197,8 +197,8 @@ TEST_F(WorkspaceFollowTest, UndoNoLongerBringsBackTheReloadedSidesOldText) {
   // right edit keeps the right side's text.
   EXPECT_EQ(Model.UndoCount(), 1);
   ASSERT_TRUE(Model.Undo());
-  EXPECT_EQ(Model.LeftLines(), QStringList({"from disk"}));
-  EXPECT_EQ(Model.RightLines(), QStringList({"a", "x", "c"}));
+  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"from disk"}));
+  EXPECT_EQ(Model.Lines(sdRight), QStringList({"a", "x", "c"}));
 }
 
 TEST_F(WorkspaceFollowTest, SavingASideOverItsOwnFileIsNoChangeButOverTheOtherFileIs) {
@@ -216,7 +216,7 @@ TEST_F(WorkspaceFollowTest, ARemovedFilesSideKeepsItsTextAsUnsaved) {
   QFile::remove(Right);
   Settle(1);
   EXPECT_EQ(Reports, QList<TReport>({{sdRight, dcRemoved}}));
-  EXPECT_EQ(Model.RightLines(), QStringList({"a", "x", "c"}));
+  EXPECT_EQ(Model.Lines(sdRight), QStringList({"a", "x", "c"}));
   EXPECT_TRUE(Model.SideHasUnsavedChanges(sdRight));
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft));
 }
@@ -224,7 +224,7 @@ TEST_F(WorkspaceFollowTest, ARemovedFilesSideKeepsItsTextAsUnsaved) {
 TEST_F(WorkspaceFollowTest, AFileThatCannotBeReadAgainLeavesItsSideAsItWas) {
   Rewrite(Left, QByteArray("\xFF\xFE\x3D\xD8", 4));  // UTF-16 with half a character
   EXPECT_THROW(Model.ReloadSide(sdLeft), EVarnoqueError);
-  EXPECT_EQ(Model.LeftLines(), QStringList({"a", "b", "c"}));
+  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"a", "b", "c"}));
 }
 
 TEST_F(WorkspaceFollowTest, OnlyATextComparisonIsFollowed) {

@@ -79,7 +79,7 @@ TEST(FindInRowsTest, IgnoresTheCaseOfEveryAlphabetAndComparesTheWholeText) {
 TEST(FindInRowsTest, RowsThatPointOutsideTheLinesShowNothing) {
   // Rows of an earlier state of the sides: indices beyond the lines must not be read.
   const TDiffItems stale{Row(5, 7, 'D'), Row(0, 0, 'E')};
-  const TFindMatch match = FindInRows(stale, {"x"}, {"x"}, {QStringLiteral("x")}, -1, fdForward);
+  const TFindMatch match = FindInRows(stale, QStringList{"x"}, QStringList{"x"}, {QStringLiteral("x")}, -1, fdForward);
   EXPECT_EQ(match.Item, 1);
   EXPECT_EQ(FindInRows({}, kLeft, kRight, {QStringLiteral("one")}, 0, fdForward).Item, -1);
 }

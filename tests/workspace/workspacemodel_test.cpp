@@ -32,7 +32,7 @@ protected:
   }
   // The rows must be those of the engine for the sides as they now stand.
   void ExpectRowsDescribeTheSides() {
-    EXPECT_EQ(Model.DiffItems(), ComputeDiff(Model.LeftLines(), Model.RightLines(), Model.CurrentDiffOptions()));
+    EXPECT_EQ(Model.DiffItems(), ComputeDiff(Model.Lines(sdLeft), Model.Lines(sdRight), Model.CurrentDiffOptions()));
   }
 
   TTempFolder Files;
@@ -57,8 +57,8 @@ TEST_P(ModelBlockCopyTest, ReplacesTheOtherSidesLinesOfTheBlock) {
   const TBlockCopyCase& c = GetParam();
   CompareTexts(c.Left, c.Right);
   ASSERT_TRUE(Model.CopyBlock(c.From, OtherSide(c.From), c.Item));
-  EXPECT_EQ(Model.LeftLines(), c.LeftAfter);
-  EXPECT_EQ(Model.RightLines(), c.RightAfter);
+  EXPECT_EQ(Model.Lines(sdLeft), c.LeftAfter);
+  EXPECT_EQ(Model.Lines(sdRight), c.RightAfter);
   EXPECT_EQ(Model.UndoCount(), 1);
   EXPECT_TRUE(Model.SideHasUnsavedChanges(OtherSide(c.From)));
   EXPECT_FALSE(Model.SideHasUnsavedChanges(c.From));
@@ -84,7 +84,7 @@ TEST_F(WorkspaceModelTest, ACopyThatChangesNothingIsNoChange) {
   // Rows: a equal, y right-only, d equal.
   CompareTexts("a\nd\n", "a\ny\nd\n");
   EXPECT_FALSE(Model.CopyBlock(sdLeft, sdRight, 1));
-  EXPECT_EQ(Model.RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Model.Lines(sdRight), QStringList({"a", "y", "d"}));
   EXPECT_EQ(Model.UndoCount(), 0);
   EXPECT_FALSE(Model.UnsavedChanges());
   EXPECT_FALSE(Model.RecomputationInProgress());
@@ -95,7 +95,7 @@ TEST_F(WorkspaceModelTest, ACopyOnAnEqualRowIsAChangeThatWritesNoLine) {
   CompareTexts("a\nd\n", "a\ny\nd\n");
   EXPECT_TRUE(Model.CopyBlock(sdLeft, sdRight, 0));
   WaitForRows();
-  EXPECT_EQ(Model.RightLines(), QStringList({"a", "y", "d"}));
+  EXPECT_EQ(Model.Lines(sdRight), QStringList({"a", "y", "d"}));
   EXPECT_EQ(Model.UndoCount(), 1);
   EXPECT_TRUE(Model.SideHasUnsavedChanges(sdRight));
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft));
@@ -109,7 +109,7 @@ TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndReportsTheStepsItTakes
   QSignalSpy changes(&Model, &TTextComparison::ChangeMade);
   QList<QStringList> before;
   for (int block = 0; block < 4; ++block) {
-    before.append(Model.RightLines());
+    before.append(Model.Lines(sdRight));
     ASSERT_TRUE(Model.CopyBlock(sdLeft, sdRight, 2 * block));
     WaitForRows();
   }
@@ -125,7 +125,7 @@ TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndReportsTheStepsItTakes
   EXPECT_EQ(Model.UndoCount(), MaxUndoStates);
   for (int undo = 0; undo < 3; ++undo) {
     ASSERT_TRUE(Model.Undo());
-    EXPECT_EQ(Model.RightLines(), before[3 - undo]);
+    EXPECT_EQ(Model.Lines(sdRight), before[3 - undo]);
     const auto change = changes.last()[0].value<TChangeReport>();
     EXPECT_EQ(change.Kind, TChangeReport::crUndo);
     EXPECT_EQ(change.Step, steps[3 - undo]);
@@ -133,7 +133,7 @@ TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndReportsTheStepsItTakes
     ExpectRowsDescribeTheSides();
   }
   EXPECT_FALSE(Model.Undo());
-  EXPECT_EQ(Model.RightLines(), before[1]);
+  EXPECT_EQ(Model.Lines(sdRight), before[1]);
 }
 
 TEST_F(WorkspaceModelTest, WholeSideCopyComparesExactlyWhateverTheOptions) {
@@ -141,7 +141,7 @@ TEST_F(WorkspaceModelTest, WholeSideCopyComparesExactlyWhateverTheOptions) {
   CompareTexts("Same\n", "same\n");
   EXPECT_FALSE(Model.HasDifferences());
   ASSERT_TRUE(Model.CopySide(sdRight, sdLeft));
-  EXPECT_EQ(Model.LeftLines(), QStringList({"same"}));
+  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"same"}));
   EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdRight));
   WaitForRows();
@@ -152,8 +152,8 @@ TEST_F(WorkspaceModelTest, WholeSideCopyComparesExactlyWhateverTheOptions) {
 TEST_F(WorkspaceModelTest, AnEditIsOneLineAndMarksOnlyItsSide) {
   CompareTexts("one\ntwo\n", "one\n2\n");
   Model.CommitLineEdit(sdLeft, 1, QStringLiteral("first\r\nsecond\nthird\u2029fourth"));
-  EXPECT_EQ(Model.LeftLines(), QStringList({"one", "firstsecondthirdfourth"}));
-  EXPECT_EQ(Model.RightLines().size(), 2);
+  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"one", "firstsecondthirdfourth"}));
+  EXPECT_EQ(Model.Lines(sdRight).size(), 2);
   EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdRight));
   EXPECT_TRUE(Model.UnsavedChanges());
@@ -209,8 +209,8 @@ TEST_F(WorkspaceModelTest, ADocumentSideRemembersItsDocument) {
                              std::nullopt);
   EXPECT_EQ(Model.Source(sdLeft).Path, QStringLiteral("/docs/a.pdf"));
   EXPECT_TRUE(Model.Source(sdLeft).IsDocument);
-  EXPECT_EQ(Model.LeftLines(), QStringList({"one", "two"}));
-  EXPECT_TRUE(Model.RightLines().isEmpty());
+  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"one", "two"}));
+  EXPECT_TRUE(Model.Lines(sdRight).isEmpty());
   EXPECT_TRUE(Model.DiffItems().isEmpty()) << "a failed extraction leaves no rows";
   EXPECT_EQ(Model.EncName(sdLeft), QStringLiteral("UTF-8 with BOM"));
 }
@@ -229,9 +229,9 @@ TEST_F(WorkspaceModelTest, OnlyTheNewestJobsRowsAreAppliedWhateverOrderTheyFinis
   QThreadPool::globalInstance()->setMaxThreadCount(std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
   CompareTexts("a\nb\n", "x\nz\n");
   auto firstJobGate = std::make_shared<QSemaphore>();
-  Model.SetComputeDiff([firstJobGate](const QStringList& l, const QStringList& r, TDiffOptions o) {
-    if (r.value(1) == QLatin1String("y")) firstJobGate->acquire();
-    return ComputeDiff(l, r, o);
+  Model.SetComputeDiff([firstJobGate](const TLineStore& l, const TLineStore& r, TDiffOptions o) {
+    if (r.Texts().value(1) == QLatin1String("y")) firstJobGate->acquire();
+    return ComputeDiff(l.Texts(), r.Texts(), o);
   });
   QSignalSpy applied(&Model, &TTextComparison::RowsChanged);
   Model.CommitLineEdit(sdRight, 1, QStringLiteral("y"));  // job 1: right = x, y (held back)
@@ -249,9 +249,9 @@ TEST_F(WorkspaceModelTest, OnlyTheNewestJobsRowsAreAppliedWhateverOrderTheyFinis
 TEST_F(WorkspaceModelTest, ANewComparisonSupersedesARunningJob) {
   CompareTexts("a\nb\n", "x\ny\n");
   auto gate = std::make_shared<QSemaphore>();
-  Model.SetComputeDiff([gate](const QStringList& l, const QStringList& r, TDiffOptions o) {
+  Model.SetComputeDiff([gate](const TLineStore& l, const TLineStore& r, TDiffOptions o) {
     gate->acquire();
-    return ComputeDiff(l, r, o);
+    return ComputeDiff(l.Texts(), r.Texts(), o);
   });
   ASSERT_TRUE(Model.CopyBlock(sdLeft, sdRight, 0));
   CompareTexts("c1\nc2\nc3\n", "c1\n");
@@ -265,7 +265,7 @@ TEST_F(WorkspaceModelTest, ANewComparisonSupersedesARunningJob) {
 
 TEST_F(WorkspaceModelTest, AFailedRecomputationIsReportedAndLaterChangesRefuseTheStaleRows) {
   CompareTexts("a\nb\n", "a\nc\n");
-  Model.SetComputeDiff([](const QStringList&, const QStringList&, TDiffOptions) -> TDiffItems {
+  Model.SetComputeDiff([](const TLineStore&, const TLineStore&, TDiffOptions) -> TDiffItems {
     throw std::bad_alloc();
   });
   QSignalSpy failures(&Model, &TTextComparison::RecomputationFailed);
@@ -278,7 +278,7 @@ TEST_F(WorkspaceModelTest, AFailedRecomputationIsReportedAndLaterChangesRefuseTh
   EXPECT_FALSE(Model.CopyBlock(sdLeft, sdRight, 1)) << "a copy on rows that do not describe the sides";
   EXPECT_EQ(Model.LineOfItem(sdLeft, 0), -1);
   // A recomputation that goes through makes the rows current again.
-  Model.SetComputeDiff(ComputeDiff);
+  Model.SetComputeDiff([](const TLineStore& l, const TLineStore& r, TDiffOptions o) { return ComputeDiff(l.Texts(), r.Texts(), o); });
   Model.RecomputeDiffAsync();
   WaitForRows();
   EXPECT_EQ(Model.LineOfItem(sdLeft, 0), 0);
@@ -320,7 +320,7 @@ TEST_F(WorkspaceModelTest, CommandsWaitingForTheRowsRunInOrderOnTheRowsOfTheSide
   EXPECT_TRUE(ran.isEmpty());
   WaitForRows();
   EXPECT_EQ(ran, QStringList({"copy", "after the copy"}));
-  EXPECT_EQ(Model.RightLines(), QStringList({"a", "b", "c"}));
+  EXPECT_EQ(Model.Lines(sdRight), QStringList({"a", "b", "c"}));
 
   bool dropped = true;
   Model.CommitLineEdit(sdLeft, 0, QStringLiteral("x"));
@@ -336,9 +336,9 @@ TEST_F(WorkspaceModelTest, AJobFinishingAfterTheModelIsGoneReachesNothing) {
   {
     TTextComparison model;
     model.CompareTextFiles(Files.Write(QStringLiteral("l"), "a\n"), Files.Write(QStringLiteral("r"), "b\n"));
-    model.SetComputeDiff([gate](const QStringList& l, const QStringList& r, TDiffOptions o) {
+    model.SetComputeDiff([gate](const TLineStore& l, const TLineStore& r, TDiffOptions o) {
       gate->acquire();
-      return ComputeDiff(l, r, o);
+      return ComputeDiff(l.Texts(), r.Texts(), o);
     });
     ASSERT_TRUE(model.CopySide(sdLeft, sdRight));
   }
