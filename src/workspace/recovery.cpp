@@ -17,19 +17,16 @@ namespace {
 
 const QString kFolder = QStringLiteral("recovery");
 constexpr quint32 kMagic = 0x56524356;  // "VRCV"
-constexpr quint32 kVersion = 1;
+// Version 1 held each side as its lines and their breaks; version 2 holds the side's UTF-8 text,
+// breaks included, which is about the size of its file.
+constexpr quint32 kVersion = 2;
+const TUTF8NoBOMEncoding kUtf8NoBom;
 
 const TEncoding* const kEncodings[] = {&TEncoding::ANSI(), &TEncoding::UTF8(), &TEncoding::Unicode(),
                                        &TEncoding::BigEndianUnicode()};
 
 quint8 EncodingId(const TEncoding* encoding) {
   return quint8(std::find(std::begin(kEncodings), std::end(kEncodings), encoding) - std::begin(kEncodings));
-}
-
-QByteArray BreaksOf(const TLineStore& text) {
-  QByteArray breaks(text.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < text.size(); ++i) breaks[i] = char(text.End(i));
-  return breaks;
 }
 
 // The lines, each followed by its break, as one text: the store reads it back as these lines.
@@ -59,7 +56,11 @@ void WriteRecoveryFile(const QString& path, const TSideStates& sides) {
   out << kMagic << kVersion << QDateTime::currentDateTimeUtc();
   for (const TRecoveredSide& side : sides) {
     out << side.Source.Path << side.Source.IsDocument << side.Unsaved << EncodingId(side.Encoding.Encoding)
-        << side.Encoding.HasBOM << side.Encoding.Name << side.Text.Texts() << BreaksOf(side.Text);
+        << side.Encoding.HasBOM << side.Encoding.Name;
+    qint64 size = 0;
+    side.Text.Write(kUtf8NoBom, [&size](QByteArrayView piece) { size += piece.size(); });
+    out << size;
+    side.Text.Write(kUtf8NoBom, [&out](QByteArrayView piece) { out.writeRawData(piece.data(), int(piece.size())); });
   }
   if (out.status() == QDataStream::Ok) file.commit();
 }
@@ -71,18 +72,32 @@ bool ReadRecoveryFile(const QString& path, TRecoveryFile& read) {
   in.setVersion(QDataStream::Qt_6_0);
   quint32 magic = 0, version = 0;
   in >> magic >> version >> read.Written;
-  if (magic != kMagic || version != kVersion) return false;
+  if (magic != kMagic || (version != 1 && version != kVersion)) return false;
   for (TRecoveredSide& side : read.Sides) {
     quint8 encoding = 0;
-    QStringList lines;
-    QByteArray breaks;
     in >> side.Source.Path >> side.Source.IsDocument >> side.Unsaved >> encoding >> side.Encoding.HasBOM >>
-        side.Encoding.Name >> lines >> breaks;
-    if (in.status() != QDataStream::Ok || encoding >= std::size(kEncodings) || breaks.size() != lines.size() ||
-        !ValidBreaks(breaks))
-      return false;
+        side.Encoding.Name;
+    if (in.status() != QDataStream::Ok || encoding >= std::size(kEncodings)) return false;
     side.Encoding.Encoding = kEncodings[encoding];
-    side.Text = StoreOfLines(lines, breaks);
+    if (version == 1) {
+      QStringList lines;
+      QByteArray breaks;
+      in >> lines >> breaks;
+      if (in.status() != QDataStream::Ok || breaks.size() != lines.size() || !ValidBreaks(breaks)) return false;
+      side.Text = StoreOfLines(lines, breaks);
+      continue;
+    }
+    qint64 size = -1;
+    in >> size;
+    // A size beyond what the file holds is damage, not a reason to ask for that much memory.
+    if (in.status() != QDataStream::Ok || size < 0 || size > file.bytesAvailable()) return false;
+    QByteArray text(size, Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+      const int piece = int(std::min<qint64>(size - done, 1 << 30));
+      if (in.readRawData(text.data() + done, piece) != piece) return false;
+      done += piece;
+    }
+    side.Text = TLineStore(std::move(text));
   }
   read.Path = path;
   return in.status() == QDataStream::Ok;

@@ -3,6 +3,7 @@
 
 #include "support/windowfixture.h"
 
+#include <QDataStream>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -130,9 +131,9 @@ protected:
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery");
   }
   QStringList RecoveryFiles() const { return QDir(RecoveryFolder()).entryList({QStringLiteral("*.rec")}, QDir::Files); }
-  // A CR LF file whose second line is typed over, then the program ends without a question.
-  void EndWithAnEdit() {
-    FLeft = Write(QStringLiteral("left.txt"), "one\r\ntwo\r\n");
+  // A file whose second line is typed over, then the program ends without a question.
+  void EndWithAnEdit(const QByteArray& left = "one\r\ntwo\r\n") {
+    FLeft = Write(QStringLiteral("left.txt"), left);
     Compare(FLeft, Write(QStringLiteral("right.txt"), "one\r\n"));
     Type(2, 1, QStringLiteral("zwei"));
     QTest::keyClick(&Editor(), Qt::Key_Return);
@@ -172,6 +173,32 @@ TEST_F(RecoveryTest, TheNextStartRestoresTheChangesAsUnsaved) {
   EXPECT_EQ(RecoveryFiles(), QStringList({QFileInfo(Window->Recovery().FilePath()).fileName()}));
   Window->RunCommand([this] { Window->mmSaveClick(); });
   EXPECT_EQ(Read(FLeft), QByteArray("one\r\nzwei\r\n"));
+}
+
+// A kept side comes back byte for byte: mixed breaks, a lone CR before an empty line, a byte that
+// does not decode. A file of the earlier format (each side's lines and breaks) is read too.
+TEST_F(RecoveryTest, KeptSidesComeBackByteForByteInEitherFormat) {
+  EndWithAnEdit("one\r\ntwo\n\xC3\xA9t\xE9\r\r\nlast");
+  Ui.RestoreChoices.enqueue(rcRestore);
+  Window->RunCommand([this] { Window->OfferRecovery(); });
+  EXPECT_EQ(Workspace().Text(sdLeft).Bytes(Workspace().SaveEncoder(sdLeft)),
+            QByteArray("one\r\nzwei\n\xC3\xA9t\xE9\r\r\nlast"));
+
+  QDir().mkpath(RecoveryFolder());
+  QFile earlier(RecoveryFolder() + QStringLiteral("/1-1.rec"));
+  ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+  QDataStream out(&earlier);
+  out.setVersion(QDataStream::Qt_6_0);
+  out << quint32(0x56524356) << quint32(1) << QDateTime::currentDateTimeUtc();
+  for (const QByteArray& breaks : {QByteArray("\x02\x02\x03", 3), QByteArray()}) {
+    out << FLeft << false << true << quint8(0) << false << QStringLiteral("ANSI/ASCII")
+        << (breaks.isEmpty() ? QStringList() : QStringList({"a", "", "b"})) << breaks;
+  }
+  earlier.close();
+  const QList<TRecoveryFile> found = OrphanedRecoveryFiles();
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found[0].Sides[sdLeft].Text.Bytes(TEncoding::ANSI()), QByteArray("a\r\rb"));
+  EXPECT_TRUE(found[0].Sides[sdRight].Text.isEmpty());
 }
 
 TEST_F(RecoveryTest, DiscardRemovesTheChangesAndCancelKeepsThemForLater) {

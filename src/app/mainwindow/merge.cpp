@@ -86,7 +86,7 @@ void TfrmMain::ChangeMade(const TChangeReport& change) {
     FUndoPositions.append({change.Step, GridPosition()});
     while (FUndoPositions.size() > MaxUndoStates) FUndoPositions.removeFirst();
     if (change.Kind == TChangeReport::crEdit)
-      grdDiff->ShowEditedLine(change.Side, int(change.FirstLine), FWorkspace.Lines(change.Side)[change.FirstLine],
+      grdDiff->ShowEditedLine(change.Side, int(change.FirstLine), FWorkspace.Text(change.Side).Text(change.FirstLine),
                               grdDiff->Row());
     return;
   }
