@@ -53,6 +53,19 @@ TDiffGrid::TDiffGrid(QWidget* parent) : QTableView(parent), FDelegate(new TDiffG
   // Where there are no cells the grid shows the button face, in the look applied now and later.
   viewport()->setBackgroundRole(QPalette::Button);
   MeasureFont();
+  FollowModelRows();
+}
+
+// The measured flags follow the model's rows: new rows are base rows until shown.
+void TDiffGrid::FollowModelRows() {
+  connect(&FModel, &QAbstractItemModel::modelReset, this, [this] { FMeasured.assign(size_t(FModel.rowCount()), false); });
+  connect(&FModel, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+    FMeasured.insert(FMeasured.begin() + std::min<qsizetype>(first, qsizetype(FMeasured.size())), size_t(last - first + 1), false);
+  });
+  connect(&FModel, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+    const auto begin = FMeasured.begin() + std::min<qsizetype>(first, qsizetype(FMeasured.size()));
+    FMeasured.erase(begin, begin + std::min<qsizetype>(last - first + 1, FMeasured.end() - begin));
+  });
 }
 
 TDiffGrid::~TDiffGrid() = default;
@@ -93,28 +106,104 @@ int TDiffGrid::MeasureRow(int row, const TTextWidths& widths) {
 }
 
 void TDiffGrid::UpdateRowHeight(int row) {
-  if (row >= 1 && row < RowCount()) setRowHeight(row - 1, MeasureRow(row, TextWidths()));
+  if (row < 1 || row >= RowCount()) return;
+  setRowHeight(row - 1, MeasureRow(row, TextWidths()));
+  if (size_t(row - 1) < FMeasured.size()) FMeasured[size_t(row - 1)] = true;
 }
 
-// The top row stays on top: the scroll position is kept in rows, not in pixels.
+// The top row stays on top: the scroll position is kept in rows, not in pixels. Rows measured
+// before go back to the base height; the rows shown are measured again at once, the others when
+// they are shown.
 void TDiffGrid::UpdateAllRowHeights() {
   const int top = TopRow();
-  const TTextWidths widths = TextWidths();
-  QList<int> heights(RowCount() - 1);
-  for (int row = 1; row < RowCount(); ++row) heights[row - 1] = MeasureRow(row, widths);
-  SetRowHeights(RoundHalfEven(1.5 * BaseRowHeight()), heights);
-  FMeasuredWidths = widths;
+  horizontalHeader()->setFixedHeight(RoundHalfEven(1.5 * BaseRowHeight()));
+  FMeasured.resize(size_t(FModel.rowCount()), false);
+  ForgetMeasuredRows(0, int(FMeasured.size()));
+  FMeasuredWidths = TextWidths();
+  updateGeometries();
   SetTopRow(top);
+  MeasureShownRows();
+}
+
+// Rows first..first + count - 1 (model rows) become base rows, to be measured when shown.
+void TDiffGrid::ForgetMeasuredRows(int first, int count) const {
+  QHeaderView* rows = verticalHeader();
+  const bool blocked = rows->blockSignals(true);
+  const int base = BaseRowHeight();
+  const int end = std::min(first + count, int(FMeasured.size()));
+  // By size, not by flag: a height set by hand or kept from rows before goes too.
+  for (int i = std::max(first, 0); i < end; ++i) {
+    FMeasured[size_t(i)] = false;
+    if (rows->sectionSize(i) != base) rows->resizeSection(i, base);
+  }
+  rows->blockSignals(blocked);
+}
+
+void TDiffGrid::MeasureModelRow(int modelRow) const {
+  if (modelRow < 0 || size_t(modelRow) >= FMeasured.size() || FMeasured[size_t(modelRow)]) return;
+  FMeasured[size_t(modelRow)] = true;
+  const int height = const_cast<TDiffGrid*>(this)->MeasureRow(modelRow + 1, TextWidths());
+  QHeaderView* rows = verticalHeader();
+  const int before = rows->sectionSize(modelRow);
+  if (before == height) return;
+  const bool above = modelRow < rowAt(0);
+  const bool blocked = rows->blockSignals(true);
+  rows->resizeSection(modelRow, height);
+  rows->blockSignals(blocked);
+  if (!above) return;
+  // A row above the top row grows or shrinks: the view follows, so the top row stays on top.
+  // Whoever follows the scroll bar meanwhile sees the rows as they are after the move.
+  auto* grid = const_cast<TDiffGrid*>(this);
+  const bool measuring = std::exchange(FMeasuring, true);
+  grid->updateGeometries();
+  grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + height - before);
+  FMeasuring = measuring;
+}
+
+// From the top row down, a screen's worth of rows below the viewport too, so that paging down
+// finds its rows measured; the rows above the top row stay as they are, so the top row does not
+// move.
+void TDiffGrid::MeasureShownRows() const {
+  if (FMeasured.empty() || FMeasuring) return;
+  const int first = std::max(rowAt(0), 0);
+  const int reach = 2 * viewport()->height();
+  bool changed = false;
+  for (int row = first, y = 0; row < int(FMeasured.size()) && y <= reach; ++row) {
+    if (!FMeasured[size_t(row)]) {
+      const int before = rowHeight(row);
+      MeasureModelRow(row);
+      changed = changed || rowHeight(row) != before;
+    }
+    y += rowHeight(row);
+  }
+  if (!changed) return;
+  auto* grid = const_cast<TDiffGrid*>(this);
+  grid->updateGeometries();
+  grid->viewport()->update();
+}
+
+void TDiffGrid::paintEvent(QPaintEvent* event) {
+  MeasureShownRows();
+  QTableView::paintEvent(event);
 }
 
 bool TDiffGrid::HeightsMeasuredForPresentWidths() const { return FMeasuredWidths == TextWidths(); }
 
-// Rows firstRow to firstRow + count - 1 only.
+// Rows firstRow to firstRow + count - 1 only: measured now when they are few, otherwise when shown.
 void TDiffGrid::UpdateRowHeights(int firstRow, int count) {
+  constexpr int kMeasuredAtOnce = 1000;
+  if (count > kMeasuredAtOnce) {
+    ForgetMeasuredRows(firstRow - 1, count);
+    updateGeometries();
+    viewport()->update();
+    return;
+  }
   const TTextWidths widths = TextWidths();
   QList<int> heights(count);
   for (int i = 0; i < count; ++i) heights[i] = MeasureRow(firstRow + i, widths);
   ResizeRows(firstRow, heights);
+  for (int i = 0; i < count; ++i)
+    if (size_t(firstRow - 1 + i) < FMeasured.size()) FMeasured[size_t(firstRow - 1 + i)] = true;
 }
 
 TDiffGrid::TPosition TDiffGrid::Position() const { return {Row(), Col(), TopRow()}; }
@@ -196,6 +285,7 @@ void TDiffGrid::SetTopRow(int row) {
 }
 
 int TDiffGrid::VisibleRowCount() const {
+  MeasureShownRows();
   const int height = viewport()->height();
   int count = 0;
   for (int modelRow = std::max(rowAt(0), 0); modelRow < FModel.ItemRowCount(); ++modelRow) {
@@ -208,18 +298,22 @@ int TDiffGrid::VisibleRowCount() const {
 
 int TDiffGrid::RowHeight(int row) const {
   if (row == 0) return horizontalHeader()->height();
+  MeasureModelRow(row - 1);
   return rowHeight(row - 1);
 }
 
 void TDiffGrid::SetRowHeight(int row, int height) {
   FMeasuredWidths.reset();
-  if (row == 0) horizontalHeader()->setFixedHeight(height);
-  else setRowHeight(row - 1, height);
+  if (row == 0) return horizontalHeader()->setFixedHeight(height);
+  if (size_t(row - 1) < FMeasured.size()) FMeasured[size_t(row - 1)] = true;  // set, not to be measured
+  setRowHeight(row - 1, height);
 }
 
 void TDiffGrid::SetRowHeights(int headerHeight, const QList<int>& heights) {
   horizontalHeader()->setFixedHeight(headerHeight);
   ResizeRows(1, heights);
+  const size_t end = std::min(size_t(heights.size()), FMeasured.size());
+  std::fill(FMeasured.begin(), FMeasured.begin() + qsizetype(end), true);
 }
 
 // Section by section with the header's updates and signals off: otherwise every resize

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TRowHeightMeasurer;
 
@@ -32,7 +33,7 @@ public:
 
   // Refills the rows and sizes them, keeping the current row, column and top row where they still
   // exist. Rows the model kept (see TDiffGridModel::SetTextRows) keep their heights while these
-  // are the measured ones for the present widths; only the rows written are measured.
+  // are the measured ones for the present widths; only the rows written are measured again.
   void FillTextRows(const TDiffItems& items, const TLineStore& left, const TLineStore& right, bool ignoreCase,
                     const TRowsChange& change = {});
   // Refills the rows; their heights follow with UpdateAllRowHeights.
@@ -49,7 +50,9 @@ public:
   // The lowest height of a data row: one line of the grid font and the margins.
   int BaseRowHeight() const;
   // Sizes every row to the wrapped text of its cells in the present column widths; the header
-  // band is one and a half base rows high. Heights dragged by hand are overridden.
+  // band is one and a half base rows high. Heights dragged by hand are overridden. A row is
+  // measured when it is first shown or asked for; until then it is one base row high, which the
+  // scroll range counts.
   void UpdateAllRowHeights();
   void UpdateRowHeight(int row);
 
@@ -88,6 +91,7 @@ signals:
 
 protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 
 private:
@@ -110,6 +114,11 @@ private:
   bool HeightsMeasuredForPresentWidths() const;
   void UpdateRowHeights(int firstRow, int count);
   void ResizeRows(int firstRow, const QList<int>& heights);
+  // Measures the rows from the top row down to a screen below the viewport that are not yet.
+  void MeasureShownRows() const;
+  void MeasureModelRow(int modelRow) const;
+  void ForgetMeasuredRows(int first, int count) const;
+  void FollowModelRows();
 
   TDiffGridModel FModel;
   TDiffGridDelegate* FDelegate;
@@ -117,4 +126,8 @@ private:
   // The widths of the last measurement of every row; none before it, or once a height was set
   // that was not measured.
   std::optional<TTextWidths> FMeasuredWidths;
+  // Per model row: its height was measured for the present widths (the others are base rows).
+  mutable std::vector<bool> FMeasured;
+  // A row above the top row is being measured: the shown rows are measured once the view follows.
+  mutable bool FMeasuring = false;
 };
