@@ -45,8 +45,9 @@ QString StatisticsText(const QString& prefix, const TDiffItems& items) {
   return StatisticsText(prefix, counts.Equal, counts.Total);
 }
 
-QString SummaryText(const QString& prefix, const TDiffItems& items) {
-  const TRowCounts counts = CountRows(items);
+QString SummaryText(const QString& prefix, const TDiffItems& items) { return SummaryText(prefix, CountRows(items)); }
+
+QString SummaryText(const QString& prefix, const TRowCounts& counts) {
   return Translate(QStringLiteral("Compared:")) + kCrLf + prefix + kCrLf +
          FormatText(Translate(QStringLiteral("Equal lines: %d of %d (%.1f%%).")),
                     {counts.Equal, counts.Total, ShownEqualPercent(counts.Equal, counts.Total)}) +

@@ -15,6 +15,10 @@ struct TRowCounts {
     ++Total;
     Equal += row.Kind == dkEqual;
   }
+  void Remove(const TDiffItem& row) {
+    --Total;
+    Equal -= row.Kind == dkEqual;
+  }
   bool HasDifferences() const { return Equal < Total; }
 };
 
@@ -31,6 +35,7 @@ QString StatisticsText(const QString& prefix, qlonglong equal, qlonglong total);
 QString StatisticsText(const QString& prefix, const TDiffItems& items);
 // The four lines of the summary box.
 QString SummaryText(const QString& prefix, const TDiffItems& items);
+QString SummaryText(const QString& prefix, const TRowCounts& counts);
 
 // True when both lists hold the same lines, compared exactly.
 bool LinesIdentical(const QStringList& a, const QStringList& b);

@@ -48,12 +48,12 @@ QStringList TTextComparison::Paths() const {
 
 bool TTextComparison::PathUnsaved(qsizetype index) const { return FSides[index].Unsaved; }
 
-bool TTextComparison::HasDifferences() const { return ::HasDifferences(FDiffItems); }
+bool TTextComparison::HasDifferences() const { return FCounts.HasDifferences(); }
 
 QString TTextComparison::StatusText(const QString& prefix) const {
   if (FBinary) return BinaryComparisonText(*FBinary);
   const TEqualRowsNote equalRows = EqualRowsNote();
-  QString status = StatisticsText(prefix, FDiffItems);
+  QString status = StatisticsText(prefix, FCounts.Equal, FCounts.Total);
   for (const QString& more : {equalRows.Text, equalRows.NamesIgnored ? QString() : IgnoringText(FOptions)})
     if (!more.isEmpty()) status += QLatin1Char(' ') + more;
   return status;
@@ -62,7 +62,7 @@ QString TTextComparison::StatusText(const QString& prefix) const {
 QString TTextComparison::SummaryText(const QString& prefix) const {
   if (FDiffItems.isEmpty()) return QString();
   const QString note = EqualRowsNote().Text;
-  return ::SummaryText(prefix, FDiffItems) + (note.isEmpty() ? QString() : kCrLf + note);
+  return ::SummaryText(prefix, FCounts) + (note.isEmpty() ? QString() : kCrLf + note);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -108,6 +108,7 @@ void TTextComparison::StartComparison() {
 
 void TTextComparison::SetRows(TDiffItems items) {
   FDiffItems = std::move(items);
+  FCounts = CountRows(FDiffItems);
   FRowsChange = {};
   emit RowsChanged();
 }
@@ -116,6 +117,9 @@ void TTextComparison::SetRows(TDiffItems items) {
 void TTextComparison::PatchRows(const TRowPatch& patch) {
   FRowsChange = {false, patch.Begin, patch.End - patch.Begin, patch.Rows.size()};
   emit RowsAboutToChange();
+  // The counts follow the rows: those of the stretch replaced go, those of its new rows come.
+  for (qsizetype row = patch.Begin; row < patch.End; ++row) FCounts.Remove(FDiffItems.at(row));
+  for (const TDiffItem& row : patch.Rows) FCounts.Add(row);
   ApplyRowPatch(FDiffItems, patch);
   emit RowsChanged();
 }
@@ -247,7 +251,7 @@ bool TTextComparison::CopyBlock(TSide from, TSide to, int itemIndex) {
   const TBlockCopy copy = PlanBlockCopy(FDiffItems, itemIndex, from, to, Text(to).size());
   // A block whose copy would change nothing cannot act. An equal row is no block: copying it is
   // a change that writes no line, as the command has always done there.
-  const bool equalRow = FDiffItems[itemIndex].Kind == dkEqual;
+  const bool equalRow = FDiffItems.at(itemIndex).Kind == dkEqual;
   if (!equalRow && !ChangesLines(copy, Text(from), Text(to))) return false;
   const quint64 step = BeginChange(to);
   ApplyBlockCopy(copy, Text(from), FSides[to].Text);
@@ -295,7 +299,7 @@ bool TTextComparison::Undo() {
 int TTextComparison::LineOfItem(TSide side, int itemIndex) {
   if (!RowsCurrent()) return -1;
   if (itemIndex < 0 || itemIndex >= FDiffItems.size()) return -1;
-  const TDiffItem& item = FDiffItems[itemIndex];
+  const TDiffItem& item = FDiffItems.at(itemIndex);
   const int line = LineOf(item, side);
   return line < Text(side).size() ? line : -1;
 }

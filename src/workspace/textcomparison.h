@@ -240,6 +240,7 @@ private:
   // Commands waiting for the rows of the running recomputation, in order.
   QList<std::function<void()>> FWaiting;
   TRowsChange FRowsChange;
+  TRowCounts FCounts;  // of FDiffItems
   // The alignment of the sides the rows are for, which the next recomputation starts from; none
   // while a recomputation has it.
   std::unique_ptr<TAlignedSides> FKept;
