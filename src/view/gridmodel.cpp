@@ -54,7 +54,8 @@ TRefilledRows TDiffGridModel::SetTextRows(const TDiffItems& items, const TLineSt
       RefillStretch(items, left, right, int(change.First), int(change.Count), int(change.NewCount));
       return {false, int(change.First), int(change.NewCount)};
     }
-    const auto [prefix, suffix] = KeptRows(items, left, right);
+    // Rows let go of (ReleaseLines) are no rows to keep.
+    const auto [prefix, suffix] = FItems.size() == FRows ? KeptRows(items, left, right) : std::pair{0, 0};
     if (prefix + suffix > 0) {
       const int count = int(items.size()) - prefix - suffix;
       RefillStretch(items, left, right, prefix, FRows - prefix - suffix, count);
@@ -138,6 +139,7 @@ void TDiffGridModel::RefillStretch(const TDiffItems& items, const TLineStore& le
 
 void TDiffGridModel::ReleaseLines() {
   if (FFolderRows) return;
+  FItems = {};
   FLeftLines = {};
   FRightLines = {};
   FEditedCells.clear();

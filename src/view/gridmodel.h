@@ -56,8 +56,9 @@ public:
   // equal text) in the same kind stay.
   TRefilledRows SetTextRows(const TDiffItems& items, const TLineStore& left, const TLineStore& right, bool ignoreCase,
                             const TRowsChange& change = {});
-  // Lets go of the lines of the text rows before their sides are replaced, so that the old sides'
-  // text is freed before the new one is read; the text cells are empty until the next filling.
+  // Lets go of the rows and lines of the text rows before their sides are replaced, so that the old
+  // sides' text is freed before the new one is read; the text cells are empty until the next
+  // filling.
   void ReleaseLines();
   // Lets go of the row list until the next filling, which must name the rows changed, so that the
   // list can be changed in place without a copy. Nothing may be painted in between.

@@ -104,6 +104,9 @@ void TTextComparison::StartComparison() {
   Leave();
   DiscardUnsavedChanges();
   FSides = {};
+  // The old rows go before the new sides are read (a view that shares them lets go too).
+  FDiffItems = {};
+  FCounts = {};
 }
 
 void TTextComparison::SetRows(TDiffItems items) {
