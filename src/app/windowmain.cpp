@@ -5,6 +5,7 @@
 #include "app/heapreserve.h"
 #include "app/appicons.h"
 #include "app/desktopuserinterface.h"
+#include "app/mergewindow.h"
 #include "app/systemtheme.h"
 #include "app/mainwindow/tfrmmain.h"
 #include "common/appinfo.h"
@@ -66,7 +67,8 @@ struct TMainWindows {
 
 int main(int argc, char** argv) {
   PrepareHeap();
-  const QStringList paths = WindowPaths(ProgramArguments(argc, argv));
+  const QStringList arguments = ProgramArguments(argc, argv);
+  const QStringList paths = WindowPaths(arguments);
   const std::unique_ptr<TApplication> app = OpenApplication(argc, argv);
   QApplication::setApplicationName(appinfo::Title());
   QApplication::setWindowIcon(AppIcon(QStringLiteral("varnoque")));
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
   app->SetUserInterface(&ui);
   LoadTranslations();
   InstallToolkitTranslations(Catalogue().CurrentLanguageCode());
+  // git mergetool's command: the merge window alone, without the update check or the offer of
+  // unsaved changes, which belong to the comparison window.
+  if (const std::optional<TMergeWindowArguments> merge = MergeWindowArguments(arguments))
+    return RunMergeWindow(ui, *merge);
   const QPixmap updatePicture = AppIcon(QStringLiteral("update-icon")).pixmap(QSize(64, 64));
 
   std::unique_ptr<TMainWindows> windows;

@@ -60,6 +60,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmBrowseLeftFolder, "Set Left Folder...");
   entry(mmBrowseRightFolder, "Set Right Folder...");
   entry(mmBackToFolders, "Back to Folder Comparison");
+  entry(mmMergeThreeFiles, "Merge Three Files...");
   ApplyIgnoreEntryTexts();
   entry(mmSaveLeft, "Save Left Text As...");
   entry(mmSaveRight, "Save Right Text As...");

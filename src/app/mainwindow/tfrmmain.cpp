@@ -178,7 +178,7 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(mmInfo); VARNOQUE_NAME(PopupMenu1); VARNOQUE_NAME(miAutomatically1); VARNOQUE_NAME(miAsTextFiles1);
   VARNOQUE_NAME(miAsComplexDocumentsegPDFDOCXetcwithTIKA1); VARNOQUE_NAME(miAsFolders1); VARNOQUE_NAME(ActionUndo);
   VARNOQUE_NAME(Timer1); VARNOQUE_NAME(mmSave); VARNOQUE_NAME(mmFind); VARNOQUE_NAME(mmFindNext);
-  VARNOQUE_NAME(mmFindPrevious);
+  VARNOQUE_NAME(mmFindPrevious); VARNOQUE_NAME(mmMergeThreeFiles);
 #undef VARNOQUE_NAME
 }
 
@@ -306,6 +306,8 @@ void TfrmMain::CreateMenus() {
   mmBrowseRight = AddMenuEntry(File1, &TfrmMain::btnBrowseRightClick);
   mmBrowseLeftFolder = AddMenuEntry(File1, &TfrmMain::mmBrowseLeftFolderClick);
   mmBrowseRightFolder = AddMenuEntry(File1, &TfrmMain::mmBrowseRightFolderClick);
+  File1->addSeparator();
+  mmMergeThreeFiles = AddMenuEntry(File1, &TfrmMain::mmMergeThreeFilesClick);
   File1->addSeparator();
   mmSave = AddMenuEntry(File1, &TfrmMain::mmSaveClick, QKeySequence(Qt::CTRL | Qt::Key_S));
   mmSaveLeft = AddMenuEntry(File1, &TfrmMain::btnSaveLeftClick);

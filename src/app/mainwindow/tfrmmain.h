@@ -116,6 +116,8 @@ public:
   void mmBackToFoldersClick();
   void mmBrowseLeftFolderClick();
   void mmBrowseRightFolderClick();
+  // Opens a merge window on three files and an output, chosen in turn.
+  void mmMergeThreeFilesClick();
 
   // The grid and its rows.
   TDiffGrid* Grid() const { return grdDiff; }
@@ -387,6 +389,7 @@ private:
   QAction* mmBrowseRight = nullptr;
   QAction* mmBrowseLeftFolder = nullptr;
   QAction* mmBrowseRightFolder = nullptr;
+  QAction* mmMergeThreeFiles = nullptr;
   QAction* mmSaveLeft = nullptr;
   QAction* mmSaveRight = nullptr;
   QAction* mmSavePatch = nullptr;
