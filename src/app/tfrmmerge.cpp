@@ -108,11 +108,12 @@ void TfrmMerge::CreateCommands() {
   FToolBar = addToolBar(QString());
   FToolBar->setObjectName(QStringLiteral("tbMerge"));
   FToolBar->setMovable(false);
-  FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  // Pictures where the program has them, short words elsewhere; the tool tips say it all.
+  FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   mmSave->setIcon(AppIcon(QStringLiteral("save1")));
   mmUndo->setIcon(AppIcon(QStringLiteral("undo2")));
-  mmPreviousChange->setIcon(AppIcon(QStringLiteral("arrow-up")));
-  mmNextChange->setIcon(AppIcon(QStringLiteral("arrow-down")));
+  mmPreviousConflict->setIcon(AppIcon(QStringLiteral("arrow-up")));
+  mmNextConflict->setIcon(AppIcon(QStringLiteral("arrow-down")));
   FToolBar->addActions({mmSave, mmUndo, mmRedo});
   FToolBar->addSeparator();
   FToolBar->addActions({mmPreviousConflict, mmNextConflict, mmPreviousChange, mmNextChange});
@@ -148,6 +149,12 @@ void TfrmMerge::ApplyLanguage() {
   entry(mmPreviousChange, "Previous Change");
   entry(mmNextChange, "Next Change");
   entry(mmShowBase, "Show BASE");
+  const QString local = Translate(QStringLiteral("LOCAL")), remote = Translate(QStringLiteral("REMOTE"));
+  mmTakeLocal->setIconText(local);
+  mmTakeBase->setIconText(Translate(QStringLiteral("BASE")));
+  mmTakeRemote->setIconText(remote);
+  mmTakeLocalRemote->setIconText(local + QStringLiteral(" + ") + remote);
+  mmTakeRemoteLocal->setIconText(remote + QStringLiteral(" + ") + local);
   UpdateStatus();
   UpdateCaption();
 }

@@ -44,7 +44,6 @@ int TMergeDelegate::GutterWidth(const QFontMetrics& metrics) const {
 }
 
 QColor TMergeDelegate::Background(const TMergeColors& colors, const QModelIndex& index) const {
-  if (index.data(mrLine).toInt() < 0) return colors.Missing;
   switch (index.data(mrKind).toInt()) {
     case mkLocal: return colors.Local;
     case mkRemote: return colors.Remote;
@@ -61,12 +60,19 @@ void TMergeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
   const QFontMetrics metrics(option.font);
   painter->save();
   painter->setFont(option.font);
-  painter->fillRect(rect, Background(colors, index));
+  const qint32 line = index.data(mrLine).toInt();
+  // A side without a line here: its background, hatched in the chunk's colour, so that an
+  // unresolved conflict's empty merged result stands out.
+  if (line < 0) {
+    painter->fillRect(rect, colors.Missing);
+    painter->fillRect(rect, QBrush(Background(colors, index).darker(125), Qt::BDiagPattern));
+  } else {
+    painter->fillRect(rect, Background(colors, index));
+  }
   const bool selected = option.state & QStyle::State_Selected;
   const int gutter = GutterWidth(metrics);
   const QRect gutterRect(rect.left(), rect.top(), gutter, rect.height());
   if (selected) painter->fillRect(gutterRect, colors.Current);
-  const qint32 line = index.data(mrLine).toInt();
   const QColor text = palette.color(QPalette::Text);
   if (line >= 0) {
     painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::PlaceholderText));

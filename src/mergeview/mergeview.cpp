@@ -39,28 +39,25 @@ void TMergeView::changeEvent(QEvent* event) {
 }
 
 void TMergeView::SetDocument(TMergeDocument* document) {
-  const bool withBase = BaseShown();
   std::unique_ptr<TMergeModel> old = std::move(FModel);
   FDocument = document;
   FCurrentChunk = -1;
   if (document) {
     FModel = std::make_unique<TMergeModel>(*document);
-    FModel->SetBaseShown(withBase);
+    FModel->SetBaseShown(FBaseShown);
     qint64 lines = 1;
     for (const TMergeSide side : {msLocal, msBase, msRemote}) lines = std::max<qint64>(lines, document->Text(side).LineCount());
     FDelegate->SetGutterDigits(int(QString::number(lines + document->MergedLineCount()).size()));
   }
   setModel(FModel.get());
-  setColumnHidden(mcBase, !withBase);
+  setColumnHidden(mcBase, !FBaseShown);
 }
 
-bool TMergeView::BaseShown() const { return FModel ? FModel->BaseShown() : !isColumnHidden(mcBase); }
+bool TMergeView::BaseShown() const { return FBaseShown; }
 
 void TMergeView::SetBaseShown(bool shown) {
-  if (!FModel) {
-    setColumnHidden(mcBase, !shown);
-    return;
-  }
+  FBaseShown = shown;
+  if (!FModel) return;
   const qsizetype chunk = CurrentChunk();
   FModel->SetBaseShown(shown);
   setColumnHidden(mcBase, !shown);

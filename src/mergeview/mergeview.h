@@ -62,4 +62,5 @@ private:
   std::unique_ptr<TMergeModel> FModel;
   TMergeDelegate* FDelegate;
   qsizetype FCurrentChunk = -1;
+  bool FBaseShown = false;
 };
