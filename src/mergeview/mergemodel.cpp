@@ -141,10 +141,15 @@ QVariant TMergeModel::data(const QModelIndex& index, int role) const {
 
 QVariant TMergeModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const names[] = {"LOCAL", "BASE", "MERGED", "REMOTE"};
-  const QString name = Translate(QString::fromLatin1(names[section]));
-  if (section == mcMerged) return name;
-  return name + QStringLiteral(": ") + QFileInfo(FDocument.Text(SideOfColumn(section)).Name()).fileName();
+  const auto named = [this, section](const QString& side) {
+    return Translate(side) + QStringLiteral(": ") + QFileInfo(FDocument.Text(SideOfColumn(section)).Name()).fileName();
+  };
+  switch (section) {
+    case mcLocal: return named(QStringLiteral("LOCAL"));
+    case mcBase: return named(QStringLiteral("BASE"));
+    case mcMerged: return Translate(QStringLiteral("MERGED"));
+    default: return named(QStringLiteral("REMOTE"));
+  }
 }
 
 Qt::ItemFlags TMergeModel::flags(const QModelIndex& index) const {

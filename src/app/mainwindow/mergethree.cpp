@@ -10,12 +10,15 @@
 void TfrmMain::mmMergeThreeFilesClick() {
   QStringList paths;
   QString folder = dlgOpen1.InitialDir;
-  for (const char* side : {"LOCAL", "BASE", "REMOTE"}) {
-    const QString path = FUi.ChooseOpenFileTitled(Translate(QString::fromLatin1(side)), folder);
-    if (path.isEmpty()) return;
+  // Each chooser starts in the folder of the file chosen before it.
+  const auto choose = [&](const QString& side) {
+    const QString path = FUi.ChooseOpenFileTitled(Translate(side), folder);
+    if (path.isEmpty()) return false;
     paths.append(path);
     folder = QFileInfo(path).absolutePath();
-  }
+    return true;
+  };
+  if (!choose(QStringLiteral("LOCAL")) || !choose(QStringLiteral("BASE")) || !choose(QStringLiteral("REMOTE"))) return;
   const QFileInfo local(paths[0]);
   const QString output = FUi.ChooseSaveFileTitled(Translate(QStringLiteral("MERGED")), local.absolutePath(), local.fileName());
   if (output.isEmpty()) return;
