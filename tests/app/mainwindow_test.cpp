@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, IgnoreOptionsAreShownAndSwitchedInTheCompareMenu) {
   CompareTexts("a  b\nx\n", "a b\ny\n");
   QAction* amount = Window->findChild<QAction*>(QStringLiteral("mmIgnore2"));
   ASSERT_NE(amount, nullptr);
-  EXPECT_EQ(amount->text(), QStringLiteral("Ignore changes in amount of white space in line"));
+  EXPECT_EQ(amount->text().remove(QLatin1Char('&')), QStringLiteral("Ignore changes in amount of white space in line"));
   EXPECT_FALSE(amount->isChecked());
   EXPECT_TRUE(Window->StatusText().endsWith(QStringLiteral("Different lines: 2.")));
   amount->trigger();
