@@ -1,5 +1,6 @@
 #include "app/tfrmmerge.h"
 
+#include "app/accesskeyedmenus.h"
 #include "app/appicons.h"
 #include "common/appinfo.h"
 #include "common/varnoqueerror.h"
@@ -155,6 +156,7 @@ void TfrmMerge::ApplyLanguage() {
   mmTakeRemote->setIconText(remote);
   mmTakeLocalRemote->setIconText(local + QStringLiteral(" + ") + remote);
   mmTakeRemoteLocal->setIconText(remote + QStringLiteral(" + ") + local);
+  GiveAccessKeys(menuBar()->actions());
   UpdateStatus();
   UpdateCaption();
 }
