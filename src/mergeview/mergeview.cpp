@@ -85,7 +85,6 @@ void TMergeView::GoToChunk(qsizetype chunk) {
   if (row < 0) return;
   const QModelIndex target = FModel->index(row, mcMerged);
   setCurrentIndex(target);
-  // A chunk without rows of its own (none: every chunk has a line on some side) still frames.
   FDelegate->SetCurrentChunk(chunk);
   scrollTo(target, QAbstractItemView::PositionAtCenter);
   viewport()->update();
