@@ -72,6 +72,9 @@ public:
   void SetLineNumbersShown(bool shown);
   void SetGridFont(const QString& face, int points);
   void SetColors(const TGridColors& colors);
+  // Lays the grid and the strips around it out in the view's area now (a hidden view gets no
+  // resize events until it shows).
+  void LayoutGridArea();
   // The left text column takes half of the room after the row numbers.
   void HalveColumns();
   // The right text column takes the rest of the grid's width, less the scroll bar's room when rows
@@ -129,7 +132,6 @@ private:
   void CreateOverview();
   void CreateFindBar();
   void CreateFormatStrip();
-  void LayoutGridArea();
   bool IsGridSurface(QObject* watched) const;
   QColor ColorOf(TColorValue value) const;
 

@@ -447,6 +447,7 @@ void TfrmMain::LayoutPages() {
   const QRect area = FPages->rect();
   Panel2->setGeometry(area);
   FTextView->setGeometry(Panel2->isHidden() ? area : QRect(area.topLeft(), QSize(area.width(), 1)));
+  FTextView->LayoutGridArea();
 }
 
 void TfrmMain::ShowComparison(TComparison& comparison) {
