@@ -5,8 +5,10 @@
 #include "app/heapreserve.h"
 #include "app/appicons.h"
 #include "app/desktopuserinterface.h"
+#include "app/mergewindow.h"
 #include "app/systemtheme.h"
 #include "app/mainwindow/tfrmmain.h"
+#include "common/varnoqueerror.h"
 #include "common/appinfo.h"
 #include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
@@ -14,6 +16,7 @@
 #include "settings/settingsdialog.h"
 #include "update/signature.h"
 #include "update/tfrmnewversion.h"
+#include "text/standardinput.h"
 #include "update/updateoffer.h"
 
 #include <QList>
@@ -66,7 +69,8 @@ struct TMainWindows {
 
 int main(int argc, char** argv) {
   PrepareHeap();
-  const QStringList paths = WindowPaths(ProgramArguments(argc, argv));
+  const QStringList arguments = ProgramArguments(argc, argv);
+  QStringList paths = WindowPaths(arguments);
   const std::unique_ptr<TApplication> app = OpenApplication(argc, argv);
   QApplication::setApplicationName(appinfo::Title());
   QApplication::setWindowIcon(AppIcon(QStringLiteral("varnoque")));
@@ -76,6 +80,20 @@ int main(int argc, char** argv) {
   app->SetUserInterface(&ui);
   LoadTranslations();
   InstallToolkitTranslations(Catalogue().CurrentLanguageCode());
+  // git mergetool's command: the merge window alone, without the update check or the offer of
+  // unsaved changes, which belong to the comparison window.
+  if (const std::optional<TMergeWindowArguments> merge = MergeWindowArguments(arguments))
+    return RunMergeWindow(ui, *merge);
+  // "-" names standard input; its copy lives as long as the window.
+  std::unique_ptr<TStandardInputCopy> input;
+  if (paths.size() == 2) {
+    try {
+      input = CopyStandardInputPath(paths[0], paths[1]);
+    } catch (const EVarnoqueError& error) {
+      std::fprintf(stderr, "varnoque: %s\n", qPrintable(error.Message()));
+      return 2;
+    }
+  }
   const QPixmap updatePicture = AppIcon(QStringLiteral("update-icon")).pixmap(QSize(64, 64));
 
   std::unique_ptr<TMainWindows> windows;

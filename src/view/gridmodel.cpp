@@ -1,12 +1,11 @@
 #include "view/gridmodel.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 quint64 CellKey(int col, int gridRow) { return (quint64(quint32(gridRow)) << 2) | quint64(col); }
-
-bool IsTextColumn(int col) { return col == 1 || col == 2; }
 
 int RowOfKey(quint64 key) { return int(key >> 2); }
 
@@ -34,7 +33,7 @@ void TDiffGridModel::Fill(const TDiffItems& items) {
 
 void TDiffGridModel::SetFound(int col, int gridRow, const THighlightRange& range) {
   ClearFound();
-  if (gridRow < 1 || gridRow > ItemRowCount() || !IsTextColumn(col)) return;
+  if (gridRow < 1 || gridRow > ItemRowCount() || !IsSideColumn(col)) return;
   FFoundCell = CellKey(col, gridRow);
   FFound = range;
   emit dataChanged(index(gridRow - 1, col), index(gridRow - 1, col));
@@ -180,18 +179,19 @@ int TDiffGridModel::RowOfLine(TSide side, qint32 line, int nearRow) const {
 
 QString TDiffGridModel::SideText(int col, int itemIndex) const {
   const TDiffItem& item = FItems[itemIndex];
-  const int line = col == 1 ? item.LeftIndex : item.RightIndex;
+  const TSide side = SideOfColumn(col);
+  const int line = LineOf(item, side);
   if (FFolderRows) {
-    const QStringList& texts = col == 1 ? FLeft : FRight;
+    const QStringList& texts = *std::array{&FLeft, &FRight}[side];
     return line >= 0 && itemIndex < texts.size() ? texts[itemIndex] : QString();
   }
-  const TLineStore& lines = col == 1 ? FLeftLines : FRightLines;
+  const TLineStore& lines = *std::array{&FLeftLines, &FRightLines}[side];
   return line >= 0 && line < lines.size() ? lines.Text(line) : QString();
 }
 
 QString TDiffGridModel::CellText(int col, int gridRow) const {
   if (col == 0) return gridRow >= 1 && gridRow <= FRows ? QString::number(gridRow) : QString();
-  if (gridRow < 1 || gridRow > FRows || col > 2 || gridRow > FItems.size()) return QString();
+  if (gridRow < 1 || gridRow > FRows || !IsSideColumn(col) || gridRow > FItems.size()) return QString();
   if (!FEditedCells.isEmpty()) {
     const auto edited = FEditedCells.constFind(CellKey(col, gridRow));
     if (edited != FEditedCells.constEnd()) return *edited;
@@ -209,7 +209,7 @@ TNewerSide TDiffGridModel::NewerSide(int gridRow) const {
 
 // The ranges of a changed row with a line on each side, for both sides at once.
 QVariant TDiffGridModel::Highlight(int col, int gridRow) const {
-  if (FFolderRows || !IsTextColumn(col) || RowKind(gridRow) != dkDifferent) return {};
+  if (FFolderRows || !IsSideColumn(col) || RowKind(gridRow) != dkDifferent) return {};
   const TDiffItem& item = FItems[gridRow - 1];
   if (item.LeftIndex < 0 || item.RightIndex < 0) return {};
   auto found = FHighlights.find(gridRow);
@@ -225,7 +225,7 @@ QVariant TDiffGridModel::Highlight(int col, int gridRow) const {
 
 int TDiffGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ItemRowCount(); }
 
-int TDiffGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+int TDiffGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant TDiffGridModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};

@@ -4,8 +4,8 @@
 #include "app/mainwindow/tfrmmain.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "settings/keystoresettings.h"
 #include "text/filebytes.h"
-#include "view/diffgrid.h"
 #include "workspace/alignment.h"
 #include "workspace/comparechoice.h"
 #include "workspace/unifiedpatch.h"
@@ -109,18 +109,17 @@ bool TfrmMain::CheckComparedFiles(const QString& leftPath, const QString& rightP
 // document comparison still waiting for its texts ends.
 void TfrmMain::StartTextComparison() {
   EndExtraction();
-  ShowGrid();
+  ShowComparison(FWorkspace);
   // The sides are replaced: an edit still open belongs to lines that are going away.
-  EndCellEdit(false);
+  FTextView->EndCellEdit(false);
   SetComparisonCommandsEnabled(true);
-  FShown = &FWorkspace;
 }
 
 void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
   if (!CheckComparedFiles(leftPath, rightPath)) return;
   StartTextComparison();
   // Nothing paints until the new rows are filled in: the old sides' text goes before the new is read.
-  grdDiff->Model().ReleaseLines();
+  FTextView->ReleaseSides();
   FWorkspace.CompareTextFiles(leftPath, rightPath);
   FUi.SetPointer(crDefault);
   ShowIdenticalOrNote();
@@ -131,29 +130,13 @@ void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPat
 // bytes differ. There are no lines to merge, edit or save.
 void TfrmMain::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
   if (!CheckComparedFiles(leftPath, rightPath)) return;
-  ShowGrid();
-  EndCellEdit(false);
+  ShowComparison(FWorkspace);
+  FTextView->EndCellEdit(false);
   SetComparisonCommandsEnabled(false);
-  FShown = &FWorkspace;
   FWorkspace.CompareBinaryFiles(leftPath, rightPath);
   FUi.SetPointer(crDefault);
   ShowStatistics(QString(), false);
   FUi.ShowMessage(mkInformation, StatusText());
-}
-
-// The grid shows the workspace's rows, sized: text rows, or the files of a folder comparison.
-void TfrmMain::FillGridRows() {
-  if (ShowsFolders()) {
-    const TFolderComparison& folders = FFolders.Listing();
-    QStringList texts[2];
-    for (int side : {0, 1})
-      for (qsizetype row = 0; row < folders.Items.size(); ++row) texts[side].append(FolderCellText(folders, row, side));
-    grdDiff->FillFolderRows(folders.Items, texts[0], texts[1], folders.Newer);
-    UpdateAllRowHeights();
-  } else {
-    grdDiff->FillTextRows(FWorkspace.DiffItems(), FWorkspace.Text(sdLeft), FWorkspace.Text(sdRight),
-                          FWorkspace.CurrentDiffOptions().IgnoreCase, FWorkspace.LastRowsChange());
-  }
 }
 
 void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
@@ -162,9 +145,11 @@ void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
   if (FWorkspace.Binary()) return;
   // The whole line, also where the window is too narrow for it.
   lblStatus->setToolTip(status);
-  UpdateFormatStrip();
+  FTextView->UpdateFormatStrip();
+  // Rows all equal have had their one box already (ShowIdenticalOrNote); the summary can be
+  // turned off, and the status line then reports alone.
   const QString summary = FWorkspace.SummaryText(prefix);
-  if (showSummary && !summary.isEmpty()) FUi.ShowMessage(mkInformation, summary);
+  if (showSummary && !summary.isEmpty() && FWorkspace.HasDifferences()) ShowSummaryBox(FUi, summary);
 }
 
 // Rows that are all equal: the files are identical, or the box says how they differ all the same.
@@ -186,15 +171,11 @@ std::pair<QString, QString> TfrmMain::ProposedSaveName(TSide side) const {
     const QFileInfo document(source.Path);
     return {QDir::toNativeSeparators(document.absolutePath()), document.fileName() + QStringLiteral(".txt")};
   }
-  return SplitFolderAndName((side == sdLeft ? cmbLeft : cmbRight)->currentText());
+  return SplitFolderAndName(PathBox(side)->currentText());
 }
 
 void TfrmMain::SaveSide(TSide side) {
-  if (ShowsFolders()) {
-    FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
-    return;
-  }
-  if (SaveSideAs(side).isEmpty()) return;
+  if (!SaveApplies() || SaveSideAs(side).isEmpty()) return;
   const QString saved = side == sdLeft ? QStringLiteral("Left file saved as %s.") : QStringLiteral("Right file saved as %s.");
   lblStatus->setText(FormatText(Translate(saved), {FWorkspace.EncName(side)}));
 }
@@ -204,7 +185,7 @@ QString TfrmMain::SaveSideAs(TSide side) {
   const auto [folder, name] = ProposedSaveName(side);
   const QString path = FUi.ChooseSaveFile(folder, name);
   if (path.isEmpty() || !WriteSide(side, path)) return QString();
-  (side == sdLeft ? cmbLeft : cmbRight)->setEditText(QDir::toNativeSeparators(path));
+  PathBox(side)->setEditText(QDir::toNativeSeparators(path));
   return path;
 }
 
@@ -226,19 +207,16 @@ bool TfrmMain::WriteSide(TSide side, const QString& path) {
 // The comparison as the two sides now stand, unsaved changes included, as a unified patch from
 // the left file to the right one, proposed beside the left file.
 void TfrmMain::mmSavePatchClick() {
-  if (ShowsFolders()) {
-    FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
-    return;
-  }
-  CloseCellEditorKeepingTyping();
-  WithCurrentRows([this] { SavePatch(); });
+  if (!SaveApplies()) return;
+  FTextView->CloseCellEditorKeepingTyping();
+  FTextView->WithCurrentRows([this] { SavePatch(); });
 }
 
 // Rows that a failed recomputation left behind are aligned again for the patch.
 void TfrmMain::SavePatch() {
   const TDiffItems rows = FWorkspace.RowsCurrent() ? FWorkspace.DiffItems()
                                                    : AlignSides(FWorkspace.Text(sdLeft), FWorkspace.Text(sdRight),
-                                                                FWorkspace.CurrentDiffOptions());
+                                                                 FWorkspace.CurrentDiffOptions());
   const auto [folder, name] = SplitFolderAndName(PathAsNamed(cmbLeft->currentText()));
   const QString path = FUi.ChooseSaveFile(folder, name + QStringLiteral(".patch"));
   if (path.isEmpty()) return;

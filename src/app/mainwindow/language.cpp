@@ -1,6 +1,7 @@
 // The main window's texts in the current language, and the Language menu that switches it.
 
 #include "app/mainwindow/tfrmmain.h"
+#include "app/accesskeyedmenus.h"
 #include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
 #include "view/findbar.h"
@@ -9,6 +10,7 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolButton>
 
 namespace {
@@ -17,6 +19,7 @@ QString Caption(const QString& english) {
   QString caption = Translate(english);
   return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
+
 }  // namespace
 
 void TfrmMain::ApplyLanguage() {
@@ -60,6 +63,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmBrowseLeftFolder, "Set Left Folder...");
   entry(mmBrowseRightFolder, "Set Right Folder...");
   entry(mmBackToFolders, "Back to Folder Comparison");
+  entry(mmMergeThreeFiles, "Merge Three Files...");
   ApplyIgnoreEntryTexts();
   entry(mmSaveLeft, "Save Left Text As...");
   entry(mmSaveRight, "Save Right Text As...");
@@ -68,8 +72,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmFind, "Find...");
   entry(mmFindNext, "Find Next");
   entry(mmFindPrevious, "Find Previous");
-  pnlFindBar->SetTexts(Translate(QStringLiteral("Match case")), Translate(QStringLiteral("Find Next")),
-                       Translate(QStringLiteral("Find Previous")), Translate(QStringLiteral("Close")));
+  FTextView->SetFindTexts();
   UpdateLineNumbers();
   entry(mmExit, "Exit");
   entry(mmPrevDiff, "Previous Difference");
@@ -90,6 +93,8 @@ void TfrmMain::ApplyLanguage() {
   entry(mmSupport, "Support");
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + QStringLiteral("\r\n") +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
+  GiveAccessKeys(menuBar()->actions());
+  GiveAccessKeys(PopupMenu1->actions());
 }
 
 void TfrmMain::BuildLanguageMenu() {

@@ -6,6 +6,7 @@
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "text/filebytes.h"
+#include "text/standardinput.h"
 
 #include <QLabel>
 
@@ -16,7 +17,7 @@ void TfrmMain::mmSaveClick() { SaveUnsavedSides(); }
 bool TfrmMain::SaveUnsavedSides() {
   if (ShowsFolders()) return !FWorkspace.UnsavedChanges();
   // Typing still open in the editor is part of what is saved; an editor without typing stays open.
-  if (EditorHoldsTyping()) CloseCellEditorKeepingTyping();
+  if (FTextView->EditorHoldsTyping()) FTextView->CloseCellEditorKeepingTyping();
   QStringList saved;
   // A side that cannot be written does not keep the other one from being saved.
   std::exception_ptr failure;
@@ -41,6 +42,6 @@ bool TfrmMain::SaveUnsavedSides() {
 
 QString TfrmMain::SaveSideInPlace(TSide side) {
   const TSideSource& source = FWorkspace.Source(side);
-  if (source.IsDocument || source.Path.isEmpty()) return SaveSideAs(side);
+  if (source.IsDocument || source.Path.isEmpty() || IsStandardInputCopy(source.Path)) return SaveSideAs(side);
   return WriteSide(side, source.Path) ? source.Path : QString();
 }
