@@ -117,6 +117,17 @@ void TfrmMain::FormCreate() {
   FLastMouseRow = -1;
   BuildLanguageMenu();
   ApplyLanguage();
+  SetTabOrder();
+}
+
+// Tab walks the path boxes, the Compare button and the grid, and goes on from the grid.
+void TfrmMain::SetTabOrder() {
+  btnCompare->setFocusPolicy(Qt::TabFocus);
+  grdDiff->setTabKeyNavigation(false);
+  setTabOrder(cmbLeft, cmbRight);
+  setTabOrder(cmbRight, btnCompare);
+  setTabOrder(btnCompare, grdDiff);
+  cmbLeft->setFocus();
 }
 
 // The design's client area: 1138 x 606 below the menu bar. The menu bar is as high as its
@@ -177,6 +188,7 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(mmSettings); VARNOQUE_NAME(mmTutorial); VARNOQUE_NAME(mmSupport); VARNOQUE_NAME(mmWebsite);
   VARNOQUE_NAME(mmInfo); VARNOQUE_NAME(PopupMenu1); VARNOQUE_NAME(miAutomatically1); VARNOQUE_NAME(miAsTextFiles1);
   VARNOQUE_NAME(miAsComplexDocumentsegPDFDOCXetcwithTIKA1); VARNOQUE_NAME(miAsFolders1); VARNOQUE_NAME(ActionUndo);
+  VARNOQUE_NAME(mmCompareAgain); VARNOQUE_NAME(mmSwapSides); VARNOQUE_NAME(mmDeleteBlock);
   VARNOQUE_NAME(Timer1); VARNOQUE_NAME(mmSave); VARNOQUE_NAME(mmFind); VARNOQUE_NAME(mmFindNext);
   VARNOQUE_NAME(mmFindPrevious);
 #undef VARNOQUE_NAME
@@ -312,7 +324,7 @@ void TfrmMain::CreateMenus() {
   mmSaveRight = AddMenuEntry(File1, &TfrmMain::btnSaveRightClick);
   mmSavePatch = AddMenuEntry(File1, &TfrmMain::mmSavePatchClick);
   File1->addSeparator();
-  mmExit = AddMenuEntry(File1, &TfrmMain::mmExitClick);
+  mmExit = AddMenuEntry(File1, &TfrmMain::mmExitClick, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   Compare1 = bar->addMenu(QString());
   mmAutomatically1 = AddMenuEntry(Compare1, &TfrmMain::miAutomatically1Click);
@@ -322,7 +334,9 @@ void TfrmMain::CreateMenus() {
       AddMenuEntry(Compare1, &TfrmMain::miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click);
   mmAsFolders1 = AddMenuEntry(Compare1, &TfrmMain::miAsFolders1Click);
   Compare1->addSeparator();
-  mmBackToFolders = AddMenuEntry(Compare1, &TfrmMain::mmBackToFoldersClick, QKeySequence(Qt::ALT | Qt::Key_Left));
+  mmCompareAgain = AddMenuEntry(Compare1, &TfrmMain::mmCompareAgainClick, QKeySequence(Qt::Key_F5));
+  mmSwapSides = AddMenuEntry(Compare1, &TfrmMain::mmSwapSidesClick, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X));
+  mmBackToFolders = AddMenuEntry(Compare1, &TfrmMain::mmBackToFoldersClick, QKeySequence(Qt::ALT | Qt::Key_Up));
   CreateIgnoreEntries();
 
   Browse1 = bar->addMenu(QString());
@@ -336,11 +350,17 @@ void TfrmMain::CreateMenus() {
   mmEditSelected = AddMenuEntry(Edit1, &TfrmMain::grdDiffDblClick, QKeySequence(Qt::Key_F2));
   Edit1->addSeparator();
   mmUndo = AddMenuEntry(Edit1, &TfrmMain::btnUndoClick);
+  // Ctrl+Z itself belongs to the window-wide action below; the entry shows it.
+  mmUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  mmUndo->setShortcutContext(Qt::WidgetShortcut);
   Edit1->addSeparator();
-  mmLeftToRight = AddMenuEntry(Edit1, &TfrmMain::btnLeftToRightClick);
-  mmRightToLeft = AddMenuEntry(Edit1, &TfrmMain::btnRightToLeftClick);
-  mmAllLeftDiffsToRight = AddMenuEntry(Edit1, &TfrmMain::btnAllLeftDiffsToRightClick);
-  mmAllRightDiffsToLeft = AddMenuEntry(Edit1, &TfrmMain::btnAllRightDiffsToLeftClick);
+  mmLeftToRight = AddMenuEntry(Edit1, &TfrmMain::btnLeftToRightClick, QKeySequence(Qt::ALT | Qt::Key_Right));
+  mmRightToLeft = AddMenuEntry(Edit1, &TfrmMain::btnRightToLeftClick, QKeySequence(Qt::ALT | Qt::Key_Left));
+  mmAllLeftDiffsToRight =
+      AddMenuEntry(Edit1, &TfrmMain::btnAllLeftDiffsToRightClick, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right));
+  mmAllRightDiffsToLeft =
+      AddMenuEntry(Edit1, &TfrmMain::btnAllRightDiffsToLeftClick, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Left));
+  mmDeleteBlock = AddMenuEntry(Edit1, &TfrmMain::mmDeleteBlockClick, QKeySequence(Qt::CTRL | Qt::Key_Delete));
   Edit1->addSeparator();
   mmFind = AddMenuEntry(Edit1, &TfrmMain::mmFindClick, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   mmFindNext = AddMenuEntry(Edit1, &TfrmMain::mmFindNextClick, QKeySequence(Qt::Key_F3));
@@ -361,7 +381,7 @@ void TfrmMain::CreateMenus() {
 
   for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
                          mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
-                         mmFind, mmFindNext, mmFindPrevious, mmBackToFolders})
+                         mmFind, mmFindNext, mmFindPrevious, mmBackToFolders, mmDeleteBlock})
     entry->setEnabled(false);
 
   // Ctrl+Z works in the whole window, whatever the state of the Undo entry.
@@ -407,6 +427,8 @@ void TfrmMain::LayoutClientArea() {
   lblGettingStarted->setGeometry(Panel2->rect());
   if (Panel2->isHidden()) LayoutGridArea(middle);
   else grdDiff->setGeometry(QRect(middle.topLeft(), QSize(middle.width(), 1)));
+  // Tab never lands on the grid while the getting-started panel hides it.
+  grdDiff->setFocusPolicy(Panel2->isHidden() ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void TfrmMain::ShowGrid() {
@@ -430,7 +452,7 @@ void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
                           btnAllRightDiffsToLeft})
     button->setEnabled(textCommands);
   for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmUndo, mmAllLeftDiffsToRight,
-                         mmAllRightDiffsToLeft, mmEditSelected, mmSave})
+                         mmAllRightDiffsToLeft, mmEditSelected, mmSave, mmDeleteBlock})
     entry->setEnabled(textCommands);
 }
 

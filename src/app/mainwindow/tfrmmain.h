@@ -116,6 +116,9 @@ public:
   void mmBackToFoldersClick();
   void mmBrowseLeftFolderClick();
   void mmBrowseRightFolderClick();
+  void mmCompareAgainClick();
+  void mmSwapSidesClick();
+  void mmDeleteBlockClick();
 
   // The grid and its rows.
   TDiffGrid* Grid() const { return grdDiff; }
@@ -190,6 +193,7 @@ private:
   QAction* AddMenuEntry(QMenu* menu, void (TfrmMain::*handler)(), const QKeySequence& shortcut = {});
   QToolButton* AddToolButton(const QString& picture, void (TfrmMain::*handler)(), int width = 50);
   void LayoutClientArea();
+  void SetTabOrder();
   void SetComparisonCommandsEnabled(bool textCommands);
   void ShowGrid();
   bool IsGridSurface(QObject* watched) const;
@@ -391,6 +395,9 @@ private:
   QAction* mmSaveRight = nullptr;
   QAction* mmSavePatch = nullptr;
   QAction* mmSave = nullptr;
+  QAction* mmCompareAgain = nullptr;
+  QAction* mmSwapSides = nullptr;
+  QAction* mmDeleteBlock = nullptr;
   QAction* mmFind = nullptr;
   QAction* mmFindNext = nullptr;
   QAction* mmFindPrevious = nullptr;
@@ -432,6 +439,8 @@ private:
 
   // Where the grid stood before each change that can be undone, by undo step.
   QList<std::pair<quint64, TGridPosition>> FUndoPositions;
+  // How the last comparison was asked for: Compare Again asks the same.
+  TCompareMode FLastMode = cmAutomatic;
 
   TOpenDialog dlgOpen1;
   TOpenDialog dlgopen2;
