@@ -77,7 +77,7 @@ TEST_F(FolderPairTest, ADoubleClickComparesThePairAndBackListsTheFoldersAgain) {
   EXPECT_EQ(HistoryTops(), QStringList({leftFile, rightFile}));
   EXPECT_TRUE(Ui.MessageTexts().value(0).startsWith(QLatin1String("Compared:")));
   EXPECT_TRUE(BackEntry()->isEnabled());
-  EXPECT_EQ(BackEntry()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left));
+  EXPECT_EQ(BackEntry()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Up));
 
   // Saved meanwhile, and a file added before it: the folders are listed again and show both, and
   // the pair's row, now the third, is selected wherever the text view's selection was.

@@ -190,7 +190,7 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(miAsComplexDocumentsegPDFDOCXetcwithTIKA1); VARNOQUE_NAME(miAsFolders1); VARNOQUE_NAME(ActionUndo);
   VARNOQUE_NAME(mmCompareAgain); VARNOQUE_NAME(mmSwapSides); VARNOQUE_NAME(mmDeleteBlock);
   VARNOQUE_NAME(Timer1); VARNOQUE_NAME(mmSave); VARNOQUE_NAME(mmFind); VARNOQUE_NAME(mmFindNext);
-  VARNOQUE_NAME(mmFindPrevious);
+  VARNOQUE_NAME(mmFindPrevious); VARNOQUE_NAME(mmMergeThreeFiles);
 #undef VARNOQUE_NAME
 }
 
@@ -318,6 +318,8 @@ void TfrmMain::CreateMenus() {
   mmBrowseRight = AddMenuEntry(File1, &TfrmMain::btnBrowseRightClick);
   mmBrowseLeftFolder = AddMenuEntry(File1, &TfrmMain::mmBrowseLeftFolderClick);
   mmBrowseRightFolder = AddMenuEntry(File1, &TfrmMain::mmBrowseRightFolderClick);
+  File1->addSeparator();
+  mmMergeThreeFiles = AddMenuEntry(File1, &TfrmMain::mmMergeThreeFilesClick);
   File1->addSeparator();
   mmSave = AddMenuEntry(File1, &TfrmMain::mmSaveClick, QKeySequence(Qt::CTRL | Qt::Key_S));
   mmSaveLeft = AddMenuEntry(File1, &TfrmMain::btnSaveLeftClick);

@@ -119,6 +119,8 @@ public:
   void mmCompareAgainClick();
   void mmSwapSidesClick();
   void mmDeleteBlockClick();
+  // Opens a merge window on three files and an output, chosen in turn.
+  void mmMergeThreeFilesClick();
 
   // The grid and its rows.
   TDiffGrid* Grid() const { return grdDiff; }
@@ -391,6 +393,7 @@ private:
   QAction* mmBrowseRight = nullptr;
   QAction* mmBrowseLeftFolder = nullptr;
   QAction* mmBrowseRightFolder = nullptr;
+  QAction* mmMergeThreeFiles = nullptr;
   QAction* mmSaveLeft = nullptr;
   QAction* mmSaveRight = nullptr;
   QAction* mmSavePatch = nullptr;
