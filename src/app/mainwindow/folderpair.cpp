@@ -15,7 +15,7 @@ void TfrmMain::ConnectFolderPairs() {
 void TfrmMain::UpdateBackToFolders() { mmBackToFolders->setEnabled(FWorkspace.OpenedPair().has_value()); }
 
 void TfrmMain::OpenFolderPair() {
-  const std::optional<TFolderPair> pair = FFolders.PairOfRow(grdDiff->Row() - 1);
+  const std::optional<TFolderPair> pair = FFolders.PairOfRow(Grid()->Row() - 1);
   if (!pair) {
     FUi.Beep();
     return;
@@ -41,7 +41,7 @@ void TfrmMain::FinishOpeningPair(const TFolderPair& pair) {
   } else {
     FWorkspace.SetOpenedPair(pair);
     const int first = FirstDiffRow(FWorkspace.DiffItems());
-    CenterOnRow(first > 0 ? first : grdDiff->FixedRows());
+    CenterOnRow(first > 0 ? first : Grid()->FixedRows());
   }
   UpdateBackToFolders();
 }

@@ -13,12 +13,11 @@ void TfrmMain::miAsFolders1Click() { CompareInMode(cmFolders); }
 
 void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
   EndExtraction();
-  ShowGrid();
-  EndCellEdit(false);
+  FTextView->EndCellEdit(false);
   SetComparisonCommandsEnabled(false);
   FUi.SetPointer(crHourGlass);
   FWorkspace.Leave();
-  FShown = &FFolders;
+  ShowComparison(FFolders);
   FFolders.Compare(leftRoot, rightRoot);
   FUi.SetPointer(crDefault);
   lblStatus->setText(FFolders.StatusText());

@@ -81,8 +81,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmFind, "Find...");
   entry(mmFindNext, "Find Next");
   entry(mmFindPrevious, "Find Previous");
-  pnlFindBar->SetTexts(Translate(QStringLiteral("Match case")), Translate(QStringLiteral("Find Next")),
-                       Translate(QStringLiteral("Find Previous")), Translate(QStringLiteral("Close")));
+  FTextView->SetFindTexts();
   UpdateLineNumbers();
   entry(mmExit, "Exit");
   entry(mmPrevDiff, "Previous Difference");

@@ -20,11 +20,11 @@ void TfrmMain::mmSwapSidesClick() {
     return;
   }
   if (FWorkspace.Paths().isEmpty() || ExtractionInProgress()) return;
-  CloseCellEditorKeepingTyping();
-  WithCurrentRows([this] {
-    const int col = grdDiff->Col();
+  FTextView->CloseCellEditorKeepingTyping();
+  FTextView->WithCurrentRows([this] {
+    const int col = Grid()->Col();
     FWorkspace.SwapSides();
-    if (col == 1 || col == 2) grdDiff->SetCol(3 - col);
+    if (IsSideColumn(col)) Grid()->SetCol(ColumnCount - col);
     UpdateCaption();
     ShowStatistics(FWorkspace.LineCountPrefix(), false);
   });
@@ -33,10 +33,10 @@ void TfrmMain::mmSwapSidesClick() {
 // The lines of the selected block on the side of the selected cell.
 void TfrmMain::mmDeleteBlockClick() {
   if (!StartMerge()) return;
-  WithCurrentRows([this] {
-    const int row = grdDiff->Row();
-    const int col = grdDiff->Col();
-    if (row > 0 && (col == 1 || col == 2) && FWorkspace.DeleteBlock(SideOfColumn(col), row - 1)) ChangeStarted();
+  FTextView->WithCurrentRows([this] {
+    const int row = Grid()->Row();
+    const int col = Grid()->Col();
+    if (row > 0 && IsSideColumn(col) && FWorkspace.DeleteBlock(SideOfColumn(col), row - 1)) ChangeStarted();
     else FUi.Beep();
   });
 }

@@ -6,6 +6,7 @@
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
 #include "view/diffgrid.h"
+#include "view/findbar.h"
 #include "workspace/comparechoice.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -37,6 +40,7 @@ constexpr int kClientHeight = 606;
 constexpr int kToolBarHeight = 51;
 constexpr int kStatusBarHeight = 28;
 constexpr int kPathRowTop = 59;
+constexpr int kToolGroupGap = 8;
 
 QFont DesignFont(int pixelSize, const QString& family = QStringLiteral("Tahoma")) {
   QFont font(family);
@@ -52,8 +56,7 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   centralWidget()->installEventFilter(this);
   setFont(DesignFont(11));
   CreateToolBar();
-  CreateGrid();
-  CreateGettingStarted();
+  CreatePages();
   CreatePathRow();
   CreateStatusBar();
   CreateExtractionCancel();
@@ -64,10 +67,8 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   NameControls();
   ConnectWorkspace();
-  CreateFindBar();
-  CreateOverview();
-  CreateFormatStrip();
   CreateLineNumberField();
+  CreateClientLayout();
   ConnectCaption();
   ConnectFolderPairs();
   ConnectDiskChanges();
@@ -97,9 +98,7 @@ void TfrmMain::RunCommand(const std::function<void()>& command) {
 void TfrmMain::FormCreate() {
   setWindowTitle(appinfo::Title() + QLatin1Char(' ') + appinfo::VersionText());
   lbHomepageURL->setText(appinfo::WebAddress());
-  FLastFramedRow = -1;
-  CreateCellEditor();
-  FDefaultFontSize = grdDiff->font().pointSize();
+  FDefaultFontSize = Grid()->font().pointSize();
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + kCrLf +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
   FWorkspace.SetDiffOptions(TDiffOptions());
@@ -113,8 +112,6 @@ void TfrmMain::FormCreate() {
   LoadSettings();
   lblStatus->setText(Translate(QStringLiteral("Ready.")));
   Timer1->start();
-  FLastMouseCol = -1;
-  FLastMouseRow = -1;
   BuildLanguageMenu();
   ApplyLanguage();
   SetTabOrder();
@@ -123,10 +120,10 @@ void TfrmMain::FormCreate() {
 // Tab walks the path boxes, the Compare button and the grid, and goes on from the grid.
 void TfrmMain::SetTabOrder() {
   btnCompare->setFocusPolicy(Qt::TabFocus);
-  grdDiff->setTabKeyNavigation(false);
+  Grid()->setTabKeyNavigation(false);
   setTabOrder(cmbLeft, cmbRight);
   setTabOrder(cmbRight, btnCompare);
-  setTabOrder(btnCompare, grdDiff);
+  setTabOrder(btnCompare, Grid());
   cmbLeft->setFocus();
 }
 
@@ -145,7 +142,7 @@ void TfrmMain::FormDestroy() {
 // Closing asks before unsaved changes, or typing still open in the cell editor, are lost.
 void TfrmMain::closeEvent(QCloseEvent* event) {
   bool close = true;
-  if (!FCloseWithoutAsking && (FWorkspace.UnsavedChanges() || EditorHoldsTyping())) {
+  if (!FCloseWithoutAsking && (FWorkspace.UnsavedChanges() || FTextView->EditorHoldsTyping())) {
     close = false;
     RunCommand([&] { close = SaveOrDiscard(QStringLiteral("Exit without saving?")); });
     // Changes given up leave no recovery file behind.
@@ -229,12 +226,14 @@ void TfrmMain::CreateToolBar() {
                                   btnLastDiff, btnLeftToRight, btnRightToLeft, btnAllLeftDiffsToRight,
                                   btnAllRightDiffsToLeft, btnUndo, btnSaveLeft, btnSaveRight, btnSettings, btnInfo};
   const QList<QToolButton*> groupStarts{btnPrevDiff, btnLeftToRight, btnUndo, btnSettings};
-  int x = 4;
+  auto* row = new QHBoxLayout(Panel1);
+  row->setContentsMargins(4, 0, 10, 0);
+  row->setSpacing(0);
   for (QToolButton* button : order) {
-    if (groupStarts.contains(button)) x += 8;
-    button->move(x, 0);
-    x += button->width();
+    if (groupStarts.contains(button)) row->addSpacing(kToolGroupGap);
+    row->addWidget(button);
   }
+  row->addStretch(1);
   for (QToolButton* button : order.mid(2, 11)) button->setEnabled(false);
 
   VirtualImage1 = new QLabel(Panel1);
@@ -247,6 +246,9 @@ void TfrmMain::CreateToolBar() {
   Label1->setFixedSize(153, kToolBarHeight);
   Label1->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   Label1->setTextFormat(Qt::PlainText);
+  row->addWidget(VirtualImage1);
+  row->addWidget(Label1);
+  Panel1->setFixedHeight(kToolBarHeight);
 }
 
 void TfrmMain::CreatePathRow() {
@@ -279,10 +281,32 @@ void TfrmMain::CreatePathRow() {
   btnBrowseRight = makeBrowse(1069, &TfrmMain::btnBrowseRightClick);
 }
 
+// The client area: the page of the comparison shown, under the getting-started panel until the
+// first comparison.
+void TfrmMain::CreatePages() {
+  FPages = new QWidget(centralWidget());
+  FPages->setObjectName(QStringLiteral("pnlPages"));
+  FPages->installEventFilter(this);
+  FTextView = new TTextComparisonView(FWorkspace, FUi, [this](const std::function<void()>& command) { RunCommand(command); },
+                                      FPages);
+  FTextView->setObjectName(QStringLiteral("pnlTextView"));
+  CreateGettingStarted();
+  connect(Grid(), &TDiffGrid::doubleClicked, this, [this] { RunCommand([this] { grdDiffDblClick(); }); });
+  connect(FTextView, &TTextComparisonView::FolderRowActivated, this, [this] { RunCommand([this] { OpenFolderPair(); }); });
+  connect(FTextView, &TTextComparisonView::RowsShown, this, [this] { RowsShown(); });
+  connect(FTextView, &TTextComparisonView::EditCommitted, this, [this] {
+    ChangeStarted();
+    ShowStatistics(FWorkspace.LineCountPrefix(), false);
+  });
+}
+
 void TfrmMain::CreateGettingStarted() {
-  Panel2 = new QWidget(centralWidget());
+  Panel2 = new QWidget(FPages);
   Panel2->setObjectName(QStringLiteral("Panel2"));
+  auto* middle = new QVBoxLayout(Panel2);
+  middle->setContentsMargins(0, 0, 0, 0);
   lblGettingStarted = new QLabel(Panel2);
+  middle->addWidget(lblGettingStarted);
   lblGettingStarted->setFont(DesignFont(15, QStringLiteral("Courier New")));
   lblGettingStarted->setAlignment(Qt::AlignCenter);
   lblGettingStarted->setWordWrap(true);
@@ -292,9 +316,11 @@ void TfrmMain::CreateGettingStarted() {
 void TfrmMain::CreateStatusBar() {
   pnlBottom = new QFrame(centralWidget());
   static_cast<QFrame*>(pnlBottom)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  pnlBottom->setFixedHeight(kStatusBarHeight);
   lblStatus = new QLabel(pnlBottom);
   lblStatus->setTextFormat(Qt::PlainText);
-  lblStatus->move(8, 7);
+  // The status line takes the room that is left, however long its text.
+  lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   lbHomepageURL = new QLabel(pnlBottom);
   lbHomepageURL->setTextFormat(Qt::PlainText);
   lbHomepageURL->setCursor(Qt::PointingHandCursor);
@@ -302,6 +328,30 @@ void TfrmMain::CreateStatusBar() {
   link.setColor(QPalette::WindowText, link.color(QPalette::Link));
   lbHomepageURL->setPalette(link);
   lbHomepageURL->installEventFilter(this);
+}
+
+// Tool bar on top, status bar at the bottom, the pages between; the path row lies over the top of
+// the pages, where the timer places it.
+void TfrmMain::CreateClientLayout() {
+  auto* column = new QVBoxLayout(centralWidget());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  // The window may be made narrower than its tool bar: what does not fit is cut off.
+  column->setSizeConstraint(QLayout::SetNoConstraint);
+  centralWidget()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  column->addWidget(Panel1);
+  column->addWidget(FPages, 1);
+  column->addWidget(pnlBottom);
+  auto* status = new QHBoxLayout(pnlBottom);
+  status->setContentsMargins(8, 0, 10, 0);
+  status->setSpacing(16);
+  status->addWidget(lblStatus, 1);
+  status->addWidget(btnCancelExtraction);
+  status->addWidget(lblLineNumbers);
+  status->addSpacing(24 - 16);
+  status->addWidget(lbHomepageURL);
+  for (QWidget* pathControl : std::initializer_list<QWidget*>{StaticText1, cmbLeft, btnBrowseLeft, cmbRight, btnBrowseRight})
+    pathControl->raise();
 }
 
 QAction* TfrmMain::AddMenuEntry(QMenu* menu, void (TfrmMain::*handler)(), const QKeySequence& shortcut) {
@@ -412,39 +462,51 @@ void TfrmMain::CreatePopup() {
   miAsFolders1 = AddMenuEntry(PopupMenu1, &TfrmMain::miAsFolders1Click);
 }
 
-// Tool bar on top, status bar at the bottom, and the getting-started panel or the grid between.
+// Lays the client area out now, as the window's size is, before the row heights are measured for
+// it.
 void TfrmMain::LayoutClientArea() {
-  const QSize client = centralWidget()->size();
-  Panel1->setGeometry(0, 0, client.width(), kToolBarHeight);
-  Label1->move(client.width() - 10 - Label1->width(), 0);
-  VirtualImage1->move(Label1->x() - VirtualImage1->width(), 0);
-  pnlBottom->setGeometry(0, client.height() - kStatusBarHeight, client.width(), kStatusBarHeight);
-  lbHomepageURL->adjustSize();
-  lbHomepageURL->move(pnlBottom->width() - 10 - lbHomepageURL->width(), (kStatusBarHeight - lbHomepageURL->height()) / 2);
-  lblStatus->resize(std::max(0, lbHomepageURL->x() - 16), lblStatus->sizeHint().height());
-  PlaceLineNumberField();
-  PlaceExtractionCancel();
-  const QRect middle(0, kToolBarHeight, client.width(), client.height() - kToolBarHeight - kStatusBarHeight);
-  Panel2->setGeometry(middle);
-  lblGettingStarted->setGeometry(Panel2->rect());
-  if (Panel2->isHidden()) LayoutGridArea(middle);
-  else grdDiff->setGeometry(QRect(middle.topLeft(), QSize(middle.width(), 1)));
-  // Tab never lands on the grid while the getting-started panel hides it.
-  grdDiff->setFocusPolicy(Panel2->isHidden() ? Qt::StrongFocus : Qt::NoFocus);
+  centralWidget()->layout()->setGeometry(centralWidget()->rect());
+  LayoutPages();
 }
 
-void TfrmMain::ShowGrid() {
+// The comparison's page fills the area. Before the first comparison the getting-started panel
+// covers it, and the page is collapsed to one row of pixels under the panel: its columns still
+// place the path boxes.
+void TfrmMain::LayoutPages() {
+  const QRect area = FPages->rect();
+  Panel2->setGeometry(area);
+  FTextView->setGeometry(Panel2->isHidden() ? area : QRect(area.topLeft(), QSize(area.width(), 1)));
+  FTextView->LayoutGridArea();
+  // Tab never lands on the grid while the getting-started panel hides it.
+  Grid()->setFocusPolicy(Panel2->isHidden() ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TfrmMain::ShowComparison(TComparison& comparison) {
+  FShown = &comparison;
+  FTextView->ShowFolderRows(comparison.Kind() == ckFolders ? &FFolders : nullptr);
   if (Panel2->isHidden()) return;
   Panel2->hide();
   LayoutClientArea();
   // From now on the right column leaves room for the scroll bar: the next layout tick runs
   // even though no column changed.
-  iColWidth2 = 0;
+  FTextView->ForgetColumnWidths();
 }
 
-bool TfrmMain::IsGridSurface(QObject* watched) const {
-  return grdDiff && (watched == grdDiff->viewport() || watched == grdDiff->horizontalHeader()->viewport());
+bool TfrmMain::TextCommandApplies() {
+  if (!ShowsFolders()) return true;
+  FUi.Beep();
+  return false;
 }
+
+bool TfrmMain::SaveApplies() {
+  if (!ShowsFolders()) return true;
+  FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
+  return false;
+}
+
+QComboBox* TfrmMain::PathBox(TSide side) const { return std::array{cmbLeft, cmbRight}[side]; }
+
+TOpenDialog& TfrmMain::OpenDialog(TSide side) { return *std::array{&dlgOpen1, &dlgopen2}[side]; }
 
 void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
   for (QWidget* button : {btnPrevDiff, btnNextDiff, btnFirstDiff, btnLastDiff}) button->setEnabled(true);
@@ -465,16 +527,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     LayoutClientArea();
     if (!std::exchange(FKeepStoredColumns, false)) FormResize();
     UpdateAllRowHeights();
-  } else if (watched == grdDiff && type == QEvent::KeyPress) {
-    RunCommand([&] { swallowed = grdDiffKeyDown(static_cast<QKeyEvent*>(event)); });
-  } else if (watched == FCellEditor && type == QEvent::KeyPress) {
-    RunCommand([&] { swallowed = CellEditorKeyDown(static_cast<QKeyEvent*>(event)); });
-  } else if (watched == FCellEditor && type == QEvent::FocusOut) {
-    RunCommand([&] { CellEditorExit(static_cast<QFocusEvent*>(event)->reason()); });
-  } else if (type == QEvent::MouseButtonPress && IsGridSurface(watched)) {
-    grdDiffMouseDown(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
-  } else if (type == QEvent::MouseButtonRelease && IsGridSurface(watched)) {
-    grdDiffMouseUp(static_cast<QMouseEvent*>(event));
+  } else if (watched == FPages && type == QEvent::Resize) {
+    LayoutPages();
   } else if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
              IsTextField(watched)) {
     swallowed = PathDragEvent(PathBoxOf(watched), static_cast<QDropEvent*>(event));
@@ -507,7 +561,7 @@ void TfrmMain::SetPaths(const QString& left, const QString& right) {
 QString TfrmMain::StatusText() const { return lblStatus->text(); }
 
 QStringList TfrmMain::History(TSide side) const {
-  const QComboBox* box = side == sdLeft ? cmbLeft : cmbRight;
+  const QComboBox* box = PathBox(side);
   QStringList items;
   for (int i = 0; i < box->count(); ++i) items.append(box->itemText(i));
   return items;
@@ -515,7 +569,7 @@ QStringList TfrmMain::History(TSide side) const {
 
 // The box keeps the text it shows while its list changes.
 void TfrmMain::SetHistory(TSide side, const QStringList& items) {
-  QComboBox* box = side == sdLeft ? cmbLeft : cmbRight;
+  QComboBox* box = PathBox(side);
   const QString text = box->currentText();
   box->clear();
   box->addItems(items);
@@ -555,8 +609,8 @@ void TfrmMain::btnBrowseLeftClick() { BrowseSide(sdLeft); }
 void TfrmMain::btnBrowseRightClick() { BrowseSide(sdRight); }
 
 void TfrmMain::BrowseSide(TSide side) {
-  QComboBox* box = side == sdLeft ? cmbLeft : cmbRight;
-  TOpenDialog& dialog = side == sdLeft ? dlgOpen1 : dlgopen2;
+  QComboBox* box = PathBox(side);
+  TOpenDialog& dialog = OpenDialog(side);
   const QString folder = SplitFolderAndName(box->currentText()).first;
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.InitialDir = folder;
   const QString chosen = FUi.ChooseOpenFile(dialog.InitialDir);
