@@ -5,6 +5,7 @@
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
+#include "view/diffgrid.h"
 #include "text/filebytes.h"
 #include "workspace/comparechoice.h"
 #include "workspace/unifiedpatch.h"
