@@ -33,7 +33,9 @@ void TfrmMain::CreateFindBar() {
   connect(pnlFindBar, &TFindBar::Closed, this, [this] { FindBarClosed(); });
 }
 
+// The folder tree finds names by typing them; the bar searches the grid's rows.
 void TfrmMain::mmFindClick() {
+  if (ShowsFolderTree()) return FUi.Beep();
   pnlFindBar->Open();
   LayoutClientArea();
 }
@@ -50,6 +52,7 @@ void TfrmMain::FindBarClosed() {
 
 // From the selected row on; without a text to look for, the bar opens to take one.
 void TfrmMain::FindText(bool forward) {
+  if (ShowsFolderTree()) return FUi.Beep();
   if (pnlFindBar->Text().isEmpty()) {
     mmFindClick();
     return;

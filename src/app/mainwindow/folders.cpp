@@ -1,13 +1,76 @@
-// The main window's folder comparison.
+// The main window's folder comparison: the tree (or the flat list in the grid), its filter and
+// what it keeps in the key store.
 
 #include "app/mainwindow/tfrmmain.h"
 #include "folders/folderlisting.h"
+#include "folderview/folderview.h"
 #include "i18n/translations.h"
+#include "settings/keystoresettings.h"
 #include "view/diffgrid.h"
+#include "view/findbar.h"
 #include "workspace/comparechoice.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTreeView>
+
+void TfrmMain::CreateFolderView() {
+  FFolderView = new TFolderView(FFolders, FUi, centralWidget());
+  FFolderView->setObjectName(QStringLiteral("FolderView"));
+  FFolderView->hide();
+  FFolders.SetFilter(StoredFolderFilter());
+  FFolders.SetOnlyDifferences(StoredOnlyDifferences());
+  mmFolderTree->setCheckable(true);
+  mmFolderTree->setChecked(true);
+  connect(FFolderView, &TFolderView::OpenRequested, this, [this](int node) { RunCommand([=, this] { OpenFolderNode(node); }); });
+  connect(FFolderView, &TFolderView::CompareAgainRequested, this, [this] {
+    RunCommand([this] { CompareFolders(FFolders.Paths()[0], FFolders.Paths()[1]); });
+  });
+  connect(FFolderView, &TFolderView::FilterChanged, this,
+          [this](const TFolderFilter& filter) { RunCommand([=, this] { FolderFilterChanged(filter); }); });
+  connect(&FFolders, &TFolderComparisonModel::OnlyDifferencesChanged, this, [](bool on) { SaveStoredOnlyDifferences(on); });
+  // An action changed entries: the status line counts them again, the flat list shows them.
+  connect(&FFolders, &TFolderComparisonModel::TreeChanged, this, [this] {
+    if (!ShowsFolders()) return;
+    lblStatus->setText(FFolders.StatusText());
+    FillGridRows();
+    UpdateOverviewRows();
+  });
+}
+
+void TfrmMain::ApplyFolderViewLanguage() { FFolderView->ApplyLanguage(); }
+
+bool TfrmMain::ShowsFolderTree() const { return ShowsFolders() && mmFolderTree->isChecked(); }
+
+// The tree takes the grid's place while it shows the folders.
+void TfrmMain::UpdateFolderViewShown() {
+  const bool tree = ShowsFolderTree() && Panel2->isHidden();
+  if (tree == FFolderView->isVisible()) return;
+  FFolderView->setVisible(tree);
+  grdDiff->setVisible(!tree);
+  if (tree) {
+    pnlFindBar->hide();
+    FFolderView->raise();
+    FFolderView->Tree()->setFocus();
+  } else {
+    grdDiff->setFocus();
+  }
+  LayoutClientArea();
+  UpdateOverviewRows();
+}
+
+void TfrmMain::mmFolderTreeClick() {
+  if (!ShowsFolders()) return;
+  // The flat list shows the rows as the actions left them.
+  FillGridRows();
+  UpdateFolderViewShown();
+}
+
+void TfrmMain::FolderFilterChanged(const TFolderFilter& filter) {
+  SaveStoredFolderFilter(filter);
+  if (ShowsFolders()) CompareFolders(FFolders.Paths()[0], FFolders.Paths()[1]);
+}
 
 void TfrmMain::miAsFolders1Click() { CompareInMode(cmFolders); }
 

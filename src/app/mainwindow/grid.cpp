@@ -2,6 +2,7 @@
 // two text columns filling the window, and the mouse. The grid paints and sizes its rows itself.
 
 #include "app/mainwindow/tfrmmain.h"
+#include "folderview/folderview.h"
 #include "view/colorvalue.h"
 #include "view/diffgrid.h"
 #include "view/diffoverview.h"
@@ -60,6 +61,7 @@ void TfrmMain::ApplyGridColors() {
   const TGridColors colors{fColorAddedLines, fColorRemovedLines, fColorChangedLines, fColorDifferentTextInLine};
   grdDiff->SetColors(colors);
   pnlOverview->SetColors(colors);
+  FFolderView->SetColors(colors);
 }
 
 int TfrmMain::BaseRowHeight() const { return grdDiff->BaseRowHeight(); }

@@ -2,6 +2,7 @@
 // the other side, and undoing the last changes.
 
 #include "app/mainwindow/tfrmmain.h"
+#include "folderview/folderview.h"
 #include "i18n/translations.h"
 #include "view/diffgrid.h"
 
@@ -69,6 +70,7 @@ void TfrmMain::btnUndoClick() { ActionUndoExecute(); }
 void TfrmMain::ActionUndoExecute() {
   // What is being typed is dropped: undo takes back the last change, not the typing.
   DropOpenEdit();
+  if (ShowsFolderTree()) return FFolderView->UndoLastAction();
   if (ShowsFolders() || FWorkspace.UndoCount() == 0) {
     FUi.Beep();
     return;
@@ -113,6 +115,7 @@ void TfrmMain::ConnectWorkspace() {
 
 // New rows reach the grid first, then everything that shows them.
 void TfrmMain::ShowRows() {
+  UpdateFolderViewShown();
   FillGridRows();
   UpdateOverviewRows();
   UpdateFormatStrip();

@@ -1,6 +1,7 @@
 // The main window's four navigation commands: each selects a row and centres it.
 
 #include "app/mainwindow/tfrmmain.h"
+#include "folderview/folderview.h"
 #include "view/diffgrid.h"
 #include "workspace/navigation.h"
 
@@ -13,23 +14,27 @@ void TfrmMain::CenterOnRow(int row) {
 }
 
 void TfrmMain::btnPrevDiffClick() {
+  if (ShowsFolderTree()) return FFolderView->GoToDifference(false) ? void() : FUi.Beep();
   const int target = FindDiffRowBefore(ShownRows(), grdDiff->Row(), ShowsFolders());
   if (target <= 0) FUi.Beep();
   else CenterOnRow(target);
 }
 
 void TfrmMain::btnNextDiffClick() {
+  if (ShowsFolderTree()) return FFolderView->GoToDifference(true) ? void() : FUi.Beep();
   const int target = FindDiffRowAfter(ShownRows(), grdDiff->Row(), ShowsFolders());
   if (target <= 0) FUi.Beep();
   else CenterOnRow(target);
 }
 
 void TfrmMain::btnFirstDiffClick() {
+  if (ShowsFolderTree()) return void(FFolderView->GoToFirstDifference(false));
   const int target = FirstDiffRow(ShownRows());
   if (target > 0) CenterOnRow(target);
 }
 
 void TfrmMain::btnLastDiffClick() {
+  if (ShowsFolderTree()) return void(FFolderView->GoToFirstDifference(true));
   const int target = LastDiffRow(ShownRows());
   if (target > 0) CenterOnRow(target);
 }

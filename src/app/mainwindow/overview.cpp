@@ -74,7 +74,7 @@ void TfrmMain::PlaceOverview() {
 
 // A folder comparison without differences has nothing to show in the strip.
 bool TfrmMain::OverviewWanted() const {
-  return Panel2->isHidden() && (!ShowsFolders() || FFolders.HasDifferences());
+  return Panel2->isHidden() && !ShowsFolderTree() && (!ShowsFolders() || FFolders.HasDifferences());
 }
 
 void TfrmMain::UpdateOverviewRows() {

@@ -5,6 +5,7 @@
 #include "common/varnoqueerror.h"
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
+#include "folderview/folderview.h"
 #include "view/diffgrid.h"
 #include "workspace/comparechoice.h"
 
@@ -69,6 +70,7 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   CreateFormatStrip();
   CreateLineNumberField();
   ConnectCaption();
+  CreateFolderView();
   ConnectFolderPairs();
   ConnectDiskChanges();
   ConnectPathInput();
@@ -323,6 +325,7 @@ void TfrmMain::CreateMenus() {
   mmAsFolders1 = AddMenuEntry(Compare1, &TfrmMain::miAsFolders1Click);
   Compare1->addSeparator();
   mmBackToFolders = AddMenuEntry(Compare1, &TfrmMain::mmBackToFoldersClick, QKeySequence(Qt::ALT | Qt::Key_Left));
+  mmFolderTree = AddMenuEntry(Compare1, &TfrmMain::mmFolderTreeClick);
   CreateIgnoreEntries();
 
   Browse1 = bar->addMenu(QString());
@@ -398,6 +401,7 @@ void TfrmMain::LayoutClientArea() {
   const QRect middle(0, kToolBarHeight, client.width(), client.height() - kToolBarHeight - kStatusBarHeight);
   Panel2->setGeometry(middle);
   lblGettingStarted->setGeometry(Panel2->rect());
+  if (FFolderView) FFolderView->setGeometry(middle);
   if (Panel2->isHidden()) LayoutGridArea(middle);
   else grdDiff->setGeometry(QRect(middle.topLeft(), QSize(middle.width(), 1)));
 }

@@ -31,6 +31,7 @@ class TDiffOverview;
 class TDocumentExtraction;
 struct TExtraction;
 class TFindBar;
+class TFolderView;
 class TfrmSettings;
 struct TSettingsRecord;
 
@@ -113,6 +114,12 @@ public:
   void btnSettingsClick();
   // A row of the folder comparison: compares its two files, as if their paths had been typed.
   void OpenFolderPair();
+  // A node of the folder tree: its two files compared, or a file on one side beside an empty side.
+  void OpenFolderNode(int node);
+  // Compare > Folders as a Tree: the tree, or the flat list of rows in the grid.
+  void mmFolderTreeClick();
+  TFolderView* FolderView() const { return FFolderView; }
+  bool ShowsFolderTree() const;
   void mmBackToFoldersClick();
   void mmBrowseLeftFolderClick();
   void mmBrowseRightFolderClick();
@@ -280,7 +287,13 @@ private:
   // pointer meanwhile) when the running recomputation's rows have been shown.
   void WithCurrentRows(const std::function<void()>& command);
 
-  // The file pairs of a folder comparison (folderpair.cpp).
+  // The folder comparison's tree and the file pairs of its rows (folders.cpp, folderpair.cpp).
+  void CreateFolderView();
+  void ApplyFolderViewLanguage();
+  void UpdateFolderViewShown();
+  void FolderFilterChanged(const TFolderFilter& filter);
+  void OpenPair(const std::optional<TFolderPair>& pair);
+  void CompareWithEmptySide(const TFolderPair& pair);
   void ConnectFolderPairs();
   void FinishOpeningPair(const TFolderPair& pair);
   void UpdateBackToFolders();
@@ -370,6 +383,8 @@ private:
   QLabel* lblLineNumbers = nullptr;
   QToolButton* btnCancelExtraction = nullptr;
   TFindBar* pnlFindBar = nullptr;
+  TFolderView* FFolderView = nullptr;
+  QAction* mmFolderTree = nullptr;
   TDiffOverview* pnlOverview = nullptr;
   QWidget* pnlFormats = nullptr;
   std::array<QLabel*, 2> lblFormats{};  // by TSide
