@@ -21,6 +21,7 @@ void TfrmMain::CreateFolderView() {
   FFolderView->hide();
   FFolders.SetFilter(StoredFolderFilter());
   FFolders.SetOnlyDifferences(StoredOnlyDifferences());
+  mmFolderTree->setObjectName(QStringLiteral("mmFolderTree"));
   mmFolderTree->setCheckable(true);
   mmFolderTree->setChecked(true);
   connect(FFolderView, &TFolderView::OpenRequested, this, [this](int node) { RunCommand([=, this] { OpenFolderNode(node); }); });

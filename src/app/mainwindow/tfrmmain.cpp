@@ -77,7 +77,11 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() { FormDestroy(); }
+TfrmMain::~TfrmMain() {
+  FormDestroy();
+  // The tree shows the folder comparison's entries: it goes before the comparison does.
+  delete FFolderView;
+}
 
 void TfrmMain::RunCommand(const std::function<void()>& command) {
   // A file changed on disk is taken up once the command is over.
