@@ -113,6 +113,7 @@ void TfrmMain::StartTextComparison() {
   EndCellEdit(false);
   SetComparisonCommandsEnabled(true);
   FShown = &FWorkspace;
+  UpdateFolderViewShown();
 }
 
 void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
@@ -134,6 +135,7 @@ void TfrmMain::CompareBinaryFiles(const QString& leftPath, const QString& rightP
   EndCellEdit(false);
   SetComparisonCommandsEnabled(false);
   FShown = &FWorkspace;
+  UpdateFolderViewShown();
   FWorkspace.CompareBinaryFiles(leftPath, rightPath);
   FUi.SetPointer(crDefault);
   ShowStatistics(QString(), false);
