@@ -113,7 +113,10 @@ void TFolderView::CreateTree() {
   QHeaderView* header = tvFolders->header();
   header->setStretchLastSection(false);
   header->setSectionResizeMode(fcName, QHeaderView::Stretch);
-  const QFontMetrics metrics(tvFolders->font());
+  // Measured in bold: the newer side's time is bold.
+  QFont bold = tvFolders->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
   const int sizeWidth = metrics.horizontalAdvance(QStringLiteral("9,999,999,999")) + 16;
   const int timeWidth = metrics.horizontalAdvance(QStringLiteral("2000-00-00 00:00:00")) + 16;
   for (int column : {fcLeftSize, fcRightSize}) header->resizeSection(column, sizeWidth);

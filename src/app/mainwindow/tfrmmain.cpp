@@ -405,7 +405,8 @@ void TfrmMain::LayoutClientArea() {
   const QRect middle(0, kToolBarHeight, client.width(), client.height() - kToolBarHeight - kStatusBarHeight);
   Panel2->setGeometry(middle);
   lblGettingStarted->setGeometry(Panel2->rect());
-  if (FFolderView) FFolderView->setGeometry(middle);
+  // The tree lies under the path boxes, which the grid carries over its header band.
+  if (FFolderView) FFolderView->setGeometry(middle.adjusted(0, cmbLeft->geometry().bottom() + 4 - middle.top(), 0, 0));
   if (Panel2->isHidden()) LayoutGridArea(middle);
   else grdDiff->setGeometry(QRect(middle.topLeft(), QSize(middle.width(), 1)));
 }
