@@ -659,13 +659,7 @@ int MergeFiles(const TCompareArguments& arguments) {
 // A side named "-" is read from standard input into a file of its own, which the comparison then
 // reads in its place (as often as it needs); the file goes with the returned object.
 std::unique_ptr<TStandardInputCopy> ReadStandardInputSide(TCompareArguments& arguments) {
-  const bool left = IsStandardInputPath(arguments.Left);
-  const bool right = IsStandardInputPath(arguments.Right);
-  if (left && right) throw EVarnoqueError(Translate(QStringLiteral("Only one of the two paths can be \"-\" (standard input).")));
-  if (!left && !right) return nullptr;
-  auto input = std::make_unique<TStandardInputCopy>();
-  (left ? arguments.Left : arguments.Right) = input->Path();
-  return input;
+  return CopyStandardInputPath(arguments.Left, arguments.Right);
 }
 
 void PrintError(const QString& message) {

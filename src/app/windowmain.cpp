@@ -7,6 +7,7 @@
 #include "app/desktopuserinterface.h"
 #include "app/systemtheme.h"
 #include "app/mainwindow/tfrmmain.h"
+#include "common/varnoqueerror.h"
 #include "common/appinfo.h"
 #include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
@@ -14,6 +15,7 @@
 #include "settings/settingsdialog.h"
 #include "update/signature.h"
 #include "update/tfrmnewversion.h"
+#include "text/standardinput.h"
 #include "update/updateoffer.h"
 
 #include <QList>
@@ -66,7 +68,7 @@ struct TMainWindows {
 
 int main(int argc, char** argv) {
   PrepareHeap();
-  const QStringList paths = WindowPaths(ProgramArguments(argc, argv));
+  QStringList paths = WindowPaths(ProgramArguments(argc, argv));
   const std::unique_ptr<TApplication> app = OpenApplication(argc, argv);
   QApplication::setApplicationName(appinfo::Title());
   QApplication::setWindowIcon(AppIcon(QStringLiteral("varnoque")));
@@ -76,6 +78,16 @@ int main(int argc, char** argv) {
   app->SetUserInterface(&ui);
   LoadTranslations();
   InstallToolkitTranslations(Catalogue().CurrentLanguageCode());
+  // "-" names standard input; its copy lives as long as the window.
+  std::unique_ptr<TStandardInputCopy> input;
+  if (paths.size() == 2) {
+    try {
+      input = CopyStandardInputPath(paths[0], paths[1]);
+    } catch (const EVarnoqueError& error) {
+      std::fprintf(stderr, "varnoque: %s\n", qPrintable(error.Message()));
+      return 2;
+    }
+  }
   const QPixmap updatePicture = AppIcon(QStringLiteral("update-icon")).pixmap(QSize(64, 64));
 
   std::unique_ptr<TMainWindows> windows;

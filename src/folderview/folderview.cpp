@@ -1,5 +1,6 @@
 #include "folderview/folderview.h"
 
+#include "i18n/accesskeys.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "view/theme.h"
@@ -155,19 +156,25 @@ void TFolderView::CreateMenu() {
   actCompareAgain = AddCommand([this] { emit CompareAgainRequested(); }, QKeySequence(Qt::Key_F5));
 }
 
+// Every entry of the menu, and every control of the bar, gets an access key of its own.
 void TFolderView::ApplyLanguage() {
-  chkOnlyDifferences->setText(Translate(QStringLiteral("Show only differences")));
-  lblExclude->setText(Translate(QStringLiteral("Exclude:")));
+  const auto keyed = [](const QStringList& english) {
+    QStringList captions;
+    for (const QString& text : english) captions.append(Translate(text));
+    return WithAccessKeys(captions);
+  };
+  const QStringList bar = keyed({QStringLiteral("Show only differences"), QStringLiteral("Exclude:"),
+                                 QStringLiteral("Hidden files"), QStringLiteral("Use .gitignore files")});
+  chkOnlyDifferences->setText(bar[0]);
+  lblExclude->setText(bar[1]);
+  chkHidden->setText(bar[2]);
+  chkGitignore->setText(bar[3]);
   edtExclude->setToolTip(Translate(QStringLiteral("Name patterns to leave out, separated by spaces (*.o build/ .git)")));
-  chkHidden->setText(Translate(QStringLiteral("Hidden files")));
-  chkGitignore->setText(Translate(QStringLiteral("Use .gitignore files")));
-  actOpen->setText(Translate(QStringLiteral("Open")));
-  actCopyToRight->setText(Translate(QStringLiteral("Copy to Right")));
-  actCopyToLeft->setText(Translate(QStringLiteral("Copy to Left")));
-  actRemoveLeft->setText(Translate(QStringLiteral("Move to Trash on the Left")));
-  actRemoveRight->setText(Translate(QStringLiteral("Move to Trash on the Right")));
-  actUndo->setText(Translate(QStringLiteral("Undo Last Action")));
-  actCompareAgain->setText(Translate(QStringLiteral("Compare Again")));
+  const QList<QAction*> commands{actOpen, actCopyToRight, actCopyToLeft, actRemoveLeft, actRemoveRight, actUndo, actCompareAgain};
+  const QStringList captions = keyed({QStringLiteral("Open"), QStringLiteral("Copy to Right"), QStringLiteral("Copy to Left"),
+                                      QStringLiteral("Move to Trash on the Left"), QStringLiteral("Move to Trash on the Right"),
+                                      QStringLiteral("Undo Last Action"), QStringLiteral("Compare Again")});
+  for (qsizetype i = 0; i < commands.size(); ++i) commands[i]->setText(captions[i]);
   emit FTreeModel.headerDataChanged(Qt::Horizontal, 0, fcColumnCount - 1);
 }
 

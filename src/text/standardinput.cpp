@@ -7,9 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutexLocker>
+#include <QStringList>
 #include <QTemporaryFile>
 
 namespace {
+
+// The copies alive in this process.
+QMutex gCopiesLock;
+QStringList gCopies;
 
 [[noreturn]] void FailWith(const char* format, const QString& path, const QFileDevice& file) {
   throw EVarnoqueError(FormatText(Translate(QString::fromUtf8(format)), {DisplayPath(path), file.errorString()}));
@@ -18,6 +24,11 @@ namespace {
 }  // namespace
 
 bool IsStandardInputPath(const QString& path) { return path == QLatin1String("-"); }
+
+bool IsStandardInputCopy(const QString& path) {
+  const QMutexLocker lock(&gCopiesLock);
+  return !path.isEmpty() && gCopies.contains(path);
+}
 
 TStandardInputCopy::TStandardInputCopy(int descriptor)
     : FFile(std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("varnoque-stdin-XXXXXX")))) {
@@ -35,8 +46,24 @@ TStandardInputCopy::TStandardInputCopy(int descriptor)
   }
   if (!FFile->flush()) FailWith("Cannot write the file \"%s\": %s", FFile->fileName(), *FFile);
   FFile->close();
+  const QMutexLocker lock(&gCopiesLock);
+  gCopies.append(Path());
 }
 
-TStandardInputCopy::~TStandardInputCopy() = default;
+TStandardInputCopy::~TStandardInputCopy() {
+  const QMutexLocker lock(&gCopiesLock);
+  gCopies.removeOne(Path());
+}
 
 QString TStandardInputCopy::Path() const { return FFile->fileName(); }
+
+std::unique_ptr<TStandardInputCopy> CopyStandardInputPath(QString& left, QString& right) {
+  const bool fromLeft = IsStandardInputPath(left);
+  const bool fromRight = IsStandardInputPath(right);
+  if (fromLeft && fromRight)
+    throw EVarnoqueError(Translate(QStringLiteral("Only one of the two paths can be \"-\" (standard input).")));
+  if (!fromLeft && !fromRight) return nullptr;
+  auto input = std::make_unique<TStandardInputCopy>();
+  (fromLeft ? left : right) = input->Path();
+  return input;
+}

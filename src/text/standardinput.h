@@ -12,6 +12,15 @@ class QTemporaryFile;
 
 // The path names standard input: exactly "-" (a file of that name is "./-").
 bool IsStandardInputPath(const QString& path);
+// The file is a copy of standard input that this process still holds: it goes when the process
+// ends, so a side read from it is saved under a name the user chooses.
+bool IsStandardInputCopy(const QString& path);
+
+class TStandardInputCopy;
+
+// Where one of the two paths is "-", reads standard input into a copy and puts the copy's path in
+// its place; none when neither is. Raises EVarnoqueError when both are, or the input cannot be kept.
+std::unique_ptr<TStandardInputCopy> CopyStandardInputPath(QString& left, QString& right);
 
 class TStandardInputCopy {
 public:

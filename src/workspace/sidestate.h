@@ -17,11 +17,17 @@ struct TSideSource {
   friend bool operator==(const TSideSource&, const TSideSource&) = default;
 };
 
+constexpr quint64 kNoSavedVersion = ~quint64(0);
+
 struct TSideState {
   TSideText Text;
   TDetectedEncoding Encoding;  // ANSI until a file is read
   TSideSource Source;
   bool Unsaved = false;
+  // Which text the side holds: every change gives it a new number, an undo gives back the old
+  // one. The side's file holds the text numbered SavedVersion (kNoSavedVersion: none).
+  quint64 Version = 0;
+  quint64 SavedVersion = 0;
 
   const QStringList& Lines() const { return Text.Lines(); }
   // The encoding, byte-order mark and line breaks the side is written with.

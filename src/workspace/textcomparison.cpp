@@ -4,6 +4,7 @@
 #include "text/filebytes.h"
 #include "workspace/alignment.h"
 #include "workspace/merging.h"
+#include "workspace/navigation.h"
 #include "workspace/sideloader.h"
 
 namespace {
@@ -75,8 +76,20 @@ void TTextComparison::SetSideUnsaved(TSide side, bool unsaved) {
   if (sideBefore != unsaved) emit SidesChanged();
 }
 
+// The side's file holds what the side shows.
+void TTextComparison::MarkSaved(TSide side) {
+  FSides[side].SavedVersion = FSides[side].Version;
+  SetSideUnsaved(side, false);
+}
+
+// No file holds the side's text.
+void TTextComparison::MarkNotOnDisk(TSide side) {
+  FSides[side].SavedVersion = kNoSavedVersion;
+  SetSideUnsaved(side, true);
+}
+
 void TTextComparison::DiscardUnsavedChanges() {
-  for (TSide side : AllSides()) SetSideUnsaved(side, false);
+  for (TSide side : AllSides()) MarkSaved(side);
 }
 
 void TTextComparison::LoadTextSides(const QString& leftPath, const QString& rightPath) {
@@ -203,7 +216,8 @@ void TTextComparison::RestoreComparison(const TSideStates& sides) {
         unsaved = true;  // the kept text is the only one left
       }
     }
-    SetSideUnsaved(side, unsaved);
+    if (unsaved) MarkNotOnDisk(side);
+    else MarkSaved(side);
   }
   if (!Source(sdLeft).IsDocument && !Source(sdRight).IsDocument && FFollower)
     FFollower->Follow({Source(sdLeft).Path, Source(sdRight).Path});
@@ -233,10 +247,17 @@ TSideTexts TTextComparison::Texts() const {
   return texts;
 }
 
+TSideVersions TTextComparison::Versions() const {
+  TSideVersions versions;
+  for (TSide side : AllSides()) versions[side] = FSides[side].Version;
+  return versions;
+}
+
 // Every change of the sides: one undo step more and the written side marked unsaved; the step's
 // number.
 quint64 TTextComparison::BeginChange(TSide changed) {
-  const quint64 step = FUndo.Push(Texts());
+  const quint64 step = FUndo.Push(Texts(), Versions());
+  FSides[changed].Version = ++FLastVersion;
   SetSideUnsaved(changed, true);
   return step;
 }
@@ -276,6 +297,32 @@ bool TTextComparison::CopySide(TSide from, TSide to) {
   return true;
 }
 
+bool TTextComparison::DeleteBlock(TSide side, int itemIndex) {
+  if (!RowsCurrent()) return false;
+  const TBlockBounds block = GetDiffBlockBounds(FDiffItems, itemIndex);
+  if (block.First < 0) return false;
+  const TLineRange range = GetBlockRange(FDiffItems, side, block.First, block.Last, int(Lines(side).size()));
+  if (range.Count == 0) return false;
+  const quint64 step = BeginChange(side);
+  FSides[side].Text.Replace(range.Start, range.Count, {});
+  EndChange({TChangeReport::crBlockDelete, side, range.Start, step});
+  return true;
+}
+
+void TTextComparison::SwapSides() {
+  SupersedeRecomputation();
+  std::swap(FSides[sdLeft], FSides[sdRight]);
+  FUndo.SwapSides();
+  if (FBinary) FBinary = ::CompareBinaryFiles(Source(sdLeft).Path, Source(sdRight).Path);
+  if (FFollower && !Source(sdLeft).IsDocument && !Source(sdRight).IsDocument)
+    FFollower->Follow({Source(sdLeft).Path, Source(sdRight).Path});
+  if (FBinary) SetRows({});
+  else ComputeRows();
+  CheckFileBytes();
+  emit UnsavedChangesChanged();
+  emit SidesChanged();
+}
+
 void TTextComparison::CommitLineEdit(TSide side, int lineIndex, const QString& text) {
   if (lineIndex < 0 || lineIndex >= Lines(side).size()) return;
   const quint64 step = BeginChange(side);
@@ -286,14 +333,16 @@ void TTextComparison::CommitLineEdit(TSide side, int lineIndex, const QString& t
 bool TTextComparison::Undo() {
   if (FUndo.IsEmpty()) return false;
   const TUndoStep step = FUndo.TakeNewest();
-  // A side the undo writes holds what no file has; a side it leaves as it is keeps its flag, so
-  // that saving never rewrites a file nobody changed.
+  // A side is unsaved unless the undo took it back to the text its file holds; a side the step
+  // left as it was keeps its flag, so that saving never rewrites a file nobody changed.
   std::optional<TSide> first;
   for (TSide side : AllSides()) {
-    if (Text(side) == step.Texts[side]) continue;
-    if (!first) first = side;
-    SetSideUnsaved(side, true);
-    FSides[side].Text = step.Texts[side];
+    TSideState& state = FSides[side];
+    if (state.Version == step.Versions[side]) continue;
+    if (!first && state.Text != step.Texts[side]) first = side;
+    state.Text = step.Texts[side];
+    state.Version = step.Versions[side];
+    SetSideUnsaved(side, state.Version != state.SavedVersion);
   }
   EndChange({TChangeReport::crUndo, first.value_or(sdLeft), -1, step.Number});
   return true;
@@ -325,7 +374,7 @@ void TTextComparison::SaveSide(TSide side, const QString& path) {
   // The side's own file now holds what the side shows; the other side's file, if the same, does
   // not and is reported.
   if (FFollower && FFollower->IsFollowedFile(side, path)) FFollower->Acknowledge(side);
-  SetSideUnsaved(side, false);
+  MarkSaved(side);
   emit SidesChanged();
 }
 
@@ -394,7 +443,7 @@ void TTextComparison::FollowFilesOnDisk() {
   FFollower = new TFileFollower(this);
   connect(FFollower, &TFileFollower::Changed, this, [this](int index, TDiskChange change) {
     const TSide side = TSide(index);
-    if (change == dcRemoved) SetSideUnsaved(side, true);
+    if (change == dcRemoved) MarkNotOnDisk(side);
     emit FileChangedOnDisk(side, change);
   });
 }
@@ -418,8 +467,9 @@ void TTextComparison::ReloadSide(TSide side) {
   SupersedeRecomputation();
   FSides[side].Text = std::move(read.Text);
   FSides[side].Encoding = read.Encoding;
-  FUndo.ReplaceSide(side, Texts());
-  SetSideUnsaved(side, false);
+  FSides[side].Version = ++FLastVersion;
+  FUndo.ReplaceSide(side, Texts(), FSides[side].Version);
+  MarkSaved(side);
   ComputeRows();
   CheckFileBytes();
   emit SidesChanged();

@@ -31,7 +31,7 @@
 // What a change of the sides did, for the views that show them: they follow it, and go back to
 // where they stood when its step is undone.
 struct TChangeReport {
-  enum TKind : quint8 { crEdit, crBlockCopy, crSideCopy, crUndo };
+  enum TKind : quint8 { crEdit, crBlockCopy, crSideCopy, crBlockDelete, crUndo };
   TKind Kind = crEdit;
   TSide Side = sdLeft;      // the side written; for an undo, the first side it restored
   qsizetype FirstLine = 0;  // the first line written (an edit: the edited line); -1 for an undo
@@ -149,6 +149,13 @@ public:
   // already. Line breaks are kept as in a copy of every block where the rows describe the sides
   // (no recomputation is running), and line by line otherwise.
   bool CopySide(TSide from, TSide to);
+  // Removes one side's lines of the difference block that holds the item; false, changing
+  // nothing, for an equal row, a block without lines on that side, or rows that do not describe
+  // the sides.
+  bool DeleteBlock(TSide side, int itemIndex);
+  // The sides change places, with their files, formats, unsaved changes and undo steps; the rows
+  // are aligned again in the new order.
+  void SwapSides();
   // Replaces one line of a side, keeping its line break; line breaks in the text are removed.
   void CommitLineEdit(TSide side, int lineIndex, const QString& text);
   // Restores the sides of the newest undo step; false when there is none.
@@ -205,12 +212,15 @@ signals:
 
 private:
   void SetSideUnsaved(TSide side, bool unsaved);
+  void MarkSaved(TSide side);
+  void MarkNotOnDisk(TSide side);
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
   void StartComparison();
   void SetRows(TDiffItems items);
   quint64 BeginChange(TSide changed);
   void EndChange(const TChangeReport& change);
   TSideTexts Texts() const;
+  TSideVersions Versions() const;
   void SupersedeRecomputation();
   void RowsArrived(const TDiffItems& rows);
   void RecomputationFailedWith(const QString& reason);
@@ -222,6 +232,8 @@ private:
   TDiffItems FDiffItems;
   TDiffOptions FOptions;
   TUndoHistory FUndo;
+  // The newest version number given to a side's text.
+  quint64 FLastVersion = 0;
   std::optional<TFolderPair> FOpenedPair;
   std::optional<TBinaryComparison> FBinary;
   // The two files of the text comparison hold other bytes; asked only of texts that are the same

@@ -1,10 +1,12 @@
 // The main window end to end: comparing two text files from the path boxes, the automatic
 // choice, the histories, the confirmations, navigation, saving and the grid's rows.
 
+#include "settings/keystoresettings.h"
 #include "support/windowfixture.h"
 #include "view/celltext.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 #include <cmath>
@@ -53,11 +55,22 @@ TEST_F(MainWindowTest, ComparesTwoFilesEndToEnd) {
   EXPECT_EQ(Ui.LastPointer(), crDefault);
 }
 
-TEST_F(MainWindowTest, IdenticalFilesSayItBeforeTheSummary) {
+// Identical files get one box, never two; files that differ get the summary, which the user can
+// turn off for good: the status line then reports alone.
+TEST_F(MainWindowTest, OneBoxAfterAComparisonAndTheSummaryCanBeTurnedOff) {
   CompareTexts("a\r\nb", "a\r\nb");
-  ASSERT_EQ(Ui.Messages.size(), 2);
+  ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("The files are identical."));
-  EXPECT_TRUE(Ui.Messages[1].Text.startsWith(QLatin1String("Compared:")));
+  Ui.Messages.clear();
+  const auto showAgain = qScopeGuard([] { SaveStoredShowSummaryBox(true); });
+  Ui.OptOutAnswers.enqueue(true);
+  CompareTexts("a\nb\n", "a\nc\n");
+  ASSERT_EQ(Ui.Messages.size(), 1);
+  EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QLatin1String("Compared:")));
+  Ui.Messages.clear();
+  CompareTexts("a\nb\n", "a\nd\n");
+  EXPECT_TRUE(Ui.Messages.isEmpty());
+  EXPECT_TRUE(Window->StatusText().endsWith(QStringLiteral("Different lines: 1.")));
 }
 
 // Equal lines from files in other formats: the box, the summary and the status line say how the
@@ -66,9 +79,8 @@ TEST_F(MainWindowTest, FilesThatDifferOnlyInTheirFormatSayHow) {
   CompareTexts("a\nb\n", "a\r\nb");
   const QString note =
       QStringLiteral("The texts are identical; the files differ in line breaks: LF / CR LF; final line break: yes / no.");
-  ASSERT_EQ(Ui.Messages.size(), 2);
+  ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_EQ(Ui.Messages[0].Text, note);
-  EXPECT_TRUE(Ui.Messages[1].Text.endsWith(QStringLiteral("\r\nDifferent lines: 0.\r\n") + note));
   EXPECT_TRUE(Window->StatusText().endsWith(QStringLiteral("Different lines: 0. ") + note));
   EXPECT_TRUE(Find<QWidget>("pnlFormats")->isVisible());
   QLabel* left = Find<QLabel>("lblLeftFormat");
@@ -91,7 +103,7 @@ TEST_F(MainWindowTest, IgnoreOptionsAreShownAndSwitchedInTheCompareMenu) {
   CompareTexts("a  b\nx\n", "a b\ny\n");
   QAction* amount = Window->findChild<QAction*>(QStringLiteral("mmIgnore2"));
   ASSERT_NE(amount, nullptr);
-  EXPECT_EQ(amount->text(), QStringLiteral("Ignore changes in amount of white space in line"));
+  EXPECT_EQ(amount->text().remove(QLatin1Char('&')), QStringLiteral("Ignore changes in amount of white space in line"));
   EXPECT_FALSE(amount->isChecked());
   EXPECT_TRUE(Window->StatusText().endsWith(QStringLiteral("Different lines: 2.")));
   amount->trigger();

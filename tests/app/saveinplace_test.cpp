@@ -4,7 +4,11 @@
 #include "support/httptestserver.h"
 #include "support/windowfixture.h"
 
+#include "text/standardinput.h"
+
 #include <QLocale>
+
+#include <unistd.h>
 
 namespace {
 
@@ -110,13 +114,20 @@ TEST_F(SaveInPlaceTest, AfterAnUndoOnlyTheSideItChangedIsSaved) {
   FRightPath = Write(QStringLiteral("right.py"), "a\r\nB\nc\r\n");
   Compare(FLeftPath, FRightPath);
   Edit(2, 1, QStringLiteral("x"));
+  Edit(2, 1, QStringLiteral("y"));
   QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
   WaitForRows();
   EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - *left.py : right.py"));
   PressCtrlS();
-  EXPECT_EQ(Read(FLeftPath), QByteArray("a\nb\n"));
+  EXPECT_EQ(Read(FLeftPath), QByteArray("a\nx\n"));
   EXPECT_EQ(Read(FRightPath), QByteArray("a\r\nB\nc\r\n"));
   EXPECT_EQ(Window->StatusText(), QStringLiteral("Saved: ") + QDir::toNativeSeparators(FLeftPath));
+  // Undone back to the text the file holds: nothing is left to save.
+  Edit(2, 1, QStringLiteral("z"));
+  QTest::keyClick(&Grid(), Qt::Key_Z, Qt::ControlModifier);
+  WaitForRows();
+  EXPECT_EQ(Caption(), QStringLiteral("Varnoque 2.0 - left.py : right.py"));
+  EXPECT_FALSE(Workspace().UnsavedChanges());
 }
 
 TEST_F(SaveInPlaceTest, KeepsTheFilesPermissionsAndWritesThroughALink) {
@@ -237,6 +248,27 @@ TEST_F(SaveInPlaceTest, ADocumentsTextIsSavedUnderANewName) {
   PressCtrlS();
   EXPECT_TRUE(Ui.SaveRequests.isEmpty()) << "Ctrl+S writes the text file";
   EXPECT_EQ(Read(text), QByteArray("\xEF\xBB\xBF" "eins\nzwei\n"));
+}
+
+// A side read from standard input has no file of its own: its copy goes with the program, so
+// Save asks for a name and leaves the copy alone.
+TEST_F(SaveInPlaceTest, AStandardInputSideIsSavedUnderANewName) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "one\ntwo\n", 8), 8);
+  ::close(ends[1]);
+  const TStandardInputCopy input(ends[0]);
+  ::close(ends[0]);
+  Compare(input.Path(), Write(QStringLiteral("right.txt"), "one\n2\n"));
+  Edit(2, 1, QStringLiteral("zwei"));
+  Ui.Clear();
+  const QString saved = Path(QStringLiteral("from-input.txt"));
+  Ui.SaveAnswers.enqueue(saved);
+  PressCtrlS();
+  EXPECT_EQ(Ui.SaveRequests.size(), 1);
+  EXPECT_EQ(Read(input.Path()), QByteArray("one\ntwo\n"));
+  EXPECT_EQ(Read(saved), QByteArray("one\nzwei\n"));
+  EXPECT_FALSE(Workspace().UnsavedChanges());
 }
 
 TEST_F(SaveInPlaceTest, TheCaptionFollowsTheComparisonAndTheUnsavedSides) {

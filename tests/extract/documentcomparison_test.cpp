@@ -95,16 +95,14 @@ TEST_F(DocumentComparisonTest, TheExtractedTextsBecomeTheTwoSides) {
   EXPECT_TRUE(requests[1].Body == right);
 }
 
-TEST_F(DocumentComparisonTest, IdenticalTextsSayItBeforeTheSummary) {
+TEST_F(DocumentComparisonTest, IdenticalTextsSayItInOneBox) {
   Answers(THttpAnswer::Text("same\r\ntext"), THttpAnswer::Text("same\ntext\n"));
   Window->SetPaths(Write(QStringLiteral("a.txt"), "one"), Write(QStringLiteral("b.txt"), "two"));
   Window->RunCommand([this] { Window->miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click(); });
   WaitForExtraction();
   EXPECT_EQ(Server.Requests().size(), 2) << "the menu entry sends even text files to the server";
-  ASSERT_EQ(Ui.Messages.size(), 2);
+  ASSERT_EQ(Ui.Messages.size(), 1);
   EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("The files are identical."));
-  EXPECT_EQ(Ui.Messages[1].Text, QStringLiteral("Compared:\r\n2 lines (left file) vs 2 lines (right file).\r\n"
-                                                "Equal lines: 2 of 2 (100.0%).\r\nDifferent lines: 0."));
 }
 
 // Saving a document's text proposes a name of its own beside the document, never the document.
@@ -293,7 +291,7 @@ TEST_F(WaitingWindowTest, TheWindowTakesInputWhileTheServerWorks) {
 
   WaitForExtraction();
   ExpectTheWaitOver();
-  EXPECT_EQ(Ui.MessageTexts().size(), 2);  // identical, summary
+  EXPECT_EQ(Ui.MessageTexts().size(), 1);  // identical
   EXPECT_EQ(Window->Workspace().LeftLines(), QStringList({"a"}));
   EXPECT_EQ(Server.Requests().size(), 2);
 }

@@ -33,7 +33,8 @@ protected:
     MakeWindow();
   }
 
-  QString FileMenuTitle() { return Find<QMenu>("File1")->title(); }
+  // The title as shown, without the mark of its access key.
+  QString FileMenuTitle() { return Find<QMenu>("File1")->title().remove(QLatin1Char('&')); }
 
   // Chooses every language the menu offers, ending with the first one.
   void ChooseEveryLanguage() {

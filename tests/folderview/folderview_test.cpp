@@ -56,7 +56,7 @@ protected:
   void Press(QKeyCombination key) { QTest::keyClick(&Tree(), key.key(), key.keyboardModifiers()); }
   QAction* MenuCommand(const char* english) {
     for (QAction* action : Find<QMenu>("mnuFolders")->actions())
-      if (action->text() == QLatin1String(english)) return action;
+      if (action->text().remove(QLatin1Char('&')) == QLatin1String(english)) return action;
     ADD_FAILURE() << english;
     return nullptr;
   }

@@ -43,12 +43,14 @@ TEST(StandardInput, KeepsEveryByteOfAPipeInAPrivateFileRemovedAfterUse) {
     const TStandardInputCopy copy(ends[0]);
     writer.join();
     path = copy.Path();
+    EXPECT_TRUE(IsStandardInputCopy(path));
     EXPECT_EQ(TTempFolder::Read(path), sent);
     EXPECT_EQ(QFileInfo(path).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions());
   }
   ::close(ends[0]);
   EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_FALSE(IsStandardInputCopy(path));
 }
 
 TEST(StandardInput, AnEmptyInputIsAnEmptyFile) {

@@ -182,6 +182,7 @@ private:
     FModel.CompareTextFiles(FPaths[sdLeft], FPaths[sdRight]);
     FUndo.clear();
     FUnsaved = {false, false};
+    FVersion = FSavedVersion = {0, 0};
   }
 
   void Step(int step) {
@@ -205,8 +206,11 @@ private:
     return shown;
   }
 
-  void PushShadow() {
-    FUndo.append(FSides);
+  // A change gives the side's text a version of its own; the "*" says whether that version is
+  // the one the side's file holds.
+  void PushShadow(TSide changed) {
+    FUndo.append({FSides, FVersion});
+    FVersion[changed] = ++FLastVersion;
     while (FUndo.size() > MaxUndoStates) FUndo.removeFirst();
   }
 
@@ -239,7 +243,7 @@ private:
     if (copied != changes)
       return Fail(changes ? QStringLiteral("the block copy was refused") : QStringLiteral("a copy that changes nothing was made"));
     if (!changes) return;
-    PushShadow();
+    PushShadow(to);
     FSides[to] = target;
     FUnsaved[to] = true;
   }
@@ -257,7 +261,7 @@ private:
     if (copied == LinesIdentical(FSides[sdLeft].Lines, FSides[sdRight].Lines))
       return Fail(QStringLiteral("the whole-side copy disagreed on whether the sides are identical"));
     if (!copied) return;
-    PushShadow();
+    PushShadow(to);
     TShadowSide target{FSides[from].Lines, {}};
     const TLineBreak common = FSides[to].Common();
     QList<TLineBreak> sourceBreaks(target.Lines.size(), common);
@@ -294,7 +298,7 @@ private:
     const QString typed = RandomLine(FFormats[side].Encoding) + (Pick(4) == 0 ? QStringLiteral("\r\nz") : QString());
     Log << QStringLiteral("edit %1 line %2 to '%3'").arg(side == sdLeft ? "left" : "right").arg(line).arg(typed);
     FModel.CommitLineEdit(side, line, typed);
-    PushShadow();
+    PushShadow(side);
     TShadowSide& edited = FSides[side];
     edited.Lines[line] = QString(typed).remove(QStringLiteral("\r\n"));
     edited.KeepEnd(edited.EndsWithoutBreak(), edited.Common());
@@ -306,11 +310,11 @@ private:
     const bool undone = FModel.Undo();
     if (undone == FUndo.isEmpty()) return Fail(QStringLiteral("undo disagreed on whether there is a change to undo"));
     if (!undone) return;
-    const std::array<TShadowSide, 2> before = FUndo.takeLast();
-    // Only a side whose lines or breaks the undo changes becomes unsaved.
-    for (TSide side : {sdLeft, sdRight})
-      if (FSides[side] != before[side]) FUnsaved[side] = true;
-    FSides = before;
+    const TShadowStep before = FUndo.takeLast();
+    // A side is unsaved unless the undo takes it back to the version its file holds.
+    FSides = before.Sides;
+    FVersion = before.Versions;
+    for (TSide side : {sdLeft, sdRight}) FUnsaved[side] = FVersion[side] != FSavedVersion[side];
   }
 
   void OptionsStep() {
@@ -338,6 +342,7 @@ private:
       const QString path = FFolder + QStringLiteral("/saved-%1-%2.txt").arg(int(side)).arg(step);
       FModel.SaveSide(side, path);
       FUnsaved[side] = false;
+      FSavedVersion[side] = FVersion[side];
       if (FModel.UnsavedChanges() != (FUnsaved[sdLeft] || FUnsaved[sdRight]))
         return Fail(QStringLiteral("saving one side changed the other side's flag"));
       QFile file(path);
@@ -352,6 +357,7 @@ private:
     if (ModelSide(sdLeft) != FSides[sdLeft] || ModelSide(sdRight) != FSides[sdRight])
       return Fail(QStringLiteral("the saved sides did not load back as the same lines"));
     FUndo.clear();
+    FVersion = FSavedVersion = {0, 0};
   }
 
   void WaitFor(const std::function<bool()>& done) {
@@ -401,7 +407,14 @@ private:
   std::array<TShadowSide, 2> FSides;
   std::array<TFileFormat, 2> FFormats;
   std::array<QString, 2> FPaths;
-  QList<std::array<TShadowSide, 2>> FUndo;
+  struct TShadowStep {
+    std::array<TShadowSide, 2> Sides;
+    std::array<int, 2> Versions;
+  };
+  QList<TShadowStep> FUndo;
+  std::array<int, 2> FVersion{0, 0};
+  std::array<int, 2> FSavedVersion{0, 0};
+  int FLastVersion = 0;
   std::array<bool, 2> FUnsaved{false, false};
 };
 

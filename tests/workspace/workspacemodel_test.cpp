@@ -188,6 +188,83 @@ TEST_F(WorkspaceModelTest, SavingASideClearsOnlyItsOwnFlag) {
   EXPECT_EQ(Model.UndoCount(), 0);
 }
 
+// The "*" follows what the file holds: undoing back to the text last read or saved clears it,
+// undoing past it or changing again sets it.
+TEST_F(WorkspaceModelTest, UndoBackToTheSavedTextClearsTheUnsavedFlag) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("A"));
+  ASSERT_TRUE(Model.Undo());
+  EXPECT_FALSE(Model.UnsavedChanges()) << "back to the text as read";
+
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("A"));
+  Model.SaveSide(sdLeft, Model.Source(sdLeft).Path);
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("AA"));
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
+  ASSERT_TRUE(Model.Undo());
+  EXPECT_FALSE(Model.SideHasUnsavedChanges(sdLeft)) << "back to the text as saved";
+  ASSERT_TRUE(Model.Undo());
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft)) << "before the save: the file holds another text";
+
+  // An equal-row copy writes no line but is a change; its undo is back at the saved text too.
+  CompareTexts("a\nd\n", "a\ny\nd\n");
+  ASSERT_TRUE(Model.CopyBlock(sdLeft, sdRight, 0));
+  WaitForRows();
+  ASSERT_TRUE(Model.Undo());
+  EXPECT_FALSE(Model.UnsavedChanges());
+}
+
+// Deleting a block's lines on one side: a change with its undo step, refused where there is
+// nothing to delete.
+TEST_F(WorkspaceModelTest, DeletingABlocksLinesOnOneSide) {
+  // Rows: a equal, b|x changed, c left-only, d equal, y right-only.
+  CompareTexts("a\nb\nc\nd\n", "a\nx\nd\ny\n");
+  const TDiffItems rows = Model.DiffItems();
+  ASSERT_EQ(rows.size(), 5);
+  EXPECT_FALSE(Model.DeleteBlock(sdLeft, 0)) << "an equal row is no block";
+  EXPECT_FALSE(Model.DeleteBlock(sdLeft, 4)) << "the block has no left line";
+  EXPECT_EQ(Model.UndoCount(), 0);
+  EXPECT_FALSE(Model.UnsavedChanges());
+
+  QSignalSpy changes(&Model, &TTextComparison::ChangeMade);
+  ASSERT_TRUE(Model.DeleteBlock(sdLeft, 2));
+  EXPECT_EQ(Model.LeftLines(), QStringList({"a", "d"}));
+  EXPECT_EQ(Model.RightLines(), QStringList({"a", "x", "d", "y"}));
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
+  EXPECT_FALSE(Model.SideHasUnsavedChanges(sdRight));
+  const auto change = changes.last()[0].value<TChangeReport>();
+  EXPECT_EQ(change.Kind, TChangeReport::crBlockDelete);
+  EXPECT_EQ(change.FirstLine, 1);
+  WaitForRows();
+  ExpectRowsDescribeTheSides();
+  ASSERT_TRUE(Model.DeleteBlock(sdRight, 3));
+  EXPECT_EQ(Model.RightLines(), QStringList({"a", "x", "d"}));
+  ASSERT_TRUE(Model.Undo());
+  ASSERT_TRUE(Model.Undo());
+  EXPECT_EQ(Model.LeftLines(), QStringList({"a", "b", "c", "d"}));
+  EXPECT_FALSE(Model.UnsavedChanges());
+}
+
+// Swapping carries everything of a side with it; the rows are the engine's for the new order.
+TEST_F(WorkspaceModelTest, SwappingTheSidesCarriesTheirFilesFormatsChangesAndUndoSteps) {
+  CompareTexts("a\r\nb\r\n", "a\nc\nd\n");
+  const TSideSource leftSource = Model.Source(sdLeft);
+  Model.CommitLineEdit(sdRight, 2, QStringLiteral("D"));
+  WaitForRows();
+  Model.SwapSides();
+  EXPECT_EQ(Model.Source(sdRight), leftSource);
+  EXPECT_EQ(Model.LeftLines(), QStringList({"a", "c", "D"}));
+  EXPECT_EQ(Model.RightLines(), QStringList({"a", "b"}));
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
+  EXPECT_FALSE(Model.SideHasUnsavedChanges(sdRight));
+  EXPECT_EQ(Model.LineBreaks(sdRight).Break, lbCRLF);
+  ExpectRowsDescribeTheSides();
+  ASSERT_TRUE(Model.Undo());
+  EXPECT_EQ(Model.LeftLines(), QStringList({"a", "c", "d"}));
+  EXPECT_FALSE(Model.UnsavedChanges());
+  WaitForRows();
+  ExpectRowsDescribeTheSides();
+}
+
 TEST_F(WorkspaceModelTest, CopiedAndTypedLinesTakeTheSidesOwnLineBreaks) {
   CompareTexts("a\r\nb\r\nc", "a\nB\nc\nd\n");
   ASSERT_TRUE(Model.CopyBlock(sdRight, sdLeft, 1));

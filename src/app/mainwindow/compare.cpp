@@ -4,6 +4,7 @@
 #include "app/mainwindow/tfrmmain.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
+#include "settings/keystoresettings.h"
 #include "text/filebytes.h"
 #include "view/diffgrid.h"
 #include "workspace/comparechoice.h"
@@ -164,8 +165,10 @@ void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
   // The whole line, also where the window is too narrow for it.
   lblStatus->setToolTip(status);
   UpdateFormatStrip();
+  // Rows all equal have had their one box already (ShowIdenticalOrNote); the summary can be
+  // turned off, and the status line then reports alone.
   const QString summary = FWorkspace.SummaryText(prefix);
-  if (showSummary && !summary.isEmpty()) FUi.ShowMessage(mkInformation, summary);
+  if (showSummary && !summary.isEmpty() && FWorkspace.HasDifferences()) ShowSummaryBox(FUi, summary);
 }
 
 // Rows that are all equal: the files are identical, or the box says how they differ all the same.

@@ -1,6 +1,7 @@
 // The main window's texts in the current language, and the Language menu that switches it.
 
 #include "app/mainwindow/tfrmmain.h"
+#include "i18n/accesskeys.h"
 #include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
 #include "view/findbar.h"
@@ -9,6 +10,7 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolButton>
 
 namespace {
@@ -16,6 +18,30 @@ namespace {
 QString Caption(const QString& english) {
   QString caption = Translate(english);
   return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+// A caption as shown: "&&" is an ampersand, a lone "&" marks an access key.
+QString Shown(const QString& caption) {
+  QString shown;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] != u'&') shown += caption[i];
+    else if (i + 1 < caption.size() && caption[i + 1] == u'&') shown += caption[++i];
+  }
+  return shown;
+}
+
+// Every entry of the menu, and of the menus in it, gets an access key of its own.
+void GiveAccessKeys(const QList<QAction*>& entries) {
+  QList<QAction*> captioned;
+  QStringList captions;
+  for (QAction* entry : entries) {
+    if (entry->isSeparator()) continue;
+    captioned.append(entry);
+    captions.append(Shown(entry->text()));
+    if (entry->menu()) GiveAccessKeys(entry->menu()->actions());
+  }
+  const QStringList keyed = WithAccessKeys(captions);
+  for (qsizetype i = 0; i < captioned.size(); ++i) captioned[i]->setText(keyed[i]);
 }
 }  // namespace
 
@@ -92,6 +118,8 @@ void TfrmMain::ApplyLanguage() {
                              Translate(QStringLiteral("Then click on \"Compare\"")));
   entry(mmFolderTree, "Folders as a Tree");
   ApplyFolderViewLanguage();
+  GiveAccessKeys(menuBar()->actions());
+  GiveAccessKeys(PopupMenu1->actions());
 }
 
 void TfrmMain::BuildLanguageMenu() {

@@ -6,6 +6,7 @@
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "text/filebytes.h"
+#include "text/standardinput.h"
 
 #include <QLabel>
 
@@ -41,6 +42,6 @@ bool TfrmMain::SaveUnsavedSides() {
 
 QString TfrmMain::SaveSideInPlace(TSide side) {
   const TSideSource& source = FWorkspace.Source(side);
-  if (source.IsDocument || source.Path.isEmpty()) return SaveSideAs(side);
+  if (source.IsDocument || source.Path.isEmpty() || IsStandardInputCopy(source.Path)) return SaveSideAs(side);
   return WriteSide(side, source.Path) ? source.Path : QString();
 }

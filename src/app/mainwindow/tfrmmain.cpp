@@ -377,6 +377,13 @@ void TfrmMain::CreateMenus() {
   ActionUndo->setShortcutContext(Qt::WindowShortcut);
   connect(ActionUndo, &QAction::triggered, this, [this] { RunCommand([this] { ActionUndoExecute(); }); });
   addAction(ActionUndo);
+
+  // F10 opens the first menu, as on other desktops.
+  auto* openMenus = new QAction(this);
+  openMenus->setShortcut(QKeySequence(Qt::Key_F10));
+  openMenus->setShortcutContext(Qt::WindowShortcut);
+  connect(openMenus, &QAction::triggered, this, [this] { menuBar()->setActiveAction(File1->menuAction()); });
+  addAction(openMenus);
 }
 
 void TfrmMain::CreatePopup() {
