@@ -267,11 +267,9 @@ bool TFolderView::GoToDifference(bool forward) {
   return true;
 }
 
-bool TFolderView::GoToFirstDifference(bool last) {
+void TFolderView::GoToFirstOrLastDifference(bool last) {
   const int node = FModel.DifferenceNode(TFolderTree::kRoot, !last);
-  if (node < 0) return false;
-  SelectNode(node);
-  return true;
+  if (node >= 0) SelectNode(node);
 }
 
 // ---------------------------------------------------------------------------------------------

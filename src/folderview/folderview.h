@@ -35,7 +35,7 @@ public:
   void SelectNode(int node);
   // Selects the next (or previous) differing entry after the current row; false when none.
   bool GoToDifference(bool forward);
-  bool GoToFirstDifference(bool last);
+  void GoToFirstOrLastDifference(bool last);
 
   void SetColors(const TGridColors& colors);
   // The texts in the language now chosen.

@@ -14,27 +14,33 @@ void TfrmMain::CenterOnRow(int row) {
 }
 
 void TfrmMain::btnPrevDiffClick() {
-  if (ShowsFolderTree()) return FFolderView->GoToDifference(false) ? void() : FUi.Beep();
+  if (ShowsFolderTree()) {
+    if (!FFolderView->GoToDifference(false)) FUi.Beep();
+    return;
+  }
   const int target = FindDiffRowBefore(ShownRows(), grdDiff->Row(), ShowsFolders());
   if (target <= 0) FUi.Beep();
   else CenterOnRow(target);
 }
 
 void TfrmMain::btnNextDiffClick() {
-  if (ShowsFolderTree()) return FFolderView->GoToDifference(true) ? void() : FUi.Beep();
+  if (ShowsFolderTree()) {
+    if (!FFolderView->GoToDifference(true)) FUi.Beep();
+    return;
+  }
   const int target = FindDiffRowAfter(ShownRows(), grdDiff->Row(), ShowsFolders());
   if (target <= 0) FUi.Beep();
   else CenterOnRow(target);
 }
 
 void TfrmMain::btnFirstDiffClick() {
-  if (ShowsFolderTree()) return void(FFolderView->GoToFirstDifference(false));
+  if (ShowsFolderTree()) return FFolderView->GoToFirstOrLastDifference(false);
   const int target = FirstDiffRow(ShownRows());
   if (target > 0) CenterOnRow(target);
 }
 
 void TfrmMain::btnLastDiffClick() {
-  if (ShowsFolderTree()) return void(FFolderView->GoToFirstDifference(true));
+  if (ShowsFolderTree()) return FFolderView->GoToFirstOrLastDifference(true);
   const int target = LastDiffRow(ShownRows());
   if (target > 0) CenterOnRow(target);
 }
