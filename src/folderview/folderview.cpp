@@ -158,22 +158,18 @@ void TFolderView::CreateMenu() {
 
 // Every entry of the menu, and every control of the bar, gets an access key of its own.
 void TFolderView::ApplyLanguage() {
-  const auto keyed = [](const QStringList& english) {
-    QStringList captions;
-    for (const QString& text : english) captions.append(Translate(text));
-    return WithAccessKeys(captions);
-  };
-  const QStringList bar = keyed({QStringLiteral("Show only differences"), QStringLiteral("Exclude:"),
-                                 QStringLiteral("Hidden files"), QStringLiteral("Use .gitignore files")});
+  const QStringList bar = WithAccessKeys({Translate(QStringLiteral("Show only differences")), Translate(QStringLiteral("Exclude:")),
+                                          Translate(QStringLiteral("Hidden files")), Translate(QStringLiteral("Use .gitignore files"))});
   chkOnlyDifferences->setText(bar[0]);
   lblExclude->setText(bar[1]);
   chkHidden->setText(bar[2]);
   chkGitignore->setText(bar[3]);
   edtExclude->setToolTip(Translate(QStringLiteral("Name patterns to leave out, separated by spaces (*.o build/ .git)")));
   const QList<QAction*> commands{actOpen, actCopyToRight, actCopyToLeft, actRemoveLeft, actRemoveRight, actUndo, actCompareAgain};
-  const QStringList captions = keyed({QStringLiteral("Open"), QStringLiteral("Copy to Right"), QStringLiteral("Copy to Left"),
-                                      QStringLiteral("Move to Trash on the Left"), QStringLiteral("Move to Trash on the Right"),
-                                      QStringLiteral("Undo Last Action"), QStringLiteral("Compare Again")});
+  const QStringList captions = WithAccessKeys(
+      {Translate(QStringLiteral("Open")), Translate(QStringLiteral("Copy to Right")), Translate(QStringLiteral("Copy to Left")),
+       Translate(QStringLiteral("Move to Trash on the Left")), Translate(QStringLiteral("Move to Trash on the Right")),
+       Translate(QStringLiteral("Undo Last Action")), Translate(QStringLiteral("Compare Again"))});
   for (qsizetype i = 0; i < commands.size(); ++i) commands[i]->setText(captions[i]);
   emit FTreeModel.headerDataChanged(Qt::Horizontal, 0, fcColumnCount - 1);
 }
