@@ -40,6 +40,7 @@ namespace {
 // The forms of the command line; also the answer to a mistake in it.
 const char* const kSynopsis =
     "Usage: varnoque [LEFT RIGHT]\n"
+    "       varnoque --merge LOCAL BASE REMOTE [--output MERGED]\n"
     "       varnoque --compare LEFT RIGHT [options]\n"
     "       varnoque --compare --merge LOCAL BASE REMOTE [--output FILE]\n"
     "                [--conflict-style merge|diff3] [-L LABEL]... [--ignore-...]\n"
@@ -47,7 +48,9 @@ const char* const kSynopsis =
 
 const char* const kUsage =
     "\n"
-    "Without --compare, opens the window and compares LEFT and RIGHT in it.\n"
+    "Without --compare, opens the window and compares LEFT and RIGHT in it, or with\n"
+    "--merge opens the merge window, where Save writes MERGED; the window's exit\n"
+    "status is 0 only when MERGED was saved without a conflict left, 1 otherwise.\n"
     "\n"
     "Compares two files, documents or folders without opening a window and prints\n"
     "the aligned rows. A path of - (LEFT or RIGHT, not both) reads standard input.\n"
@@ -243,6 +246,8 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     else if (!SetOption(parsed.Options, a)) throw EUsageError{QStringLiteral("unknown option '%1'").arg(a)};
   }
   if (parsed.Help || parsed.Version) return parsed;
+  if (parsed.Merge && !parsed.Compare)
+    throw EUsageError{QStringLiteral("the merge window takes LOCAL BASE REMOTE and --output MERGED; other options need --compare")};
   if (!parsed.Compare) throw EUsageError{QStringLiteral("options other than --help and --version need --compare")};
   if (parsed.Merge) {
     SetMergePaths(parsed, paths, labels);
@@ -677,7 +682,23 @@ QStringList ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
+std::optional<TMergeWindowArguments> MergeWindowArguments(const QStringList& arguments) {
+  TMergeWindowArguments parsed;
+  bool merge = false, onlyPaths = false;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (onlyPaths || !IsOptionWord(a)) parsed.Paths.append(TrimPath(a));
+    else if (a == QLatin1String("--")) onlyPaths = true;
+    else if (a == QLatin1String("--merge")) merge = true;
+    else if (a == QLatin1String("--output") && i + 1 < arguments.size()) parsed.Output = arguments[++i];
+    else return std::nullopt;
+  }
+  if (!merge || parsed.Paths.size() != 3) return std::nullopt;
+  return parsed;
+}
+
 bool IsWindowCommand(const QStringList& arguments) {
+  if (MergeWindowArguments(arguments)) return true;
   for (const QString& a : arguments) {
     if (a == QLatin1String("--")) return true;
     if (IsOptionWord(a)) return false;

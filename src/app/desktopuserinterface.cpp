@@ -99,8 +99,12 @@ void TDesktopUserInterface::SetPointer(TPointer pointer) {
 }
 
 QString TDesktopUserInterface::ChooseOpenFile(const QString& startFolder) {
+  return ChooseOpenFileTitled(QString(), startFolder);
+}
+
+QString TDesktopUserInterface::ChooseOpenFileTitled(const QString& title, const QString& startFolder) {
   if (FEnding) return {};
-  QFileDialog dialog(FParent, QString(), startFolder);
+  QFileDialog dialog(FParent, title, startFolder);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -118,8 +122,13 @@ QString TDesktopUserInterface::ChooseFolder(const QString& startFolder) {
 }
 
 QString TDesktopUserInterface::ChooseSaveFile(const QString& startFolder, const QString& proposedName) {
+  return ChooseSaveFileTitled(QString(), startFolder, proposedName);
+}
+
+QString TDesktopUserInterface::ChooseSaveFileTitled(const QString& title, const QString& startFolder,
+                                                    const QString& proposedName) {
   if (FEnding) return {};
-  QFileDialog dialog(FParent, QString(), startFolder);
+  QFileDialog dialog(FParent, title, startFolder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::ReadOnly, false);

@@ -18,6 +18,8 @@ public:
   QString ChooseOpenFile(const QString& startFolder) override;
   QString ChooseFolder(const QString& startFolder) override;
   QString ChooseSaveFile(const QString& startFolder, const QString& proposedName) override;
+  QString ChooseOpenFileTitled(const QString& title, const QString& startFolder) override;
+  QString ChooseSaveFileTitled(const QString& title, const QString& startFolder, const QString& proposedName) override;
   bool ChooseFont(QFont& font, QColor& colour) override;
   bool ChooseColor(QColor& colour) override;
   void OpenUrl(const QUrl& url) override;

@@ -5,6 +5,7 @@
 #include "app/heapreserve.h"
 #include "app/appicons.h"
 #include "app/desktopuserinterface.h"
+#include "app/mergewindow.h"
 #include "app/systemtheme.h"
 #include "app/mainwindow/tfrmmain.h"
 #include "common/varnoqueerror.h"
@@ -68,7 +69,8 @@ struct TMainWindows {
 
 int main(int argc, char** argv) {
   PrepareHeap();
-  QStringList paths = WindowPaths(ProgramArguments(argc, argv));
+  const QStringList arguments = ProgramArguments(argc, argv);
+  QStringList paths = WindowPaths(arguments);
   const std::unique_ptr<TApplication> app = OpenApplication(argc, argv);
   QApplication::setApplicationName(appinfo::Title());
   QApplication::setWindowIcon(AppIcon(QStringLiteral("varnoque")));
@@ -78,6 +80,10 @@ int main(int argc, char** argv) {
   app->SetUserInterface(&ui);
   LoadTranslations();
   InstallToolkitTranslations(Catalogue().CurrentLanguageCode());
+  // git mergetool's command: the merge window alone, without the update check or the offer of
+  // unsaved changes, which belong to the comparison window.
+  if (const std::optional<TMergeWindowArguments> merge = MergeWindowArguments(arguments))
+    return RunMergeWindow(ui, *merge);
   // "-" names standard input; its copy lives as long as the window.
   std::unique_ptr<TStandardInputCopy> input;
   if (paths.size() == 2) {

@@ -47,6 +47,14 @@ public:
   virtual QString ChooseFolder(const QString& startFolder) = 0;
   // Save-file chooser that confirms overwriting; empty when cancelled.
   virtual QString ChooseSaveFile(const QString& startFolder, const QString& proposedName) = 0;
+  // The same two choosers with a title that says what the file is for ("LOCAL", ...). A desktop
+  // that cannot title them shows them untitled.
+  virtual QString ChooseOpenFileTitled(const QString& /*title*/, const QString& startFolder) {
+    return ChooseOpenFile(startFolder);
+  }
+  virtual QString ChooseSaveFileTitled(const QString& /*title*/, const QString& startFolder, const QString& proposedName) {
+    return ChooseSaveFile(startFolder, proposedName);
+  }
   // Font chooser over face, size and colour; false when cancelled.
   virtual bool ChooseFont(QFont& font, QColor& colour) = 0;
   // Colour chooser; false when cancelled.

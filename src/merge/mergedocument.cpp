@@ -61,15 +61,21 @@ int TMergeDocument::BreakOf(const TPiece& piece, qint32 offset) const {
   return span.HasBreak() ? text.BreakKind(span) : -1;
 }
 
-TMergeRows TMergeDocument::ChunkRows(qsizetype chunk, bool withBase) const {
+qint32 TMergeDocument::ChunkRowCount(qsizetype chunk, bool withBase) const {
   const TMergeChunk& c = FChunks[chunk];
-  const TLineRange merged = MergedLines(chunk);
-  const TLineRange local = c.Lines[msLocal], base = c.Lines[msBase], remote = c.Lines[msRemote];
-  const qint32 count = std::max({local.Count, merged.Count, remote.Count, withBase ? base.Count : 0});
-  const auto at = [](TLineRange range, qint32 k) { return k < range.Count ? range.Start + k : -1; };
-  TMergeRows rows(count);
-  for (qint32 k = 0; k < count; ++k)
-    rows[k] = {at(local, k), at(base, k), at(merged, k), at(remote, k), c.Kind, qint32(chunk)};
+  return std::max({c.Lines[msLocal].Count, MergedLines(chunk).Count, c.Lines[msRemote].Count,
+                   withBase ? c.Lines[msBase].Count : 0});
+}
+
+TMergeRow TMergeDocument::ChunkRow(qsizetype chunk, qint32 k) const {
+  const TMergeChunk& c = FChunks[chunk];
+  const auto at = [k](TLineRange range) { return k < range.Count ? range.Start + k : -1; };
+  return {at(c.Lines[msLocal]), at(c.Lines[msBase]), at(MergedLines(chunk)), at(c.Lines[msRemote]), c.Kind, qint32(chunk)};
+}
+
+TMergeRows TMergeDocument::ChunkRows(qsizetype chunk, bool withBase) const {
+  TMergeRows rows(ChunkRowCount(chunk, withBase));
+  for (qint32 k = 0; k < qint32(rows.size()); ++k) rows[k] = ChunkRow(chunk, k);
   return rows;
 }
 

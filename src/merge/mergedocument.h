@@ -70,6 +70,10 @@ public:
   // MERGED and REMOTE (and BASE, withBase); BASE's lines fill its rows from the top either way.
   TMergeRows Rows(bool withBase = false) const;
   TMergeRows ChunkRows(qsizetype chunk, bool withBase = false) const;
+  // One chunk's row count, and its k-th row, without building the others: a view of a million
+  // lines reads only the rows it shows.
+  qint32 ChunkRowCount(qsizetype chunk, bool withBase = false) const;
+  TMergeRow ChunkRow(qsizetype chunk, qint32 k) const;
 
   // Commands. Each changes one chunk, which ChunkChanged then names, and returns false, changing
   // nothing, when it cannot act: an unchanged chunk has no choice, and a choice or an edit that

@@ -1,7 +1,7 @@
 #pragma once
 // The diff grid: a table view over the rows of a comparison, addressed like a string grid.
 // Grid row 0 is the header band (the table's horizontal header); grid row r >= 1 shows item r - 1
-// (model row r - 1). Column 0 holds the row number, columns 1 and 2 the left and right text.
+// (model row r - 1). Column 0 holds the row number, then one column per side (ColumnOf).
 // Cell texts come from a model that reads the row list and the two sides directly: no per-cell
 // objects, so a comparison of 150,000 lines costs no more than its rows. The grid paints its
 // cells and sizes its rows itself, from the model, its font and its column widths.
@@ -53,7 +53,7 @@ public:
   void UpdateRowHeight(int row);
 
   int RowCount() const { return FModel.ItemRowCount() + 1; }
-  int ColCount() const { return 3; }
+  int ColCount() const { return ColumnCount; }
   int FixedRows() const { return 1; }
   int Row() const;
   int Col() const;

@@ -3,12 +3,11 @@
 #include "common/samestring.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 quint64 CellKey(int col, int gridRow) { return (quint64(quint32(gridRow)) << 2) | quint64(col); }
-
-bool IsTextColumn(int col) { return col == 1 || col == 2; }
 
 int RowOfKey(quint64 key) { return int(key >> 2); }
 
@@ -36,7 +35,7 @@ void TDiffGridModel::Fill(const TDiffItems& items, const QStringList& left, cons
 
 void TDiffGridModel::SetFound(int col, int gridRow, const THighlightRange& range) {
   ClearFound();
-  if (gridRow < 1 || gridRow > ItemRowCount() || !IsTextColumn(col)) return;
+  if (gridRow < 1 || gridRow > ItemRowCount() || !IsSideColumn(col)) return;
   FFoundCell = CellKey(col, gridRow);
   FFound = range;
   emit dataChanged(index(gridRow - 1, col), index(gridRow - 1, col));
@@ -167,15 +166,16 @@ int TDiffGridModel::RowOfLine(TSide side, qint32 line, int nearRow) const {
 const QString& TDiffGridModel::SideText(int col, int itemIndex) const {
   static const QString none;
   const TDiffItem& item = FItems[itemIndex];
-  const int line = col == 1 ? item.LeftIndex : item.RightIndex;
-  const QStringList& lines = col == 1 ? FLeft : FRight;
+  const TSide side = SideOfColumn(col);
+  const int line = LineOf(item, side);
+  const QStringList& lines = *std::array{&FLeft, &FRight}[side];
   if (FFolderRows) return line >= 0 && itemIndex < lines.size() ? lines[itemIndex] : none;
   return line >= 0 && line < lines.size() ? lines[line] : none;
 }
 
 const QString& TDiffGridModel::CellTextRef(int col, int gridRow) const {
   static const QString none;
-  if (gridRow < 1 || gridRow > FRows || col < 1 || col > 2) return none;
+  if (gridRow < 1 || gridRow > FRows || !IsSideColumn(col)) return none;
   if (!FEditedCells.isEmpty()) {
     const auto edited = FEditedCells.constFind(CellKey(col, gridRow));
     if (edited != FEditedCells.constEnd()) return *edited;
@@ -198,7 +198,7 @@ TNewerSide TDiffGridModel::NewerSide(int gridRow) const {
 
 // The ranges of a changed row with a line on each side, for both sides at once.
 QVariant TDiffGridModel::Highlight(int col, int gridRow) const {
-  if (FFolderRows || !IsTextColumn(col) || RowKind(gridRow) != dkDifferent) return {};
+  if (FFolderRows || !IsSideColumn(col) || RowKind(gridRow) != dkDifferent) return {};
   const TDiffItem& item = FItems[gridRow - 1];
   if (item.LeftIndex < 0 || item.RightIndex < 0) return {};
   auto found = FHighlights.find(gridRow);
@@ -214,7 +214,7 @@ QVariant TDiffGridModel::Highlight(int col, int gridRow) const {
 
 int TDiffGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ItemRowCount(); }
 
-int TDiffGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+int TDiffGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant TDiffGridModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};

@@ -30,6 +30,7 @@ enum TGridRole : int {
 constexpr int ColumnOf(TSide side) { return 1 + side; }
 constexpr TSide SideOfColumn(int col) { return TSide(col - 1); }
 constexpr bool IsSideColumn(int col) { return col >= 1 && col <= SideCount; }
+constexpr int ColumnCount = 1 + SideCount;
 
 // The model rows a refill wrote: First to First + Count - 1 of the new rows, or all of them.
 struct TRefilledRows {

@@ -11,6 +11,7 @@
 enum TComparisonKind : quint8 {
   ckText,     // two files or documents as lines, or two files byte by byte
   ckFolders,  // two folder trees, entry by entry
+  ckMerge,    // three files merged into a fourth
 };
 
 class TComparison : public QObject {

@@ -1,6 +1,7 @@
-// git mergetool with the headless merge as its tool, as the README sets it up: a file Varnoque
-// merges without conflict is written and staged; for one that still conflicts git reports the
-// failure and the file stays as git left it.
+// git mergetool with Varnoque as its tool, as the README sets it up. The headless merge: a file
+// Varnoque merges without conflict is written and staged; for one that still conflicts git reports
+// the failure and the file stays as git left it. The merge window, offscreen and played by keys:
+// a file resolved and saved is staged; a window closed without saving leaves the conflict.
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ protected:
     environment.insert(QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("t@example.org"));
     environment.insert(QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("t"));
     environment.insert(QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("t@example.org"));
+    for (const auto& [name, value] : std::as_const(FEnvironment)) environment.insert(name, value);
     git.setProcessEnvironment(environment);
     git.setWorkingDirectory(FRepo.path());
     git.start(QStringLiteral("git"), arguments);
@@ -70,7 +72,25 @@ protected:
     Git({"config", "mergetool.varnoque.trustExitCode", "true"});
   }
 
+  // The README's lines for the window, with the program found on the PATH as a user's would be:
+  // the program as built, beside the tests' window that plays the keys once the merge is shown.
+  void UseVarnoqueWindow(const QString& keys) {
+    Git({"config", "merge.tool", "varnoque"});
+    Git({"config", "mergetool.varnoque.cmd", R"(varnoque --merge "$LOCAL" "$BASE" "$REMOTE" --output "$MERGED")"});
+    Git({"config", "mergetool.varnoque.trustExitCode", "true"});
+    FEnvironment = {{QStringLiteral("PATH"), QStringLiteral(VARNOQUE_MERGE_WINDOW_DIR ":") + qEnvironmentVariable("PATH")},
+                    {QStringLiteral("VARNOQUE_TEST_KEYS"), keys},
+                    {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
+  }
+
+  bool Unmerged() {
+    QByteArray unmerged;
+    Git({"ls-files", "--unmerged"}, &unmerged);
+    return !unmerged.isEmpty();
+  }
+
   QTemporaryDir FRepo;
+  QList<std::pair<QString, QString>> FEnvironment;
 };
 
 TEST_F(MergeToolTest, AFileMergedWithoutConflictIsStaged) {
@@ -94,6 +114,25 @@ TEST_F(MergeToolTest, AFileThatStillConflictsIsLeftAsGitHadIt) {
   QByteArray unmerged;
   Git({"ls-files", "--unmerged"}, &unmerged);
   EXPECT_FALSE(unmerged.isEmpty());
+}
+
+TEST_F(MergeToolTest, AFileResolvedAndSavedInTheWindowIsStaged) {
+  StartConflictingMerge("once\nupon\na\nplace\n", "once\nupon\na\nTIME\n");
+  // The window opens on the conflict: REMOTE's line, save, close.
+  UseVarnoqueWindow(QStringLiteral("Ctrl+3 Ctrl+S Ctrl+W"));
+  EXPECT_EQ(Git({"mergetool", "--no-prompt"}), 0);
+  EXPECT_EQ(Story(), "once\nupon\na\nTIME\n");
+  EXPECT_FALSE(Unmerged());
+}
+
+TEST_F(MergeToolTest, AWindowClosedWithoutSavingLeavesTheConflict) {
+  StartConflictingMerge("once\nupon\na\nplace\n", "once\nupon\na\nTIME\n");
+  const QByteArray leftByGit = Story();
+  // A walk changes nothing: Close asks no question, and MERGED is not written.
+  UseVarnoqueWindow(QStringLiteral("Ctrl+Shift+N Ctrl+W"));
+  EXPECT_NE(Git({"mergetool", "--no-prompt"}), 0);
+  EXPECT_EQ(Story(), leftByGit);
+  EXPECT_TRUE(Unmerged());
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
 #include "text/filebytes.h"
-#include "view/diffgrid.h"
 #include "workspace/comparechoice.h"
 #include "workspace/unifiedpatch.h"
 
@@ -109,19 +108,17 @@ bool TfrmMain::CheckComparedFiles(const QString& leftPath, const QString& rightP
 // document comparison still waiting for its texts ends.
 void TfrmMain::StartTextComparison() {
   EndExtraction();
-  ShowGrid();
+  ShowComparison(FWorkspace);
   // The sides are replaced: an edit still open belongs to lines that are going away.
-  EndCellEdit(false);
+  FTextView->EndCellEdit(false);
   SetComparisonCommandsEnabled(true);
-  FShown = &FWorkspace;
-  UpdateFolderViewShown();
 }
 
 void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
   if (!CheckComparedFiles(leftPath, rightPath)) return;
   StartTextComparison();
   // Nothing paints until the new rows are filled in: the old sides' text goes before the new is read.
-  grdDiff->Model().ReleaseLines();
+  FTextView->ReleaseSides();
   FWorkspace.CompareTextFiles(leftPath, rightPath);
   FUi.SetPointer(crDefault);
   ShowIdenticalOrNote();
@@ -132,30 +129,13 @@ void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPat
 // bytes differ. There are no lines to merge, edit or save.
 void TfrmMain::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
   if (!CheckComparedFiles(leftPath, rightPath)) return;
-  ShowGrid();
-  EndCellEdit(false);
+  ShowComparison(FWorkspace);
+  FTextView->EndCellEdit(false);
   SetComparisonCommandsEnabled(false);
-  FShown = &FWorkspace;
-  UpdateFolderViewShown();
   FWorkspace.CompareBinaryFiles(leftPath, rightPath);
   FUi.SetPointer(crDefault);
   ShowStatistics(QString(), false);
   FUi.ShowMessage(mkInformation, StatusText());
-}
-
-// The grid shows the workspace's rows, sized: text rows, or the files of a folder comparison.
-void TfrmMain::FillGridRows() {
-  if (ShowsFolders()) {
-    const TFolderComparison& folders = FFolders.Listing();
-    QStringList texts[2];
-    for (int side : {0, 1})
-      for (qsizetype row = 0; row < folders.Items.size(); ++row) texts[side].append(FolderCellText(folders, row, side));
-    grdDiff->FillFolderRows(folders.Items, texts[0], texts[1], folders.Newer);
-    UpdateAllRowHeights();
-  } else {
-    grdDiff->FillTextRows(FWorkspace.DiffItems(), FWorkspace.LeftLines(), FWorkspace.RightLines(),
-                          FWorkspace.CurrentDiffOptions().IgnoreCase);
-  }
 }
 
 void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
@@ -164,7 +144,7 @@ void TfrmMain::ShowStatistics(const QString& prefix, bool showSummary) {
   if (FWorkspace.Binary()) return;
   // The whole line, also where the window is too narrow for it.
   lblStatus->setToolTip(status);
-  UpdateFormatStrip();
+  FTextView->UpdateFormatStrip();
   // Rows all equal have had their one box already (ShowIdenticalOrNote); the summary can be
   // turned off, and the status line then reports alone.
   const QString summary = FWorkspace.SummaryText(prefix);
@@ -190,15 +170,11 @@ std::pair<QString, QString> TfrmMain::ProposedSaveName(TSide side) const {
     const QFileInfo document(source.Path);
     return {QDir::toNativeSeparators(document.absolutePath()), document.fileName() + QStringLiteral(".txt")};
   }
-  return SplitFolderAndName((side == sdLeft ? cmbLeft : cmbRight)->currentText());
+  return SplitFolderAndName(PathBox(side)->currentText());
 }
 
 void TfrmMain::SaveSide(TSide side) {
-  if (ShowsFolders()) {
-    FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
-    return;
-  }
-  if (SaveSideAs(side).isEmpty()) return;
+  if (!SaveApplies() || SaveSideAs(side).isEmpty()) return;
   const QString saved = side == sdLeft ? QStringLiteral("Left file saved as %s.") : QStringLiteral("Right file saved as %s.");
   lblStatus->setText(FormatText(Translate(saved), {FWorkspace.EncName(side)}));
 }
@@ -208,7 +184,7 @@ QString TfrmMain::SaveSideAs(TSide side) {
   const auto [folder, name] = ProposedSaveName(side);
   const QString path = FUi.ChooseSaveFile(folder, name);
   if (path.isEmpty() || !WriteSide(side, path)) return QString();
-  (side == sdLeft ? cmbLeft : cmbRight)->setEditText(QDir::toNativeSeparators(path));
+  PathBox(side)->setEditText(QDir::toNativeSeparators(path));
   return path;
 }
 
@@ -230,12 +206,9 @@ bool TfrmMain::WriteSide(TSide side, const QString& path) {
 // The comparison as the two sides now stand, unsaved changes included, as a unified patch from
 // the left file to the right one, proposed beside the left file.
 void TfrmMain::mmSavePatchClick() {
-  if (ShowsFolders()) {
-    FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
-    return;
-  }
-  CloseCellEditorKeepingTyping();
-  WithCurrentRows([this] { SavePatch(); });
+  if (!SaveApplies()) return;
+  FTextView->CloseCellEditorKeepingTyping();
+  FTextView->WithCurrentRows([this] { SavePatch(); });
 }
 
 // Rows that a failed recomputation left behind are aligned again for the patch.

@@ -13,13 +13,9 @@ void TfrmMain::ConnectDiskChanges() {
           [this](TSide side, TDiskChange change) { RunCommand([=, this] { FileChangedOnDisk(side, change); }); });
 }
 
-bool TfrmMain::EditorOnSide(TSide side) const {
-  return FCellEditor && FCellEditor->isVisible() && FEditingCol == (side == sdLeft ? 1 : 2);
-}
-
 // Unsaved changes, or typing in the cell editor, on the side.
 bool TfrmMain::SideHoldsChanges(TSide side) const {
-  return FWorkspace.SideHasUnsavedChanges(side) || (EditorOnSide(side) && EditorHoldsTyping());
+  return FWorkspace.SideHasUnsavedChanges(side) || (FTextView->EditorOnSide(side) && FTextView->EditorHoldsTyping());
 }
 
 void TfrmMain::FileChangedOnDisk(TSide side, TDiskChange change) {
@@ -36,8 +32,8 @@ void TfrmMain::FileChangedOnDisk(TSide side, TDiskChange change) {
                    QStringLiteral("\r\n") + Translate(QStringLiteral("Current changes will be lost."))))
     return;
   // Typing on the side goes with its text; typing on the other side is kept.
-  if (EditorOnSide(side)) DropOpenEdit();
-  else CloseCellEditorKeepingTyping();
+  if (FTextView->EditorOnSide(side)) FTextView->DropOpenEdit();
+  else FTextView->CloseCellEditorKeepingTyping();
   FWorkspace.ReloadSide(side);
   // The rows are those of the sides now: a recomputation that was under way is not awaited.
   FUi.SetPointer(crDefault);

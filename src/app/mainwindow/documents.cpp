@@ -61,7 +61,6 @@ void TfrmMain::CompareDocuments(const QString& leftPath, const QString& rightPat
   FEscapeCancels = new TEscapeCancels(this, [this] { btnCancelExtractionClick(); });
   lblStatus->setText(Translate(QStringLiteral("Extracting the documents' text with TIKA...")));
   btnCancelExtraction->setText(Translate(QStringLiteral("Cancel")));
-  PlaceExtractionCancel();
   btnCancelExtraction->show();
   FUi.SetPointer(crAppStart);
   FExtraction->Start();
@@ -113,13 +112,4 @@ void TfrmMain::CreateExtractionCancel() {
   btnCancelExtraction->hide();
   connect(btnCancelExtraction, &QToolButton::clicked, this,
           [this] { RunCommand([this] { btnCancelExtractionClick(); }); });
-}
-
-// Beside the web link, where the line numbers stand when there are rows.
-void TfrmMain::PlaceExtractionCancel() {
-  if (!btnCancelExtraction) return;
-  btnCancelExtraction->adjustSize();
-  btnCancelExtraction->move(lbHomepageURL->x() - 24 - btnCancelExtraction->width(),
-                            (pnlBottom->height() - btnCancelExtraction->height()) / 2);
-  btnCancelExtraction->raise();
 }

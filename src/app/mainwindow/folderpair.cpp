@@ -15,7 +15,7 @@ void TfrmMain::ConnectFolderPairs() {
 
 void TfrmMain::UpdateBackToFolders() { mmBackToFolders->setEnabled(FWorkspace.OpenedPair().has_value()); }
 
-void TfrmMain::OpenFolderPair() { OpenPair(FFolders.PairOfRow(grdDiff->Row() - 1)); }
+void TfrmMain::OpenFolderPair() { OpenPair(FFolders.PairOfRow(Grid()->Row() - 1)); }
 
 void TfrmMain::OpenFolderNode(int node) { OpenPair(FFolders.PairOfNode(node)); }
 
@@ -44,7 +44,7 @@ void TfrmMain::CompareWithEmptySide(const TFolderPair& pair) {
   const TSide missing = TSide(pair.MissingSide);
   const QString& path = missing == sdLeft ? pair.RightPath : pair.LeftPath;
   StartTextComparison();
-  grdDiff->Model().ReleaseLines();
+  FTextView->ReleaseSides();
   FUi.SetPointer(crHourGlass);
   FWorkspace.CompareWithEmptySide(OtherSide(missing), path, missing == sdLeft ? pair.LeftPath : pair.RightPath);
   FUi.SetPointer(crDefault);
@@ -59,7 +59,7 @@ void TfrmMain::FinishOpeningPair(const TFolderPair& pair) {
   } else {
     FWorkspace.SetOpenedPair(pair);
     const int first = FirstDiffRow(FWorkspace.DiffItems());
-    CenterOnRow(first > 0 ? first : grdDiff->FixedRows());
+    CenterOnRow(first > 0 ? first : Grid()->FixedRows());
   }
   UpdateBackToFolders();
 }

@@ -6,8 +6,8 @@
 #include "folderview/folderview.h"
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
+#include "textview/textcomparisonview.h"
 #include "view/diffgrid.h"
-#include "view/findbar.h"
 #include "workspace/comparechoice.h"
 
 #include <QAction>
@@ -16,7 +16,7 @@
 #include <QTreeView>
 
 void TfrmMain::CreateFolderView() {
-  FFolderView = new TFolderView(FFolders, FUi, centralWidget());
+  FFolderView = new TFolderView(FFolders, FUi, FPages);
   FFolderView->setObjectName(QStringLiteral("FolderView"));
   FFolderView->hide();
   FFolders.SetFilter(StoredFolderFilter());
@@ -35,8 +35,7 @@ void TfrmMain::CreateFolderView() {
   connect(&FFolders, &TFolderComparisonModel::TreeChanged, this, [this] {
     if (!ShowsFolders()) return;
     lblStatus->setText(FFolders.StatusText());
-    FillGridRows();
-    UpdateOverviewRows();
+    FTextView->ShowRows();
   });
 }
 
@@ -44,27 +43,21 @@ void TfrmMain::ApplyFolderViewLanguage() { FFolderView->ApplyLanguage(); }
 
 bool TfrmMain::ShowsFolderTree() const { return ShowsFolders() && mmFolderTree->isChecked(); }
 
-// The tree takes the grid's place while it shows the folders.
+// The tree takes the text view's place while it shows the folders.
 void TfrmMain::UpdateFolderViewShown() {
-  const bool tree = ShowsFolderTree() && Panel2->isHidden();
+  const bool tree = ShowsFolderTree();
   if (tree == FFolderView->isVisible()) return;
   FFolderView->setVisible(tree);
-  grdDiff->setVisible(!tree);
-  if (tree) {
-    pnlFindBar->hide();
-    FFolderView->raise();
-    FFolderView->Tree()->setFocus();
-  } else {
-    grdDiff->setFocus();
-  }
-  LayoutClientArea();
-  UpdateOverviewRows();
+  FTextView->setVisible(!tree);
+  if (tree) FFolderView->Tree()->setFocus();
+  else Grid()->setFocus();
+  LayoutPages();
 }
 
+// The flat list shows the rows as the actions left them.
 void TfrmMain::mmFolderTreeClick() {
   if (!ShowsFolders()) return;
-  // The flat list shows the rows as the actions left them.
-  FillGridRows();
+  FTextView->ShowRows();
   UpdateFolderViewShown();
 }
 
@@ -77,12 +70,11 @@ void TfrmMain::miAsFolders1Click() { CompareInMode(cmFolders); }
 
 void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
   EndExtraction();
-  ShowGrid();
-  EndCellEdit(false);
+  FTextView->EndCellEdit(false);
   SetComparisonCommandsEnabled(false);
   FUi.SetPointer(crHourGlass);
   FWorkspace.Leave();
-  FShown = &FFolders;
+  ShowComparison(FFolders);
   FFolders.Compare(leftRoot, rightRoot);
   FUi.SetPointer(crDefault);
   lblStatus->setText(FFolders.StatusText());

@@ -1,7 +1,7 @@
 // The main window's texts in the current language, and the Language menu that switches it.
 
 #include "app/mainwindow/tfrmmain.h"
-#include "i18n/accesskeys.h"
+#include "app/accesskeyedmenus.h"
 #include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
 #include "view/findbar.h"
@@ -20,29 +20,6 @@ QString Caption(const QString& english) {
   return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-// A caption as shown: "&&" is an ampersand, a lone "&" marks an access key.
-QString Shown(const QString& caption) {
-  QString shown;
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    if (caption[i] != u'&') shown += caption[i];
-    else if (i + 1 < caption.size() && caption[i + 1] == u'&') shown += caption[++i];
-  }
-  return shown;
-}
-
-// Every entry of the menu, and of the menus in it, gets an access key of its own.
-void GiveAccessKeys(const QList<QAction*>& entries) {
-  QList<QAction*> captioned;
-  QStringList captions;
-  for (QAction* entry : entries) {
-    if (entry->isSeparator()) continue;
-    captioned.append(entry);
-    captions.append(Shown(entry->text()));
-    if (entry->menu()) GiveAccessKeys(entry->menu()->actions());
-  }
-  const QStringList keyed = WithAccessKeys(captions);
-  for (qsizetype i = 0; i < captioned.size(); ++i) captioned[i]->setText(keyed[i]);
-}
 }  // namespace
 
 void TfrmMain::ApplyLanguage() {
@@ -86,6 +63,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmBrowseLeftFolder, "Set Left Folder...");
   entry(mmBrowseRightFolder, "Set Right Folder...");
   entry(mmBackToFolders, "Back to Folder Comparison");
+  entry(mmMergeThreeFiles, "Merge Three Files...");
   ApplyIgnoreEntryTexts();
   entry(mmSaveLeft, "Save Left Text As...");
   entry(mmSaveRight, "Save Right Text As...");
@@ -94,8 +72,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmFind, "Find...");
   entry(mmFindNext, "Find Next");
   entry(mmFindPrevious, "Find Previous");
-  pnlFindBar->SetTexts(Translate(QStringLiteral("Match case")), Translate(QStringLiteral("Find Next")),
-                       Translate(QStringLiteral("Find Previous")), Translate(QStringLiteral("Close")));
+  FTextView->SetFindTexts();
   UpdateLineNumbers();
   entry(mmExit, "Exit");
   entry(mmPrevDiff, "Previous Difference");

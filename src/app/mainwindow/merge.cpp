@@ -1,5 +1,6 @@
-// The main window's merge commands: copying the block under the selection or a whole side over
-// the other side, and undoing the last changes.
+// The main window's edit commands: copying the block under the selection or a whole side over
+// the other side, editing the selected cell, and undoing the last changes. They act in a text
+// comparison; in a folder comparison they beep.
 
 #include "app/mainwindow/tfrmmain.h"
 #include "folderview/folderview.h"
@@ -8,8 +9,6 @@
 
 #include <QLabel>
 #include <QToolButton>
-
-TGridPosition TfrmMain::GridPosition() const { return {grdDiff->Row(), grdDiff->Col(), grdDiff->TopRow()}; }
 
 // A change of the sides has started its recomputation.
 void TfrmMain::ChangeStarted() {
@@ -21,25 +20,22 @@ void TfrmMain::btnLeftToRightClick() { CopyBlockCommand(sdLeft); }
 
 void TfrmMain::btnRightToLeftClick() { CopyBlockCommand(sdRight); }
 
-// The start of every merge: a folder comparison beeps, and what is being typed is kept first.
+// The start of every merge: what is being typed is kept first.
 bool TfrmMain::StartMerge() {
-  if (ShowsFolders()) {
-    FUi.Beep();
-    return false;
-  }
-  CloseCellEditorKeepingTyping();
+  if (!TextCommandApplies()) return false;
+  FTextView->CloseCellEditorKeepingTyping();
   return true;
 }
 
 void TfrmMain::CopyBlockCommand(TSide from) {
   if (!StartMerge()) return;
-  WithCurrentRows([this, from] {
+  FTextView->WithCurrentRows([this, from] {
     // Rows that a failed recomputation left behind do not describe the sides.
     if (!FWorkspace.RowsCurrent()) {
       FUi.Beep();
       return;
     }
-    const int row = grdDiff->Row();
+    const int row = Grid()->Row();
     if (row <= 0 || row > FWorkspace.DiffItems().size()) return;
     // A copy that would change nothing cannot act, like the other commands that cannot.
     if (FWorkspace.CopyBlock(from, OtherSide(from), row - 1)) ChangeStarted();
@@ -54,7 +50,7 @@ void TfrmMain::btnAllRightDiffsToLeftClick() { CopySideCommand(sdRight); }
 void TfrmMain::CopySideCommand(TSide from) {
   if (!StartMerge()) return;
   // The rows tell which line each copied line replaces, and so which line break it takes.
-  WithCurrentRows([this, from] {
+  FTextView->WithCurrentRows([this, from] {
     if (!FWorkspace.CopySide(from, OtherSide(from))) {
       FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Files are already identical.")));
       return;
@@ -69,9 +65,10 @@ void TfrmMain::btnUndoClick() { ActionUndoExecute(); }
 
 void TfrmMain::ActionUndoExecute() {
   // What is being typed is dropped: undo takes back the last change, not the typing.
-  DropOpenEdit();
+  FTextView->DropOpenEdit();
   if (ShowsFolderTree()) return FFolderView->UndoLastAction();
-  if (ShowsFolders() || FWorkspace.UndoCount() == 0) {
+  if (!TextCommandApplies()) return;
+  if (FWorkspace.UndoCount() == 0) {
     FUi.Beep();
     return;
   }
@@ -79,46 +76,30 @@ void TfrmMain::ActionUndoExecute() {
   UndoLastMerge();
 }
 
+// The sides go back; the view goes back to where it stood before the change.
 void TfrmMain::UndoLastMerge() { FWorkspace.Undo(); }
 
-// The grid follows a change: it keeps where it stood for the change's undo step and goes back
-// there when the step is undone; an edited line shows its new text until the rows arrive.
-void TfrmMain::ChangeMade(const TChangeReport& change) {
-  if (change.Kind != TChangeReport::crUndo) {
-    FUndoPositions.append({change.Step, GridPosition()});
-    while (FUndoPositions.size() > MaxUndoStates) FUndoPositions.removeFirst();
-    if (change.Kind == TChangeReport::crEdit)
-      grdDiff->ShowEditedLine(change.Side, int(change.FirstLine), FWorkspace.Lines(change.Side)[change.FirstLine],
-                              grdDiff->Row());
-    return;
-  }
-  const auto kept = std::find_if(FUndoPositions.cbegin(), FUndoPositions.cend(),
-                                 [&change](const auto& entry) { return entry.first == change.Step; });
-  const TGridPosition state = kept != FUndoPositions.cend() ? kept->second : TGridPosition{-1, -1, -1};
-  FUndoPositions.removeIf([&change](const auto& entry) { return entry.first >= change.Step; });
-  if (state.SelectedRow >= 0 && state.SelectedRow < grdDiff->RowCount()) grdDiff->SetRow(state.SelectedRow);
-  else if (grdDiff->RowCount() > 1) grdDiff->SetRow(1);
-  grdDiff->SetCol(state.SelectedCol >= 0 && state.SelectedCol < grdDiff->ColCount() ? state.SelectedCol : 1);
-  if (state.TopRow >= 0 && state.TopRow < grdDiff->RowCount()) grdDiff->SetTopRow(state.TopRow);
+// A folder row opens its pair of files; a text row's cell is edited.
+void TfrmMain::grdDiffDblClick() {
+  if (ShowsFolders()) OpenFolderPair();
+  else FTextView->EditSelectedCell();
 }
 
-// The window follows its workspace: new rows are shown, and a finished or failed recomputation
-// ends the busy pointer.
+void TfrmMain::BeginCellEdit(int col, int row) {
+  if (TextCommandApplies()) FTextView->BeginCellEdit(col, row);
+}
+
+void TfrmMain::EndCellEdit(bool accept) { FTextView->EndCellEdit(accept); }
+
+// The window follows its comparisons: a finished or failed recomputation ends the busy pointer.
 void TfrmMain::ConnectWorkspace() {
-  for (TComparison* comparison : std::initializer_list<TComparison*>{&FWorkspace, &FFolders})
-    connect(comparison, &TComparison::RowsChanged, this, [this] { ShowRows(); });
-  connect(&FWorkspace, &TTextComparison::ChangeMade, this, [this](const TChangeReport& change) { ChangeMade(change); });
   connect(&FWorkspace, &TTextComparison::RecomputationFinished, this, [this] { RecomputationFinished(); });
   connect(&FWorkspace, &TTextComparison::RecomputationFailed, this,
           [this](const QString& reason) { RecomputationFailed(reason); });
 }
 
-// New rows reach the grid first, then everything that shows them.
-void TfrmMain::ShowRows() {
-  UpdateFolderViewShown();
-  FillGridRows();
-  UpdateOverviewRows();
-  UpdateFormatStrip();
+// After the view: what the status bar, the caption and the menu show of the rows.
+void TfrmMain::RowsShown() {
   UpdateLineNumbers();
   UpdateCaption();
   UpdateBackToFolders();
@@ -132,10 +113,4 @@ void TfrmMain::RecomputationFinished() {
 void TfrmMain::RecomputationFailed(const QString& reason) {
   FUi.SetPointer(crDefault);
   FUi.ShowMessage(mkError, Translate(QStringLiteral("The comparison could not be recomputed:")) + QLatin1Char(' ') + reason);
-}
-
-void TfrmMain::WithCurrentRows(const std::function<void()>& command) {
-  if (!FWorkspace.RecomputationInProgress()) return command();
-  FUi.SetPointer(crAppStart);
-  FWorkspace.WhenRowsCurrent([this, command] { RunCommand(command); });
 }

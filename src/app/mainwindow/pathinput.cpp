@@ -35,6 +35,9 @@ void TfrmMain::ConnectPathInput() {
     connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] { RunCommand([this] { btnCompareClick(); }); });
     box->lineEdit()->installEventFilter(this);
   }
+  // The find field and the cell editor would take two dropped paths as text.
+  FTextView->FindBar()->Field()->installEventFilter(this);
+  FTextView->CellEditor()->viewport()->installEventFilter(this);
 }
 
 QComboBox* TfrmMain::PathBoxOf(QObject* watched) const {
@@ -45,8 +48,7 @@ QComboBox* TfrmMain::PathBoxOf(QObject* watched) const {
 
 // The text fields are watched for drops as well: a field would take two dropped paths as text.
 bool TfrmMain::IsTextField(QObject* watched) const {
-  return PathBoxOf(watched) || (pnlFindBar && watched == pnlFindBar->Field()) ||
-         (FCellEditor && watched == FCellEditor->viewport());
+  return PathBoxOf(watched) || watched == FTextView->FindBar()->Field() || FTextView->IsEditorViewport(watched);
 }
 
 // Two paths dropped anywhere go into the two boxes and are compared; one path dropped on a path
@@ -86,10 +88,10 @@ void TfrmMain::mmBrowseRightFolderClick() { BrowseFolder(sdRight); }
 // The chooser opens on the box's folder, or the folder that holds the box's path, or else where
 // the box's file chooser opens.
 void TfrmMain::BrowseFolder(TSide side) {
-  QComboBox* box = side == sdLeft ? cmbLeft : cmbRight;
+  QComboBox* box = PathBox(side);
   const QString typed = PathAsNamed(box->currentText());
   const QString parent = SplitFolderAndName(typed).first;
-  QString start = (side == sdLeft ? dlgOpen1 : dlgopen2).InitialDir;
+  QString start = OpenDialog(side).InitialDir;
   if (!typed.isEmpty() && QFileInfo(typed).isDir()) start = typed;
   else if (!parent.isEmpty() && QFileInfo(parent).isDir()) start = parent;
   const QString chosen = FUi.ChooseFolder(start);

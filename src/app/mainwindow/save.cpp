@@ -17,7 +17,7 @@ void TfrmMain::mmSaveClick() { SaveUnsavedSides(); }
 bool TfrmMain::SaveUnsavedSides() {
   if (ShowsFolders()) return !FWorkspace.UnsavedChanges();
   // Typing still open in the editor is part of what is saved; an editor without typing stays open.
-  if (EditorHoldsTyping()) CloseCellEditorKeepingTyping();
+  if (FTextView->EditorHoldsTyping()) FTextView->CloseCellEditorKeepingTyping();
   QStringList saved;
   // A side that cannot be written does not keep the other one from being saved.
   std::exception_ptr failure;

@@ -24,13 +24,9 @@ TfrmSettings& TfrmMain::SettingsDialog() {
 }
 
 void TfrmMain::SetGridFont(const QString& face, int points, TColorValue colour) {
-  QFont font(face);
-  const int size = IsUsableFontSize(points) ? points : grdDiff->font().pointSize();
-  if (IsUsableFontSize(size)) font.setPointSize(size);
-  font.setStyleHint(QFont::TypeWriter);
-  grdDiff->setFont(font);
+  const int size = IsUsableFontSize(points) ? points : Grid()->font().pointSize();
+  FTextView->SetGridFont(face, IsUsableFontSize(size) ? size : 0);
   FGridFontColor = colour;
-  if (FCellEditor) FCellEditor->setFont(font);
 }
 
 void TfrmMain::btnSettingsClick() {
@@ -51,11 +47,11 @@ void TfrmMain::btnSettingsClick() {
       {frm.btnColorDifferentTextInLine, &fColorDifferentTextInLine}};
   for (auto [box, flag] : options) box->setChecked(*flag);
   frm.chkCompareFolderContents->setChecked(FFolders.CompareContents());
-  frm.chkShowLineNumbers->setChecked(LineNumbersShown());
-  frm.chkShowGridLines->setChecked(grdDiff->HorizontalLines());
+  frm.chkShowLineNumbers->setChecked(FTextView->LineNumbersShown());
+  frm.chkShowGridLines->setChecked(Grid()->HorizontalLines());
   frm.chkCheckForUpdates->setChecked(StoredCheckForUpdatesAtStart());
   // The grid's own font, with its fixed-pitch hint: the chooser opens on the face the grid shows.
-  frm.FontDialog1Font = grdDiff->font();
+  frm.FontDialog1Font = Grid()->font();
   frm.FontDialog1Color = FGridFontColor;
   for (auto [swatch, value] : colours) swatch->SetValue(*value);
 
@@ -74,11 +70,11 @@ void TfrmMain::btnSettingsClick() {
   for (auto [swatch, value] : colours) *value = swatch->Value();
   ApplyGridColors();
   SetLineNumbersShown(frm.chkShowLineNumbers->isChecked());
-  grdDiff->SetHorizontalLines(frm.chkShowGridLines->isChecked());
+  Grid()->SetHorizontalLines(frm.chkShowGridLines->isChecked());
   SetGridFont(frm.FontDialog1Font.family(), frm.FontDialog1Font.pointSize(), frm.FontDialog1Color);
   FormResize();
   UpdateAllRowHeights();
-  grdDiff->viewport()->update();
+  Grid()->viewport()->update();
   if (ShowsFolders()) return;
   FWorkspace.RecomputeDiffAsync();
   ShowStatistics(FWorkspace.LineCountPrefix(), false);

@@ -3,10 +3,11 @@
 #include "app/appicons.h"
 #include "common/appinfo.h"
 #include "common/varnoqueerror.h"
+#include "folderview/folderview.h"
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
-#include "folderview/folderview.h"
 #include "view/diffgrid.h"
+#include "view/findbar.h"
 #include "workspace/comparechoice.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -38,6 +41,7 @@ constexpr int kClientHeight = 606;
 constexpr int kToolBarHeight = 51;
 constexpr int kStatusBarHeight = 28;
 constexpr int kPathRowTop = 59;
+constexpr int kToolGroupGap = 8;
 
 QFont DesignFont(int pixelSize, const QString& family = QStringLiteral("Tahoma")) {
   QFont font(family);
@@ -53,8 +57,7 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   centralWidget()->installEventFilter(this);
   setFont(DesignFont(11));
   CreateToolBar();
-  CreateGrid();
-  CreateGettingStarted();
+  CreatePages();
   CreatePathRow();
   CreateStatusBar();
   CreateExtractionCancel();
@@ -65,10 +68,8 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   NameControls();
   ConnectWorkspace();
-  CreateFindBar();
-  CreateOverview();
-  CreateFormatStrip();
   CreateLineNumberField();
+  CreateClientLayout();
   ConnectCaption();
   CreateFolderView();
   ConnectFolderPairs();
@@ -103,9 +104,7 @@ void TfrmMain::RunCommand(const std::function<void()>& command) {
 void TfrmMain::FormCreate() {
   setWindowTitle(appinfo::Title() + QLatin1Char(' ') + appinfo::VersionText());
   lbHomepageURL->setText(appinfo::WebAddress());
-  FLastFramedRow = -1;
-  CreateCellEditor();
-  FDefaultFontSize = grdDiff->font().pointSize();
+  FDefaultFontSize = Grid()->font().pointSize();
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + kCrLf +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
   FWorkspace.SetDiffOptions(TDiffOptions());
@@ -119,8 +118,6 @@ void TfrmMain::FormCreate() {
   LoadSettings();
   lblStatus->setText(Translate(QStringLiteral("Ready.")));
   Timer1->start();
-  FLastMouseCol = -1;
-  FLastMouseRow = -1;
   BuildLanguageMenu();
   ApplyLanguage();
 }
@@ -140,7 +137,7 @@ void TfrmMain::FormDestroy() {
 // Closing asks before unsaved changes, or typing still open in the cell editor, are lost.
 void TfrmMain::closeEvent(QCloseEvent* event) {
   bool close = true;
-  if (!FCloseWithoutAsking && (FWorkspace.UnsavedChanges() || EditorHoldsTyping())) {
+  if (!FCloseWithoutAsking && (FWorkspace.UnsavedChanges() || FTextView->EditorHoldsTyping())) {
     close = false;
     RunCommand([&] { close = SaveOrDiscard(QStringLiteral("Exit without saving?")); });
     // Changes given up leave no recovery file behind.
@@ -184,7 +181,7 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(mmInfo); VARNOQUE_NAME(PopupMenu1); VARNOQUE_NAME(miAutomatically1); VARNOQUE_NAME(miAsTextFiles1);
   VARNOQUE_NAME(miAsComplexDocumentsegPDFDOCXetcwithTIKA1); VARNOQUE_NAME(miAsFolders1); VARNOQUE_NAME(ActionUndo);
   VARNOQUE_NAME(Timer1); VARNOQUE_NAME(mmSave); VARNOQUE_NAME(mmFind); VARNOQUE_NAME(mmFindNext);
-  VARNOQUE_NAME(mmFindPrevious);
+  VARNOQUE_NAME(mmFindPrevious); VARNOQUE_NAME(mmMergeThreeFiles);
 #undef VARNOQUE_NAME
 }
 
@@ -223,12 +220,14 @@ void TfrmMain::CreateToolBar() {
                                   btnLastDiff, btnLeftToRight, btnRightToLeft, btnAllLeftDiffsToRight,
                                   btnAllRightDiffsToLeft, btnUndo, btnSaveLeft, btnSaveRight, btnSettings, btnInfo};
   const QList<QToolButton*> groupStarts{btnPrevDiff, btnLeftToRight, btnUndo, btnSettings};
-  int x = 4;
+  auto* row = new QHBoxLayout(Panel1);
+  row->setContentsMargins(4, 0, 10, 0);
+  row->setSpacing(0);
   for (QToolButton* button : order) {
-    if (groupStarts.contains(button)) x += 8;
-    button->move(x, 0);
-    x += button->width();
+    if (groupStarts.contains(button)) row->addSpacing(kToolGroupGap);
+    row->addWidget(button);
   }
+  row->addStretch(1);
   for (QToolButton* button : order.mid(2, 11)) button->setEnabled(false);
 
   VirtualImage1 = new QLabel(Panel1);
@@ -241,6 +240,9 @@ void TfrmMain::CreateToolBar() {
   Label1->setFixedSize(153, kToolBarHeight);
   Label1->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   Label1->setTextFormat(Qt::PlainText);
+  row->addWidget(VirtualImage1);
+  row->addWidget(Label1);
+  Panel1->setFixedHeight(kToolBarHeight);
 }
 
 void TfrmMain::CreatePathRow() {
@@ -273,10 +275,32 @@ void TfrmMain::CreatePathRow() {
   btnBrowseRight = makeBrowse(1069, &TfrmMain::btnBrowseRightClick);
 }
 
+// The client area: the page of the comparison shown, under the getting-started panel until the
+// first comparison.
+void TfrmMain::CreatePages() {
+  FPages = new QWidget(centralWidget());
+  FPages->setObjectName(QStringLiteral("pnlPages"));
+  FPages->installEventFilter(this);
+  FTextView = new TTextComparisonView(FWorkspace, FUi, [this](const std::function<void()>& command) { RunCommand(command); },
+                                      FPages);
+  FTextView->setObjectName(QStringLiteral("pnlTextView"));
+  CreateGettingStarted();
+  connect(Grid(), &TDiffGrid::doubleClicked, this, [this] { RunCommand([this] { grdDiffDblClick(); }); });
+  connect(FTextView, &TTextComparisonView::FolderRowActivated, this, [this] { RunCommand([this] { OpenFolderPair(); }); });
+  connect(FTextView, &TTextComparisonView::RowsShown, this, [this] { RowsShown(); });
+  connect(FTextView, &TTextComparisonView::EditCommitted, this, [this] {
+    ChangeStarted();
+    ShowStatistics(FWorkspace.LineCountPrefix(), false);
+  });
+}
+
 void TfrmMain::CreateGettingStarted() {
-  Panel2 = new QWidget(centralWidget());
+  Panel2 = new QWidget(FPages);
   Panel2->setObjectName(QStringLiteral("Panel2"));
+  auto* middle = new QVBoxLayout(Panel2);
+  middle->setContentsMargins(0, 0, 0, 0);
   lblGettingStarted = new QLabel(Panel2);
+  middle->addWidget(lblGettingStarted);
   lblGettingStarted->setFont(DesignFont(15, QStringLiteral("Courier New")));
   lblGettingStarted->setAlignment(Qt::AlignCenter);
   lblGettingStarted->setWordWrap(true);
@@ -286,9 +310,11 @@ void TfrmMain::CreateGettingStarted() {
 void TfrmMain::CreateStatusBar() {
   pnlBottom = new QFrame(centralWidget());
   static_cast<QFrame*>(pnlBottom)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  pnlBottom->setFixedHeight(kStatusBarHeight);
   lblStatus = new QLabel(pnlBottom);
   lblStatus->setTextFormat(Qt::PlainText);
-  lblStatus->move(8, 7);
+  // The status line takes the room that is left, however long its text.
+  lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   lbHomepageURL = new QLabel(pnlBottom);
   lbHomepageURL->setTextFormat(Qt::PlainText);
   lbHomepageURL->setCursor(Qt::PointingHandCursor);
@@ -296,6 +322,30 @@ void TfrmMain::CreateStatusBar() {
   link.setColor(QPalette::WindowText, link.color(QPalette::Link));
   lbHomepageURL->setPalette(link);
   lbHomepageURL->installEventFilter(this);
+}
+
+// Tool bar on top, status bar at the bottom, the pages between; the path row lies over the top of
+// the pages, where the timer places it.
+void TfrmMain::CreateClientLayout() {
+  auto* column = new QVBoxLayout(centralWidget());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  // The window may be made narrower than its tool bar: what does not fit is cut off.
+  column->setSizeConstraint(QLayout::SetNoConstraint);
+  centralWidget()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  column->addWidget(Panel1);
+  column->addWidget(FPages, 1);
+  column->addWidget(pnlBottom);
+  auto* status = new QHBoxLayout(pnlBottom);
+  status->setContentsMargins(8, 0, 10, 0);
+  status->setSpacing(16);
+  status->addWidget(lblStatus, 1);
+  status->addWidget(btnCancelExtraction);
+  status->addWidget(lblLineNumbers);
+  status->addSpacing(24 - 16);
+  status->addWidget(lbHomepageURL);
+  for (QWidget* pathControl : std::initializer_list<QWidget*>{StaticText1, cmbLeft, btnBrowseLeft, cmbRight, btnBrowseRight})
+    pathControl->raise();
 }
 
 QAction* TfrmMain::AddMenuEntry(QMenu* menu, void (TfrmMain::*handler)(), const QKeySequence& shortcut) {
@@ -312,6 +362,8 @@ void TfrmMain::CreateMenus() {
   mmBrowseRight = AddMenuEntry(File1, &TfrmMain::btnBrowseRightClick);
   mmBrowseLeftFolder = AddMenuEntry(File1, &TfrmMain::mmBrowseLeftFolderClick);
   mmBrowseRightFolder = AddMenuEntry(File1, &TfrmMain::mmBrowseRightFolderClick);
+  File1->addSeparator();
+  mmMergeThreeFiles = AddMenuEntry(File1, &TfrmMain::mmMergeThreeFilesClick);
   File1->addSeparator();
   mmSave = AddMenuEntry(File1, &TfrmMain::mmSaveClick, QKeySequence(Qt::CTRL | Qt::Key_S));
   mmSaveLeft = AddMenuEntry(File1, &TfrmMain::btnSaveLeftClick);
@@ -397,39 +449,52 @@ void TfrmMain::CreatePopup() {
   miAsFolders1 = AddMenuEntry(PopupMenu1, &TfrmMain::miAsFolders1Click);
 }
 
-// Tool bar on top, status bar at the bottom, and the getting-started panel or the grid between.
+// Lays the client area out now, as the window's size is, before the row heights are measured for
+// it.
 void TfrmMain::LayoutClientArea() {
-  const QSize client = centralWidget()->size();
-  Panel1->setGeometry(0, 0, client.width(), kToolBarHeight);
-  Label1->move(client.width() - 10 - Label1->width(), 0);
-  VirtualImage1->move(Label1->x() - VirtualImage1->width(), 0);
-  pnlBottom->setGeometry(0, client.height() - kStatusBarHeight, client.width(), kStatusBarHeight);
-  lbHomepageURL->adjustSize();
-  lbHomepageURL->move(pnlBottom->width() - 10 - lbHomepageURL->width(), (kStatusBarHeight - lbHomepageURL->height()) / 2);
-  lblStatus->resize(std::max(0, lbHomepageURL->x() - 16), lblStatus->sizeHint().height());
-  PlaceLineNumberField();
-  PlaceExtractionCancel();
-  const QRect middle(0, kToolBarHeight, client.width(), client.height() - kToolBarHeight - kStatusBarHeight);
-  Panel2->setGeometry(middle);
-  lblGettingStarted->setGeometry(Panel2->rect());
-  // The tree lies under the path boxes, which the grid carries over its header band.
-  if (FFolderView) FFolderView->setGeometry(middle.adjusted(0, cmbLeft->geometry().bottom() + 4 - middle.top(), 0, 0));
-  if (Panel2->isHidden()) LayoutGridArea(middle);
-  else grdDiff->setGeometry(QRect(middle.topLeft(), QSize(middle.width(), 1)));
+  centralWidget()->layout()->setGeometry(centralWidget()->rect());
+  LayoutPages();
 }
 
-void TfrmMain::ShowGrid() {
+// The comparison's page fills the area. Before the first comparison the getting-started panel
+// covers it, and the page is collapsed to one row of pixels under the panel: its columns still
+// place the path boxes.
+void TfrmMain::LayoutPages() {
+  const QRect area = FPages->rect();
+  Panel2->setGeometry(area);
+  FTextView->setGeometry(Panel2->isHidden() ? area : QRect(area.topLeft(), QSize(area.width(), 1)));
+  FTextView->LayoutGridArea();
+  // The folder tree lies under the path boxes, which the grid carries over its header band.
+  FFolderView->setGeometry(area.adjusted(0, cmbLeft->geometry().bottom() + 4 - FPages->y(), 0, 0));
+}
+
+void TfrmMain::ShowComparison(TComparison& comparison) {
+  FShown = &comparison;
+  FTextView->ShowFolderRows(comparison.Kind() == ckFolders ? &FFolders : nullptr);
+  UpdateFolderViewShown();
   if (Panel2->isHidden()) return;
   Panel2->hide();
   LayoutClientArea();
   // From now on the right column leaves room for the scroll bar: the next layout tick runs
   // even though no column changed.
-  iColWidth2 = 0;
+  FTextView->ForgetColumnWidths();
 }
 
-bool TfrmMain::IsGridSurface(QObject* watched) const {
-  return grdDiff && (watched == grdDiff->viewport() || watched == grdDiff->horizontalHeader()->viewport());
+bool TfrmMain::TextCommandApplies() {
+  if (!ShowsFolders()) return true;
+  FUi.Beep();
+  return false;
 }
+
+bool TfrmMain::SaveApplies() {
+  if (!ShowsFolders()) return true;
+  FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
+  return false;
+}
+
+QComboBox* TfrmMain::PathBox(TSide side) const { return std::array{cmbLeft, cmbRight}[side]; }
+
+TOpenDialog& TfrmMain::OpenDialog(TSide side) { return *std::array{&dlgOpen1, &dlgopen2}[side]; }
 
 void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
   for (QWidget* button : {btnPrevDiff, btnNextDiff, btnFirstDiff, btnLastDiff}) button->setEnabled(true);
@@ -450,16 +515,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     LayoutClientArea();
     if (!std::exchange(FKeepStoredColumns, false)) FormResize();
     UpdateAllRowHeights();
-  } else if (watched == grdDiff && type == QEvent::KeyPress) {
-    RunCommand([&] { swallowed = grdDiffKeyDown(static_cast<QKeyEvent*>(event)); });
-  } else if (watched == FCellEditor && type == QEvent::KeyPress) {
-    RunCommand([&] { swallowed = CellEditorKeyDown(static_cast<QKeyEvent*>(event)); });
-  } else if (watched == FCellEditor && type == QEvent::FocusOut) {
-    RunCommand([&] { CellEditorExit(static_cast<QFocusEvent*>(event)->reason()); });
-  } else if (type == QEvent::MouseButtonPress && IsGridSurface(watched)) {
-    grdDiffMouseDown(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
-  } else if (type == QEvent::MouseButtonRelease && IsGridSurface(watched)) {
-    grdDiffMouseUp(static_cast<QMouseEvent*>(event));
+  } else if (watched == FPages && type == QEvent::Resize) {
+    LayoutPages();
   } else if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
              IsTextField(watched)) {
     swallowed = PathDragEvent(PathBoxOf(watched), static_cast<QDropEvent*>(event));
@@ -492,7 +549,7 @@ void TfrmMain::SetPaths(const QString& left, const QString& right) {
 QString TfrmMain::StatusText() const { return lblStatus->text(); }
 
 QStringList TfrmMain::History(TSide side) const {
-  const QComboBox* box = side == sdLeft ? cmbLeft : cmbRight;
+  const QComboBox* box = PathBox(side);
   QStringList items;
   for (int i = 0; i < box->count(); ++i) items.append(box->itemText(i));
   return items;
@@ -500,7 +557,7 @@ QStringList TfrmMain::History(TSide side) const {
 
 // The box keeps the text it shows while its list changes.
 void TfrmMain::SetHistory(TSide side, const QStringList& items) {
-  QComboBox* box = side == sdLeft ? cmbLeft : cmbRight;
+  QComboBox* box = PathBox(side);
   const QString text = box->currentText();
   box->clear();
   box->addItems(items);
@@ -540,8 +597,8 @@ void TfrmMain::btnBrowseLeftClick() { BrowseSide(sdLeft); }
 void TfrmMain::btnBrowseRightClick() { BrowseSide(sdRight); }
 
 void TfrmMain::BrowseSide(TSide side) {
-  QComboBox* box = side == sdLeft ? cmbLeft : cmbRight;
-  TOpenDialog& dialog = side == sdLeft ? dlgOpen1 : dlgopen2;
+  QComboBox* box = PathBox(side);
+  TOpenDialog& dialog = OpenDialog(side);
   const QString folder = SplitFolderAndName(box->currentText()).first;
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.InitialDir = folder;
   const QString chosen = FUi.ChooseOpenFile(dialog.InitialDir);

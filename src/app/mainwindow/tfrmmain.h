@@ -1,9 +1,11 @@
 #pragma once
-// The main window: a frame that binds the tool bar, menus and grid to the subsystems. It shows a
-// comparison workspace (src/workspace: the sides, the rows, the options, the undo history); its
-// handlers read the widgets, call the workspace and show the outcome.
+// The main window: the frame (menus, tool bar, path boxes, status bar, the getting-started panel)
+// around the active comparison and its view. It holds a text comparison and a folder comparison
+// (src/workspace), shows the active one on a page of its own, and routes each command to that
+// comparison's view or model; a command that does not apply to the active kind beeps or says so.
 
 #include "common/userinterface.h"
+#include "textview/textcomparisonview.h"
 #include "view/colorvalue.h"
 #include "workspace/comparechoice.h"
 #include "workspace/foldercomparison.h"
@@ -27,20 +29,11 @@ class QPlainTextEdit;
 class QToolButton;
 class QTimer;
 class TDiffGrid;
-class TDiffOverview;
 class TDocumentExtraction;
 struct TExtraction;
-class TFindBar;
 class TFolderView;
 class TfrmSettings;
 struct TSettingsRecord;
-
-// Where the grid stood: kept for each undo step and gone back to when the step is undone.
-struct TGridPosition {
-  qint32 SelectedRow = 0;
-  qint32 SelectedCol = 0;
-  qint32 TopRow = 0;
-};
 
 // Stands for a file chooser: the folder it opens in.
 struct TOpenDialog {
@@ -78,6 +71,9 @@ public:
   TFolderComparisonModel& Folders() { return FFolders; }
   // The comparison shown.
   const TComparison& Shown() const { return *FShown; }
+  TComparisonKind ActiveKind() const { return FShown->Kind(); }
+  // The view of the text comparison; it shows a folder comparison's rows as well.
+  TTextComparisonView& TextView() const { return *FTextView; }
 
   // Command handlers.
   void btnCompareClick();
@@ -123,9 +119,11 @@ public:
   void mmBackToFoldersClick();
   void mmBrowseLeftFolderClick();
   void mmBrowseRightFolderClick();
+  // Opens a merge window on three files and an output, chosen in turn.
+  void mmMergeThreeFilesClick();
 
   // The grid and its rows.
-  TDiffGrid* Grid() const { return grdDiff; }
+  TDiffGrid* Grid() const { return FTextView->Grid(); }
   QString StatusText() const;
   int BaseRowHeight() const;
   void FormResize();
@@ -139,7 +137,6 @@ public:
   void CompareFolders(const QString& leftRoot, const QString& rightRoot);
   void CompareDocuments(const QString& leftPath, const QString& rightPath);
   void CompareBinaryFiles(const QString& leftPath, const QString& rightPath);
-  void FillGridRows();
   void ShowStatistics(const QString& prefix, bool showSummary);
   void ShowIdenticalOrNote();
 
@@ -168,7 +165,7 @@ public:
   // In-cell editing.
   void BeginCellEdit(int col, int row);
   void EndCellEdit(bool accept);
-  QPlainTextEdit* CellEditor() const { return FCellEditor; }
+  QPlainTextEdit* CellEditor() const { return FTextView->CellEditor(); }
 
 signals:
   // A document comparison has shown its outcome, or was cancelled.
@@ -189,17 +186,25 @@ private:
   void ResizeToDesign();
   void CreateToolBar();
   void CreatePathRow();
-  void CreateGrid();
+  void CreatePages();
   void CreateGettingStarted();
   void CreateStatusBar();
+  void CreateClientLayout();
   void CreateMenus();
   void CreatePopup();
   QAction* AddMenuEntry(QMenu* menu, void (TfrmMain::*handler)(), const QKeySequence& shortcut = {});
   QToolButton* AddToolButton(const QString& picture, void (TfrmMain::*handler)(), int width = 50);
   void LayoutClientArea();
+  void LayoutPages();
   void SetComparisonCommandsEnabled(bool textCommands);
-  void ShowGrid();
-  bool IsGridSurface(QObject* watched) const;
+  // Shows the comparison on its page in place of the getting-started panel.
+  void ShowComparison(TComparison& comparison);
+  // The one answer to a command that does not apply to a folder comparison: a beep (merges, undo,
+  // edit) or, for saving, the note that saving is not available; false when the command stops.
+  bool TextCommandApplies();
+  bool SaveApplies();
+  QComboBox* PathBox(TSide side) const;
+  TOpenDialog& OpenDialog(TSide side);
 
   // Before unsaved changes would be lost: the question with Save, Discard and Cancel. True when
   // the command may go on: every side was saved, or the changes are to be discarded.
@@ -209,7 +214,6 @@ private:
   // Writes every side with unsaved changes to its file, as File > Save does; true when no side
   // holds unsaved changes afterwards.
   bool SaveUnsavedSides();
-  bool EditorHoldsTyping() const;
   // The trimmed paths of the two boxes; false after the warning when either is empty.
   bool ReadPathBoxes(QString& leftPath, QString& rightPath, const QString& emptyMessage);
   void CompareInMode(TCompareMode mode);
@@ -223,7 +227,6 @@ private:
                           const TExtraction& right);
   void EndExtraction();
   void CreateExtractionCancel();
-  void PlaceExtractionCancel();
   void UpdateHistories(const QString& leftPath, const QString& rightPath, int mode);
   std::pair<QString, QString> ProposedSaveName(TSide side) const;
   void SaveSide(TSide side);
@@ -242,25 +245,7 @@ private:
   void UpdateCaption();
   QString ComparisonCaption() const;
 
-  void CreateFindBar();
-  void FindText(bool forward);
-  void FindInShownRows(bool forward);
-  void FindBarClosed();
-
-  // The overview strip beside the grid and the grid area that it, the find bar and the grid share.
-  void CreateOverview();
-  void LayoutGridArea(const QRect& area);
-  void PlaceOverview();
-  bool OverviewWanted() const;
-  void UpdateOverviewRows();
-  void UpdateOverviewFrame();
-
-  // What the rows do not show: the sides' formats and the ignore options (comparisonnotes.cpp).
-  void CreateFormatStrip();
-  int FormatStripHeight() const;
-  bool FormatStripWanted() const;
-  void UpdateFormatStrip();
-  void PlaceFormatLabels();
+  // The options that leave differences out, as entries of the Compare menu (ignoreoptions.cpp).
   void CreateIgnoreEntries();
   void ApplyIgnoreEntryTexts();
   void UpdateIgnoreEntries();
@@ -269,25 +254,21 @@ private:
   // The status bar's field with the selected row's line numbers.
   void CreateLineNumberField();
   void UpdateLineNumbers();
-  void PlaceLineNumberField();
   void BrowseSide(TSide side);
   void SetLineNumbersShown(bool shown);
   void SetGridFont(const QString& face, int points, TColorValue colour);
   void CentreOnScreenAt(const QPoint& point);
-  bool LineNumbersShown() const;
+  void ApplyGridColors();
 
   void ConnectWorkspace();
-  bool ShowsFolders() const { return FShown == &FFolders; }
-  const TDiffItems& ShownRows() const { return ShowsFolders() ? FFolders.Rows() : FWorkspace.DiffItems(); }
-  void ShowRows();
-  void ChangeMade(const TChangeReport& change);
+  bool ShowsFolders() const { return ActiveKind() == ckFolders; }
+  // The view has shown new rows: the status bar, the caption and the menu follow.
+  void RowsShown();
   void RecomputationFinished();
   void RecomputationFailed(const QString& reason);
-  // Runs a command that reads the rows once they describe the sides: at once, or (with the busy
-  // pointer meanwhile) when the running recomputation's rows have been shown.
-  void WithCurrentRows(const std::function<void()>& command);
 
-  // The folder comparison's tree and the file pairs of its rows (folders.cpp, folderpair.cpp).
+  // The file pairs of a folder comparison (folderpair.cpp).
+  // The folder comparison's tree (folders.cpp) and the file pairs of its rows (folderpair.cpp).
   void CreateFolderView();
   void ApplyFolderViewLanguage();
   void UpdateFolderViewShown();
@@ -301,7 +282,6 @@ private:
   // Following the compared files on disk (diskchanges.cpp).
   void ConnectDiskChanges();
   void FileChangedOnDisk(TSide side, TDiskChange change);
-  bool EditorOnSide(TSide side) const;
   bool SideHoldsChanges(TSide side) const;
 
   // Getting paths into the path boxes: Enter, drops and the folder choosers (pathinput.cpp).
@@ -313,33 +293,11 @@ private:
   bool PathDragEvent(QComboBox* box, QDropEvent* event);
   void BrowseFolder(TSide side);
 
-  TGridPosition GridPosition() const;
   void ChangeStarted();
   bool StartMerge();
   void CopyBlockCommand(TSide from);
   void CopySideCommand(TSide from);
   void UndoLastMerge();
-
-  void CreateCellEditor();
-  bool GetEditableLineIndex(int col, int row, int& lineIndex);
-  void OpenCellEditor(int col, int row, int lineIndex);
-  void DropOpenEdit();
-  void PlaceCellEditor(int col, int row);
-  void CommitCellEdit();
-  void CloseCellEditor();
-  // Closes an open cell editor; typing in it is committed as an edit of its line.
-  void CloseCellEditorKeepingTyping();
-  bool grdDiffKeyDown(QKeyEvent* event);
-  bool CellEditorKeyDown(QKeyEvent* event);
-  void CellEditorExit(Qt::FocusReason reason);
-
-  void ApplyGridColors();
-  int GridClientWidth() const;
-  void InvalidateGridRow(int row);
-  void grdDiffSelectCell(int col, int row);
-  void grdDiffMouseDown(QWidget* surface, QMouseEvent* event);
-  void grdDiffMouseUp(QMouseEvent* event);
-  QColor ColorOf(TColorValue value) const;
 
   TUserInterface& FUi;
   TTextComparison FWorkspace;
@@ -374,7 +332,12 @@ private:
   QComboBox* cmbRight = nullptr;
   QToolButton* btnBrowseRight = nullptr;
 
-  TDiffGrid* grdDiff = nullptr;
+  // The client area between the tool bar and the status bar: a page per kind of comparison, under
+  // the getting-started panel before the first one.
+  QWidget* FPages = nullptr;
+  TTextComparisonView* FTextView = nullptr;
+  TFolderView* FFolderView = nullptr;
+  QAction* mmFolderTree = nullptr;
   QWidget* Panel2 = nullptr;
   QLabel* lblGettingStarted = nullptr;
   QWidget* pnlBottom = nullptr;
@@ -382,12 +345,6 @@ private:
   QLabel* lbHomepageURL = nullptr;
   QLabel* lblLineNumbers = nullptr;
   QToolButton* btnCancelExtraction = nullptr;
-  TFindBar* pnlFindBar = nullptr;
-  TFolderView* FFolderView = nullptr;
-  QAction* mmFolderTree = nullptr;
-  TDiffOverview* pnlOverview = nullptr;
-  QWidget* pnlFormats = nullptr;
-  std::array<QLabel*, 2> lblFormats{};  // by TSide
   QTimer* Timer1 = nullptr;
 
   // Menus.
@@ -402,6 +359,7 @@ private:
   QAction* mmBrowseRight = nullptr;
   QAction* mmBrowseLeftFolder = nullptr;
   QAction* mmBrowseRightFolder = nullptr;
+  QAction* mmMergeThreeFiles = nullptr;
   QAction* mmSaveLeft = nullptr;
   QAction* mmSaveRight = nullptr;
   QAction* mmSavePatch = nullptr;
@@ -438,26 +396,8 @@ private:
   QAction* ActionUndo = nullptr;
   std::array<QAction*, 6> mmIgnore{};  // the comparison options, in the order of TDiffOptions
 
-  // In-cell editor; the edit goes to the line it was opened on.
-  QPlainTextEdit* FCellEditor = nullptr;
-  qint32 FEditingRow = -1;
-  qint32 FEditingCol = -1;
-  qint32 FEditingLine = -1;
-  bool FInCellEditCommit = false;
-
-  // Where the grid stood before each change that can be undone, by undo step.
-  QList<std::pair<quint64, TGridPosition>> FUndoPositions;
-
   TOpenDialog dlgOpen1;
   TOpenDialog dlgopen2;
-
-  // Grid layout.
-  qint32 iColWidth1 = 0;
-  qint32 iColWidth2 = 0;
-  bool FInColResize = false;
-  qint32 FLastMouseCol = -1;
-  qint32 FLastMouseRow = -1;
-  qint32 FLastFramedRow = -1;
 
   TColorValue fColorAddedLines = 0;
   TColorValue fColorRemovedLines = 0;

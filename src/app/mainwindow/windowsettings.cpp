@@ -36,11 +36,11 @@ TSettingsRecord TfrmMain::CurrentSettings() const {
   record.IgnoreTrailingWS = options.IgnoreTrailingWhiteSpace;
   record.IgnoreBlankLines = options.IgnoreBlankLines;
   record.IgnoreCase = options.IgnoreCase;
-  record.ShowLineNumbers = LineNumbersShown();
-  record.ShowGridLines = grdDiff->HorizontalLines();
+  record.ShowLineNumbers = FTextView->LineNumbersShown();
+  record.ShowGridLines = Grid()->HorizontalLines();
   record.FontColor = qint32(FGridFontColor);
-  record.FontSize = grdDiff->font().pointSize();
-  record.FontName = grdDiff->font().family();
+  record.FontSize = Grid()->font().pointSize();
+  record.FontName = Grid()->font().family();
   record.ColorAddedLines = qint32(fColorAddedLines);
   record.ColorRemovedLines = qint32(fColorRemovedLines);
   record.ColorChangedLines = qint32(fColorChangedLines);
@@ -53,8 +53,8 @@ TSettingsRecord TfrmMain::CurrentSettings() const {
   // The size as the window is now, maximized or not.
   record.WindowWidth = width();
   record.WindowHeight = height();
-  record.ColWidth1 = grdDiff->ColWidth(1);
-  record.ColWidth2 = grdDiff->ColWidth(2);
+  record.ColWidth1 = Grid()->ColWidth(1);
+  record.ColWidth2 = Grid()->ColWidth(2);
   return record;
 }
 
@@ -99,10 +99,10 @@ void TfrmMain::ApplySettings(const TSettingsRecord& record, int fieldsRead) {
   if (has(9)) options.IgnoreCase = record.IgnoreCase;
   FWorkspace.SetDiffOptions(options);
   if (has(10)) SetLineNumbersShown(record.ShowLineNumbers);
-  if (has(11)) grdDiff->SetHorizontalLines(record.ShowGridLines);
+  if (has(11)) Grid()->SetHorizontalLines(record.ShowGridLines);
   if (has(12)) FGridFontColor = TColorValue(record.FontColor);
-  if (has(13)) SetGridFont(grdDiff->font().family(), record.FontSize, FGridFontColor);
-  if (has(14)) SetGridFont(record.FontName, grdDiff->font().pointSize(), FGridFontColor);
+  if (has(13)) SetGridFont(Grid()->font().family(), record.FontSize, FGridFontColor);
+  if (has(14)) SetGridFont(record.FontName, Grid()->font().pointSize(), FGridFontColor);
   if (has(15)) fColorAddedLines = TColorValue(record.ColorAddedLines);
   if (has(16)) fColorRemovedLines = TColorValue(record.ColorRemovedLines);
   if (has(17)) fColorChangedLines = TColorValue(record.ColorChangedLines);
@@ -120,8 +120,8 @@ void TfrmMain::ApplySettings(const TSettingsRecord& record, int fieldsRead) {
     resize(has(26) ? stored.width() : width(), has(27) ? stored.height() : height());
     CentreOnScreenAt(QPoint(has(24) ? record.WindowLeft : 0, has(25) ? record.WindowTop : 0));
   }
-  if (has(28)) grdDiff->SetColWidth(1, record.ColWidth1);
-  if (has(29)) grdDiff->SetColWidth(2, record.ColWidth2);
+  if (has(28)) Grid()->SetColWidth(1, record.ColWidth1);
+  if (has(29)) Grid()->SetColWidth(2, record.ColWidth2);
   // The first layout of the shown window keeps the stored widths instead of halving the grid.
   FKeepStoredColumns = has(28);
   UpdateIgnoreEntries();

@@ -1,19 +1,18 @@
 // Editing one line in place: a borderless editor over the cell; Enter or leaving it commits,
-// Esc cancels. A committed edit is an undoable change like a merge.
+// Esc cancels. A committed edit goes to the comparison, as an undoable change like a merge; the
+// grid shows the new text when the comparison reports the change.
 
-#include "app/mainwindow/tfrmmain.h"
+#include "textview/textcomparisonview.h"
+
+#include "view/colorvalue.h"
 #include "view/diffgrid.h"
-#include "view/findbar.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextOption>
-#include <QToolButton>
 
-void TfrmMain::CreateCellEditor() {
+void TTextComparisonView::CreateCellEditor() {
   // On the rows' viewport, so that a row scrolled away takes the editor out of sight with it.
   FCellEditor = new QPlainTextEdit(grdDiff->viewport());
   FCellEditor->hide();
@@ -29,32 +28,37 @@ void TfrmMain::CreateCellEditor() {
   colours.setColor(QPalette::Base, ColorOf(clWindow));
   FCellEditor->setPalette(colours);
   FCellEditor->installEventFilter(this);
-  FCellEditor->viewport()->installEventFilter(this);
   for (const QScrollBar* scroll : {grdDiff->verticalScrollBar(), grdDiff->horizontalScrollBar()})
     connect(scroll, &QScrollBar::valueChanged, FCellEditor, [this] {
       if (FCellEditor->isVisible()) PlaceCellEditor(FEditingCol, FEditingRow);
     });
 }
 
-bool TfrmMain::GetEditableLineIndex(int col, int row, int& lineIndex) {
+bool TTextComparisonView::IsEditorViewport(QObject* watched) const { return watched == FCellEditor->viewport(); }
+
+bool TTextComparisonView::GetEditableLineIndex(int col, int row, int& lineIndex) {
   lineIndex = -1;
-  if (ShowsFolders()) return false;
-  if (!FWorkspace.RowsCurrent()) return false;
-  if (row <= 0 || row > FWorkspace.DiffItems().size()) return false;
-  if (col != 1 && col != 2) return false;
-  lineIndex = FWorkspace.LineOfItem(col == 1 ? sdLeft : sdRight, row - 1);
+  if (ShowsFolders() || !FComparison.RowsCurrent()) return false;
+  if (row <= 0 || row > FComparison.DiffItems().size() || !IsSideColumn(col)) return false;
+  lineIndex = FComparison.LineOfItem(SideOfColumn(col), row - 1);
   return lineIndex >= 0;
 }
 
-void TfrmMain::PlaceCellEditor(int col, int row) {
+void TTextComparisonView::PlaceCellEditor(int col, int row) {
   const QRect cell = grdDiff->CellRect(col, row).translated(-grdDiff->viewport()->pos());
   FCellEditor->setGeometry(cell.adjusted(2, 1, -2, -1));
 }
 
+void TTextComparisonView::EditSelectedCell() {
+  int col = grdDiff->Col();
+  const int row = grdDiff->Row();
+  if (FLastMouseRow == row && IsSideColumn(FLastMouseCol)) col = FLastMouseCol;
+  BeginCellEdit(col, row);
+}
+
 // The cell is found in the rows of the sides as they stand: an open edit is committed first, and
 // the editor opens once the rows that its commit brings have arrived.
-void TfrmMain::BeginCellEdit(int col, int row) {
-  if (!FCellEditor) CreateCellEditor();
+void TTextComparisonView::BeginCellEdit(int col, int row) {
   WithCurrentRows([this, col, row] {
     int lineIndex = -1;
     if (!GetEditableLineIndex(col, row, lineIndex)) {
@@ -71,12 +75,12 @@ void TfrmMain::BeginCellEdit(int col, int row) {
   });
 }
 
-void TfrmMain::OpenCellEditor(int col, int row, int lineIndex) {
+void TTextComparisonView::OpenCellEditor(int col, int row, int lineIndex) {
   FEditingCol = col;
   FEditingRow = row;
   FEditingLine = lineIndex;
   FCellEditor->setFont(grdDiff->font());
-  FCellEditor->setPlainText(FWorkspace.Lines(col == 1 ? sdLeft : sdRight)[lineIndex]);
+  FCellEditor->setPlainText(FComparison.Lines(SideOfColumn(col))[lineIndex]);
   PlaceCellEditor(col, row);
   FCellEditor->setReadOnly(false);
   FCellEditor->show();
@@ -85,8 +89,8 @@ void TfrmMain::OpenCellEditor(int col, int row, int lineIndex) {
   FCellEditor->selectAll();
 }
 
-void TfrmMain::EndCellEdit(bool accept) {
-  if (!FCellEditor || !FCellEditor->isVisible()) return;
+void TTextComparisonView::EndCellEdit(bool accept) {
+  if (!FCellEditor->isVisible()) return;
   if (accept && !FInCellEditCommit) {
     FInCellEditCommit = true;
     try {
@@ -103,16 +107,14 @@ void TfrmMain::EndCellEdit(bool accept) {
 
 // The text goes to the line the editor was opened on: every command that replaces the sides
 // closes the editor first, so that line still holds what the user saw.
-void TfrmMain::CommitCellEdit() {
+void TTextComparisonView::CommitCellEdit() {
   if (ShowsFolders() || FEditingLine < 0) return;
-  const TSide side = FEditingCol == 1 ? sdLeft : sdRight;
-  FWorkspace.CommitLineEdit(side, FEditingLine, FCellEditor->toPlainText());
-  ChangeStarted();
-  ShowStatistics(FWorkspace.LineCountPrefix(), false);
+  FComparison.CommitLineEdit(SideOfColumn(FEditingCol), FEditingLine, FCellEditor->toPlainText());
+  emit EditCommitted();
   grdDiff->SetRow(std::clamp(FEditingRow, 1, grdDiff->RowCount() - 1));
 }
 
-void TfrmMain::CloseCellEditor() {
+void TTextComparisonView::CloseCellEditor() {
   FCellEditor->hide();
   FEditingCol = -1;
   FEditingRow = -1;
@@ -122,64 +124,26 @@ void TfrmMain::CloseCellEditor() {
 
 // Commands that change the sides or move away from the editor's cell keep what is being typed;
 // an editor without typing is just closed, so that it costs no undo step.
-void TfrmMain::CloseCellEditorKeepingTyping() {
+void TTextComparisonView::CloseCellEditorKeepingTyping() {
   if (!EditorHoldsTyping()) DropOpenEdit();
   else if (!FInCellEditCommit) EndCellEdit(true);
 }
 
-// The open editor's text differs from the line it was opened on.
-bool TfrmMain::EditorHoldsTyping() const {
-  if (!FCellEditor || !FCellEditor->isVisible() || FEditingLine < 0) return false;
-  const QStringList& lines = FWorkspace.Lines(FEditingCol == 1 ? sdLeft : sdRight);
+bool TTextComparisonView::EditorHoldsTyping() const {
+  if (!FCellEditor->isVisible() || FEditingLine < 0) return false;
+  const QStringList& lines = FComparison.Lines(SideOfColumn(FEditingCol));
   return FEditingLine >= lines.size() || FCellEditor->toPlainText() != lines[FEditingLine];
 }
 
-void TfrmMain::DropOpenEdit() {
-  if (FCellEditor && FCellEditor->isVisible() && !FInCellEditCommit) EndCellEdit(false);
+bool TTextComparisonView::EditorOnSide(TSide side) const {
+  return FCellEditor->isVisible() && FEditingCol == ColumnOf(side);
 }
 
-void TfrmMain::grdDiffDblClick() {
-  if (ShowsFolders()) {
-    OpenFolderPair();
-    return;
-  }
-  int col = grdDiff->Col();
-  const int row = grdDiff->Row();
-  if (FLastMouseRow == row && (FLastMouseCol == 1 || FLastMouseCol == 2)) col = FLastMouseCol;
-  BeginCellEdit(col, row);
+void TTextComparisonView::DropOpenEdit() {
+  if (FCellEditor->isVisible() && !FInCellEditCommit) EndCellEdit(false);
 }
 
-bool TfrmMain::grdDiffKeyDown(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ShowsFolders()) {
-    OpenFolderPair();
-    return true;
-  }
-  if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
-    BeginCellEdit(grdDiff->Col(), grdDiff->Row());
-    return true;
-  }
-  if (event->matches(QKeySequence::Copy)) {
-    const int row = grdDiff->Row();
-    const int col = grdDiff->Col();
-    // A copy of its own: the line would keep the whole block of lines it is part of alive.
-    if (row > 0 && (col == 1 || col == 2)) {
-      const QString text = grdDiff->Cells(col, row);
-      QGuiApplication::clipboard()->setText(QString(text.constData(), text.size()));
-    }
-    return true;
-  }
-  if (event->key() == Qt::Key_Escape && FCellEditor && FCellEditor->isVisible()) {
-    EndCellEdit(false);
-    return true;
-  }
-  if (event->key() == Qt::Key_Escape && !pnlFindBar->isHidden()) {
-    pnlFindBar->Close();
-    return true;
-  }
-  return false;
-}
-
-bool TfrmMain::CellEditorKeyDown(QKeyEvent* event) {
+bool TTextComparisonView::CellEditorKeyDown(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     EndCellEdit(true);
     return true;
@@ -191,7 +155,7 @@ bool TfrmMain::CellEditorKeyDown(QKeyEvent* event) {
   return false;
 }
 
-void TfrmMain::CellEditorExit(Qt::FocusReason reason) {
+void TTextComparisonView::CellEditorExit(Qt::FocusReason reason) {
   // A menu or another application taking the focus is not leaving the editor.
   if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
   if (FCellEditor->isVisible() && !FInCellEditCommit) EndCellEdit(true);

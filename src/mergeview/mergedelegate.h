@@ -1,0 +1,37 @@
+#pragma once
+// Paints the merge view's cells: the row in the colour of its chunk's kind (a resolved conflict in
+// a colour of its own), a cell without a line shaded, the line number in a gutter, the changed
+// words marked, a rule between chunks and a frame around the current chunk. Edits a merged line
+// in a line editor.
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+class QTableView;
+
+// The row colours of a merge in the light or the dark look.
+struct TMergeColors {
+  QColor Local, Remote, Both, Conflict, Resolved, ChangedWords, Missing, Rule, Current;
+};
+
+// From the grid's themed colours where they exist, so the two views agree.
+TMergeColors MergeColors(const QPalette& palette);
+
+class TMergeDelegate : public QStyledItemDelegate {
+public:
+  explicit TMergeDelegate(QTableView* view);
+  // The chunk to frame; -1 for none.
+  void SetCurrentChunk(qint64 chunk) { FCurrentChunk = chunk; }
+  // The gutter holds line numbers of this many digits.
+  void SetGutterDigits(int digits) { FGutterDigits = digits; }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+  QColor Background(const TMergeColors& colors, const QModelIndex& index) const;
+  int GutterWidth(const QFontMetrics& metrics) const;
+
+  QTableView* FView;
+  qint64 FCurrentChunk = -1;
+  int FGutterDigits = 1;
+};

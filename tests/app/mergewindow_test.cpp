@@ -1,0 +1,240 @@
+// The merge window: it opens on the first unresolved conflict; Save writes MERGED (asking first
+// while conflicts are left, or for a file when there is none); closing with unsaved work asks Save,
+// Discard or Cancel; the exit status is 0 only when MERGED was saved without a conflict left. Also
+// the command line that opens it, and a key for every command.
+
+#include "app/comparecommand.h"
+#include "app/tfrmmerge.h"
+#include "mergeview/mergeview.h"
+#include "support/recordingui.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Two conflicts (b and e) and a change of REMOTE only (g).
+constexpr const char* kLocal = "a\nB\nc\nd\nE1\nf\ng\n";
+constexpr const char* kBase = "a\nb\nc\nd\ne\nf\ng\n";
+constexpr const char* kRemote = "a\nb2\nc\nd\nE2\nf\nG\n";
+constexpr const char* kLeftByGit = "git's conflict markers\n";
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+class MergeWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const auto& [name, text] : {std::pair{"local.txt", kLocal}, {"base.txt", kBase}, {"remote.txt", kRemote},
+                                     {"merged.txt", kLeftByGit}}) {
+      QFile file(FDir.filePath(QString::fromLatin1(name)));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(text);
+    }
+  }
+
+  void Open(const QString& output) {
+    FWindow = std::make_unique<TfrmMerge>(FUi);
+    QSignalSpy opened(FWindow.get(), &TfrmMerge::Opened);
+    FWindow->OpenMerge(Path("local.txt"), Path("base.txt"), Path("remote.txt"), output);
+    FWindow->show();
+    ASSERT_TRUE(opened.wait(10000));
+  }
+
+  QString Path(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
+  TMergeView& View() { return *FWindow->View(); }
+  void Run(const std::function<void()>& command) { FWindow->RunCommand(command); }
+  void ResolveAll() {
+    Run([this] { FWindow->Choose(ccLocal); });
+    Run([this] { FWindow->mmNextConflictClick(); });
+    Run([this] { FWindow->Choose(ccRemote); });
+  }
+  bool Closes() { return FWindow->close(); }
+
+  QTemporaryDir FDir;
+  TRecordingUserInterface FUi;
+  std::unique_ptr<TfrmMerge> FWindow;
+};
+
+TEST_F(MergeWindowTest, OpensOnTheFirstUnresolvedConflictAndCountsThoseLeft) {
+  Open(Path("merged.txt"));
+  const TMergeDocument& document = FWindow->Comparison().Document();
+  EXPECT_EQ(View().CurrentChunk(), document.NextConflict(-1));
+  EXPECT_EQ(FWindow->StatusText().toStdString(), "Changes: 3, conflicts left: 2.");
+  ResolveAll();
+  EXPECT_EQ(FWindow->StatusText().toStdString(), "Changes: 3, conflicts left: 0.");
+  EXPECT_EQ(FUi.Beeps, 0);
+  Run([this] { FWindow->mmNextConflictClick(); });
+  EXPECT_EQ(FUi.Beeps, 1) << "no conflict is left to walk to";
+}
+
+struct TSaveCase {
+  const char* Name;
+  bool Resolve;
+  bool Confirm;  // the answer to the question about conflicts left
+  const char* Written;
+  int Questions;
+  int ExitStatus;
+};
+
+TEST_F(MergeWindowTest, SaveWritesMergedAndTheExitStatusSaysWhetherConflictsWereLeft) {
+  const TSaveCase cases[] = {
+      {"conflicts left, the user cancels", false, false, kLeftByGit, 1, 1},
+      {"conflicts left, written with markers", false, true,
+       "a\n<<<<<<< L\nB\n=======\nb2\n>>>>>>> R\nc\nd\n<<<<<<< L\nE1\n=======\nE2\n>>>>>>> R\nf\nG\n", 1, 1},
+      {"every conflict resolved", true, false, "a\nB\nc\nd\nE2\nf\nG\n", 0, 0},
+  };
+  for (const TSaveCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    FUi.Clear();
+    FUi.ConfirmAnswers = {};
+    FUi.ConfirmAnswers.enqueue(c.Confirm);
+    Open(Path("merged.txt"));
+    // The labels are the paths as given; the expected bytes name them L and R.
+    if (c.Resolve) ResolveAll();
+    Run([this] { FWindow->mmSaveClick(); });
+    QByteArray written = Read(Path("merged.txt"));
+    written.replace(Path("local.txt").toUtf8(), "L").replace(Path("remote.txt").toUtf8(), "R");
+    EXPECT_EQ(written, c.Written);
+    EXPECT_EQ(FUi.Confirmations.size(), c.Questions);
+    EXPECT_EQ(FWindow->ExitStatus(), c.ExitStatus);
+    EXPECT_TRUE(FUi.Messages.isEmpty());
+  }
+}
+
+TEST_F(MergeWindowTest, TheExitStatusFollowsTheLastSave) {
+  FUi.ConfirmAnswers.enqueue(true);
+  Open(Path("merged.txt"));
+  ResolveAll();
+  Run([this] { FWindow->mmSaveClick(); });
+  EXPECT_EQ(FWindow->ExitStatus(), 0);
+  // An unresolved conflict again, saved with its markers: git must not take the file.
+  Run([this] { FWindow->mmUndoClick(); });
+  Run([this] { FWindow->mmSaveClick(); });
+  EXPECT_TRUE(Read(Path("merged.txt")).contains("<<<<<<< "));
+  EXPECT_EQ(FWindow->ExitStatus(), 1);
+}
+
+struct TCloseCase {
+  const char* Name;
+  bool Change;
+  TSaveChoice Answer;
+  bool Closes;
+  const char* Left;  // MERGED afterwards
+  int ExitStatus;
+};
+
+TEST_F(MergeWindowTest, ClosingWithUnsavedWorkAsksSaveDiscardOrCancel) {
+  const TCloseCase cases[] = {
+      {"nothing changed: no question", false, scCancel, true, kLeftByGit, 1},
+      {"Cancel stays", true, scCancel, false, kLeftByGit, 1},
+      {"Discard closes without writing", true, scDiscard, true, kLeftByGit, 1},
+      {"Save writes and closes", true, scSave, true, "a\nB\nc\nd\nE2\nf\nG\n", 0},
+  };
+  for (const TCloseCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    FUi.Clear();
+    FUi.SaveChoices = {};
+    FUi.SaveChoices.enqueue(c.Answer);
+    Open(Path("merged.txt"));
+    if (c.Change) ResolveAll();
+    EXPECT_EQ(Closes(), c.Closes);
+    EXPECT_EQ(FUi.SaveQuestions.size(), c.Change ? 1 : 0);
+    EXPECT_EQ(Read(Path("merged.txt")), c.Left);
+    EXPECT_EQ(FWindow->ExitStatus(), c.ExitStatus);
+  }
+}
+
+TEST_F(MergeWindowTest, SaveWithoutAnOutputAsksForOne) {
+  Open(QString());
+  ResolveAll();
+  Run([this] { FWindow->mmSaveClick(); });  // cancelled: nothing written
+  EXPECT_EQ(FUi.SaveRequests.size(), 1);
+  EXPECT_EQ(FWindow->ExitStatus(), 1);
+  FUi.SaveAnswers.enqueue(Path("chosen.txt"));
+  Run([this] { FWindow->mmSaveClick(); });
+  EXPECT_EQ(Read(Path("chosen.txt")), "a\nB\nc\nd\nE2\nf\nG\n");
+  EXPECT_FALSE(FWindow->Comparison().UnsavedChanges());
+  EXPECT_TRUE(FWindow->windowTitle().endsWith(QStringLiteral(" - chosen.txt")));
+}
+
+TEST_F(MergeWindowTest, ASaveThatFailsSaysWhyAndKeepsTheWorkUnsaved) {
+  Open(Path("missing-folder/merged.txt"));
+  ResolveAll();
+  Run([this] { FWindow->mmSaveClick(); });
+  ASSERT_EQ(FUi.Messages.size(), 1);
+  EXPECT_EQ(FUi.Messages[0].Kind, mkError);
+  EXPECT_TRUE(FWindow->Comparison().UnsavedChanges());
+  EXPECT_EQ(FWindow->ExitStatus(), 1);
+  EXPECT_TRUE(FWindow->windowTitle().contains(QStringLiteral("*merged.txt")));
+}
+
+TEST_F(MergeWindowTest, AFileThatCannotBeReadIsReportedAndTheWindowCloses) {
+  FWindow = std::make_unique<TfrmMerge>(FUi);
+  QSignalSpy failed(&FWindow->Comparison(), &TMergeComparison::OpenFailed);
+  FWindow->OpenMerge(Path("local.txt"), Path("no-base.txt"), Path("remote.txt"), Path("merged.txt"));
+  FWindow->show();
+  ASSERT_TRUE(failed.wait(10000));
+  EXPECT_EQ(FUi.Messages.size(), 1);
+  EXPECT_FALSE(FWindow->isVisible());
+  EXPECT_EQ(FWindow->ExitStatus(), 1);
+}
+
+TEST_F(MergeWindowTest, EveryCommandHasAKeyShownInItsToolTip) {
+  Open(Path("merged.txt"));
+  int commands = 0;
+  for (QAction* menu : FWindow->menuBar()->actions()) {
+    for (QAction* action : menu->menu()->actions()) {
+      if (action->isSeparator()) continue;
+      ++commands;
+      SCOPED_TRACE(action->text().toStdString());
+      ASSERT_FALSE(action->shortcut().isEmpty());
+      EXPECT_TRUE(action->toolTip().contains(action->shortcut().toString(QKeySequence::NativeText)));
+    }
+  }
+  EXPECT_GT(commands, 0);
+}
+
+struct TCommandLineCase {
+  const char* Name;
+  QStringList Arguments;
+  bool Window;
+  QStringList Paths;
+  QString Output;
+};
+
+TEST(MergeWindowCommandLineTest, OnlyTheMergeWindowsFormOpensIt) {
+  const TCommandLineCase cases[] = {
+      {"git's command", {"--merge", "l", "b", "r", "--output", "m"}, true, {"l", "b", "r"}, "m"},
+      {"without an output", {"--merge", "l", "b", "r"}, true, {"l", "b", "r"}, ""},
+      {"paths after --", {"--merge", "--output", "m", "--", "-l", "b", "r"}, true, {"-l", "b", "r"}, "m"},
+      {"two paths", {"--merge", "l", "b", "--output", "m"}, false, {}, ""},
+      {"the headless merge", {"--compare", "--merge", "l", "b", "r"}, false, {}, ""},
+      {"an option of the headless merge", {"--merge", "l", "b", "r", "--ignore-case"}, false, {}, ""},
+      {"an output without a name", {"--merge", "l", "b", "r", "--output"}, false, {}, ""},
+  };
+  for (const TCommandLineCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::optional<TMergeWindowArguments> parsed = MergeWindowArguments(c.Arguments);
+    EXPECT_EQ(parsed.has_value(), c.Window);
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->Paths, c.Paths);
+    EXPECT_EQ(parsed->Output, c.Output);
+  }
+}
+
+}  // namespace
