@@ -147,6 +147,22 @@ void TTextComparison::CompareTextFiles(const QString& leftPath, const QString& r
   emit SidesChanged();
 }
 
+void TTextComparison::CompareWithEmptySide(TSide present, const QString& path, const QString& missingPath) {
+  StartComparison();
+  try {
+    FSides[present] = ReadSide(path);
+  } catch (...) {
+    SetRows({});
+    throw;
+  }
+  TSideState& missing = FSides[OtherSide(present)];
+  missing.Source = {missingPath, false};
+  missing.Encoding = FSides[present].Encoding;
+  missing.Text = TSideText({}, FSides[present].Text.Style());
+  ComputeRows();
+  emit SidesChanged();
+}
+
 // Texts the same in lines and formats may still come from files that differ in their bytes: in
 // the breaks of single lines of a text with mixed breaks, for one. Files of other sizes are not read.
 void TTextComparison::CheckFileBytes() {

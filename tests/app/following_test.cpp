@@ -56,6 +56,7 @@ protected:
     Write(QStringLiteral("l/zonly.txt"), "z\n");
     L = Path(QStringLiteral("l"));
     R = Path(QStringLiteral("r"));
+    ShowFoldersAsAList();
     Compare(L, R);
     ASSERT_TRUE((Window->Shown().Kind() == ckFolders));
     ASSERT_EQ(Window->Folders().Listing().Paths, QStringList({"same.txt", "sub/changed.txt", "zonly.txt"}));
@@ -107,16 +108,21 @@ TEST_F(FolderPairTest, APairOpensAtItsFirstDifference) {
   EXPECT_GT(Grid().TopRow() + Grid().VisibleRowCount(), 41);
 }
 
-TEST_F(FolderPairTest, EnterOpensThePairAndAOneSidedRowBeeps) {
+TEST_F(FolderPairTest, EnterOpensThePairOrAOneSidedFileBesideAnEmptySide) {
   Grid().SetRow(3);
   PressOnGrid(Qt::Key_Return);
-  EXPECT_EQ(Ui.Beeps, 1);
-  EXPECT_TRUE((Window->Shown().Kind() == ckFolders));
-  EXPECT_EQ(BoxTexts(), QStringList({L, R}));
+  ASSERT_FALSE((Window->Shown().Kind() == ckFolders));
+  EXPECT_EQ(Workspace().LeftLines(), QStringList({"z"}));
+  EXPECT_EQ(Workspace().RightLines(), QStringList());
+  EXPECT_EQ(BoxTexts(), QStringList({L + "/zonly.txt", R + "/zonly.txt"}));
+  EXPECT_EQ(Ui.Beeps, 0);
+  Run(&TfrmMain::mmBackToFoldersClick);
+  ASSERT_TRUE((Window->Shown().Kind() == ckFolders));
+  EXPECT_EQ(Grid().Row(), 3);
   // F2 keeps beeping in the folder view.
   Grid().SetRow(1);
   PressOnGrid(Qt::Key_F2);
-  EXPECT_EQ(Ui.Beeps, 2);
+  EXPECT_EQ(Ui.Beeps, 1);
   PressOnGrid(Qt::Key_Enter);
   EXPECT_FALSE((Window->Shown().Kind() == ckFolders));
   EXPECT_EQ(Ui.MessageTexts().value(0), QStringLiteral("The files are identical."));

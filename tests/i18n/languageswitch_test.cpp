@@ -26,8 +26,8 @@ const QStringList CaptionTexts{
     "As Complex Documents with TIKA", "Exit", "Edit Selected...", "Language", "Tutorial", "Website",
     "Support", "Select 2 Files or 2 Folders", "Then click on \"Compare\"", "Save Comparison as Patch...", "Save",
     "Find...", "Find Next", "Find Previous", "Match case", "Close", "Set Left Folder...", "Set Right Folder...",
-    "Back to Folder Comparison", "Merge Three Files...", "Compare Again", "Swap Sides", "Delete Block Lines",
-    "Ignore case", "Ignore all whitespaces ",
+    "Back to Folder Comparison", "Folders as a Tree", "Merge Three Files...", "Compare Again", "Swap Sides",
+    "Delete Block Lines", "Ignore case", "Ignore all whitespaces ",
     "Ignore changes in amount of white space in line", "Ignore leading white space", "Ignore trailing white space",
     "Ignore blank lines"};
 

@@ -102,6 +102,8 @@ void TfrmMain::ApplyLanguage() {
   entry(mmSupport, "Support");
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + QStringLiteral("\r\n") +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
+  entry(mmFolderTree, "Folders as a Tree");
+  ApplyFolderViewLanguage();
   GiveAccessKeys(menuBar()->actions());
   GiveAccessKeys(PopupMenu1->actions());
 }

@@ -3,6 +3,7 @@
 #include "app/appicons.h"
 #include "common/appinfo.h"
 #include "common/varnoqueerror.h"
+#include "folderview/folderview.h"
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
 #include "view/diffgrid.h"
@@ -70,13 +71,18 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   CreateLineNumberField();
   CreateClientLayout();
   ConnectCaption();
+  CreateFolderView();
   ConnectFolderPairs();
   ConnectDiskChanges();
   ConnectPathInput();
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() { FormDestroy(); }
+TfrmMain::~TfrmMain() {
+  FormDestroy();
+  // The tree shows the folder comparison's entries: it goes before the comparison does.
+  delete FFolderView;
+}
 
 void TfrmMain::RunCommand(const std::function<void()>& command) {
   // A file changed on disk is taken up once the command is over.
@@ -389,6 +395,7 @@ void TfrmMain::CreateMenus() {
   mmCompareAgain = AddMenuEntry(Compare1, &TfrmMain::mmCompareAgainClick, QKeySequence(Qt::Key_F5));
   mmSwapSides = AddMenuEntry(Compare1, &TfrmMain::mmSwapSidesClick, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X));
   mmBackToFolders = AddMenuEntry(Compare1, &TfrmMain::mmBackToFoldersClick, QKeySequence(Qt::ALT | Qt::Key_Up));
+  mmFolderTree = AddMenuEntry(Compare1, &TfrmMain::mmFolderTreeClick);
   CreateIgnoreEntries();
 
   Browse1 = bar->addMenu(QString());
@@ -479,11 +486,14 @@ void TfrmMain::LayoutPages() {
   FTextView->LayoutGridArea();
   // Tab never lands on the grid while the getting-started panel hides it.
   Grid()->setFocusPolicy(Panel2->isHidden() ? Qt::StrongFocus : Qt::NoFocus);
+  // The folder tree lies under the path boxes, which the grid carries over its header band.
+  FFolderView->setGeometry(area.adjusted(0, cmbLeft->geometry().bottom() + 4 - FPages->y(), 0, 0));
 }
 
 void TfrmMain::ShowComparison(TComparison& comparison) {
   FShown = &comparison;
   FTextView->ShowFolderRows(comparison.Kind() == ckFolders ? &FFolders : nullptr);
+  UpdateFolderViewShown();
   if (Panel2->isHidden()) return;
   Panel2->hide();
   LayoutClientArea();

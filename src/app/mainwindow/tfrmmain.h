@@ -31,6 +31,7 @@ class QTimer;
 class TDiffGrid;
 class TDocumentExtraction;
 struct TExtraction;
+class TFolderView;
 class TfrmSettings;
 struct TSettingsRecord;
 
@@ -109,6 +110,12 @@ public:
   void btnSettingsClick();
   // A row of the folder comparison: compares its two files, as if their paths had been typed.
   void OpenFolderPair();
+  // A node of the folder tree: its two files compared, or a file on one side beside an empty side.
+  void OpenFolderNode(int node);
+  // Compare > Folders as a Tree: the tree, or the flat list of rows in the grid.
+  void mmFolderTreeClick();
+  TFolderView* FolderView() const { return FFolderView; }
+  bool ShowsFolderTree() const;
   void mmBackToFoldersClick();
   void mmBrowseLeftFolderClick();
   void mmBrowseRightFolderClick();
@@ -265,6 +272,13 @@ private:
   void RecomputationFailed(const QString& reason);
 
   // The file pairs of a folder comparison (folderpair.cpp).
+  // The folder comparison's tree (folders.cpp) and the file pairs of its rows (folderpair.cpp).
+  void CreateFolderView();
+  void ApplyFolderViewLanguage();
+  void UpdateFolderViewShown();
+  void FolderFilterChanged(const TFolderFilter& filter);
+  void OpenPair(const std::optional<TFolderPair>& pair);
+  void CompareWithEmptySide(const TFolderPair& pair);
   void ConnectFolderPairs();
   void FinishOpeningPair(const TFolderPair& pair);
   void UpdateBackToFolders();
@@ -326,6 +340,8 @@ private:
   // the getting-started panel before the first one.
   QWidget* FPages = nullptr;
   TTextComparisonView* FTextView = nullptr;
+  TFolderView* FFolderView = nullptr;
+  QAction* mmFolderTree = nullptr;
   QWidget* Panel2 = nullptr;
   QLabel* lblGettingStarted = nullptr;
   QWidget* pnlBottom = nullptr;
