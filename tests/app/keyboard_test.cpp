@@ -79,6 +79,21 @@ TEST_F(KeyboardTest, TabWalksThePathBoxesCompareAndTheGrid) {
   EXPECT_NE(Focus(), static_cast<QWidget*>(&Grid())) << "Tab stayed in the grid";
 }
 
+// The window goes no smaller than a size where both path boxes and both columns still show.
+TEST_F(KeyboardTest, TheWindowKeepsAUsableMinimumSize) {
+  CompareTexts("a\n", "b\n");
+  Window->resize(200, 150);
+  QTest::qWait(150);
+  EXPECT_GE(Window->width(), 600);
+  EXPECT_GE(Window->height(), 400);
+  for (const char* box : {"cmbLeft", "cmbRight"}) {
+    QWidget* widget = Find<QComboBox>(box);
+    const QRect shown(widget->mapTo(Window.get(), QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(Window->rect().contains(shown)) << box;
+    EXPECT_GE(widget->width(), 100) << box;
+  }
+}
+
 // The copy keys move blocks; Back to Folder Comparison took Alt+Up, as file managers have it.
 TEST_F(KeyboardTest, MenusShowTheKeys) {
   const auto key = [this](const char* entry) { return Find<QAction>(entry)->shortcut().toString(); };

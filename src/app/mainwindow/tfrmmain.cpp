@@ -135,9 +135,16 @@ void TfrmMain::SetTabOrder() {
 
 // The design's client area: 1138 x 606 below the menu bar. The menu bar is as high as its
 // captions, so they are set first.
+namespace {
+constexpr int kMinimumWidth = 600;
+constexpr int kMinimumHeight = 400;
+}  // namespace
+
 void TfrmMain::ResizeToDesign() {
   ApplyLanguage();
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  // Below this the path boxes and both columns would no longer all fit.
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
 }
 
 void TfrmMain::FormDestroy() {
