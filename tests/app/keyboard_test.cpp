@@ -4,6 +4,7 @@
 #include "support/windowfixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLocale>
 
 namespace {
@@ -77,6 +78,26 @@ TEST_F(KeyboardTest, TabWalksThePathBoxesCompareAndTheGrid) {
   ASSERT_EQ(Focus(), static_cast<QWidget*>(&Grid()));
   Press(Qt::Key_Tab);
   EXPECT_NE(Focus(), static_cast<QWidget*>(&Grid())) << "Tab stayed in the grid";
+}
+
+// The grid's context menu offers the block and line commands on the cell it opened on; Ctrl+C
+// copies the selected side's line.
+TEST_F(KeyboardTest, TheGridsMenuAndCtrlCActOnTheSelectedSide) {
+  CompareTexts("a\nb\n", "a\nB\n");
+  QTest::qWait(250);  // the rows get their heights
+  const QRect cell = Grid().visualRect(Grid().model()->index(1, 2));  // row 2 of the grid
+  emit Grid().customContextMenuRequested(cell.center());
+  QMenu* menu = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible()) menu = shown;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions().contains(Find<QAction>("mmLeftToRight")));
+  EXPECT_TRUE(menu->actions().contains(Find<QAction>("mmDeleteBlock")));
+  EXPECT_EQ(Grid().Row(), 2);
+  EXPECT_EQ(Grid().Col(), 2);
+  menu->close();
+  Press(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("B"));
 }
 
 // The window goes no smaller than a size where both path boxes and both columns still show.

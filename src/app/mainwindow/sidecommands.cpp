@@ -1,11 +1,12 @@
-// Commands beyond copying: comparing the same paths again, swapping the sides, and deleting a
-// block's lines on one side.
+// Commands beyond copying: comparing the same paths again, swapping the sides, deleting a
+// block's lines on one side, and the grid's context menu.
 
 #include "app/mainwindow/tfrmmain.h"
 #include "view/diffgrid.h"
 #include "view/gridmodel.h"
 
 #include <QComboBox>
+#include <QMenu>
 
 void TfrmMain::mmCompareAgainClick() { CompareInMode(FLastMode); }
 
@@ -39,4 +40,25 @@ void TfrmMain::mmDeleteBlockClick() {
     if (row > 0 && IsSideColumn(col) && FWorkspace.DeleteBlock(SideOfColumn(col), row - 1)) ChangeStarted();
     else FUi.Beep();
   });
+}
+
+void TfrmMain::ConnectGridMenu() {
+  Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowGridMenu(at); });
+}
+
+void TfrmMain::ShowGridMenu(const QPoint& at) {
+  if (ShowsFolders()) return;
+  // A click selects the cell it opens on; the menu key opens on the selected one.
+  const QModelIndex cell = Grid()->indexAt(at);
+  if (cell.isValid()) {
+    Grid()->SetRow(cell.row() + 1);  // the grid counts its header as row 0
+    Grid()->SetCol(cell.column());
+  }
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addActions({mmLeftToRight, mmRightToLeft, mmDeleteBlock});
+  menu->addSeparator();
+  menu->addActions({mmEditSelected, mmUndo});
+  menu->popup(Grid()->viewport()->mapToGlobal(at));
 }

@@ -75,6 +75,7 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   ConnectFolderPairs();
   ConnectDiskChanges();
   ConnectPathInput();
+  ConnectGridMenu();
   FormCreate();
 }
 

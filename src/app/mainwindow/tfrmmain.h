@@ -199,6 +199,9 @@ private:
   QToolButton* AddToolButton(const QString& picture, void (TfrmMain::*handler)(), int width = 50);
   void LayoutClientArea();
   void SetTabOrder();
+  // The grid's context menu: the block and line commands on the cell under the pointer.
+  void ConnectGridMenu();
+  void ShowGridMenu(const QPoint& at);
   void LayoutPages();
   void SetComparisonCommandsEnabled(bool textCommands);
   // Shows the comparison on its page in place of the getting-started panel.
