@@ -42,11 +42,11 @@ void TfrmMain::OpenPair(const std::optional<TFolderPair>& pair) {
 
 void TfrmMain::CompareWithEmptySide(const TFolderPair& pair) {
   const TSide missing = TSide(pair.MissingSide);
-  const QString& path = missing == sdLeft ? pair.RightPath : pair.LeftPath;
+  const TSide present = OtherSide(missing);
   StartTextComparison();
   FTextView->ReleaseSides();
   FUi.SetPointer(crHourGlass);
-  FWorkspace.CompareWithEmptySide(OtherSide(missing), path, missing == sdLeft ? pair.LeftPath : pair.RightPath);
+  FWorkspace.CompareWithEmptySide(present, pair.PathOn(present), pair.PathOn(missing));
   FUi.SetPointer(crDefault);
   ShowStatistics(FWorkspace.LineCountPrefix(), false);
 }
