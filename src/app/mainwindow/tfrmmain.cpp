@@ -83,6 +83,9 @@ TfrmMain::~TfrmMain() {
   FormDestroy();
   // The tree shows the folder comparison's entries: it goes before the comparison does.
   delete FFolderView;
+  // The pages route their commands through this window and show its workspace: they go while
+  // both still exist, not in the base class's destructor after them.
+  delete FPages;
 }
 
 void TfrmMain::RunCommand(const std::function<void()>& command) {
