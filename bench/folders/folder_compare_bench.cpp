@@ -8,12 +8,13 @@
 // Then the folder tree on two trees of 100,000 files each, warm: listed, compared (by size and by
 // contents), built as a tree and shown in a tree view; expanding a folder, expanding all of them,
 // and switching to differences only, through the view until painted; and the same for one folder
-// of 100,000 files. GNU diff -rq on the same trees is the peer of the content check. Prints the
+// of 100,000 files; and the window's tree from the comparison until painted. GNU diff -rq on the same trees is the peer of the content check. Prints the
 // figures.
 //
 //   QT_QPA_PLATFORM=offscreen bench_folder_compare [files] [content-check files] [tree files]
 
 #include "app/mainwindow/tfrmmain.h"
+#include "folderview/folderview.h"
 #include "folders/folderlisting.h"
 #include "folders/foldertree.h"
 #include "support/recordingui.h"
@@ -212,7 +213,29 @@ void BenchTreeView(const TFolderTree& tree, const char* what) {
               what, show, expandOne, qlonglong(visited), visit, expandAll, only, back);
 }
 
-void BenchLargeTree(const QString& folder, int files) {
+// The window's folder tree from the comparison to the painted rows, every folder open; then
+// hiding the equal rows and showing them again, each until painted.
+void BenchWindowTree(TfrmMain& window, const QString& left, const QString& right) {
+  QTreeView& tree = *window.FolderView()->Tree();
+  QElapsedTimer timer;
+  for (int run = 1; run <= 3; ++run) {
+    timer.start();
+    window.CompareFolders(left, right);
+    tree.viewport()->repaint();
+    const double shown = Ms(timer);
+    window.Folders().SetOnlyDifferences(true);
+    tree.viewport()->repaint();
+    const double only = Ms(timer);
+    window.Folders().SetOnlyDifferences(false);
+    tree.viewport()->repaint();
+    const double back = Ms(timer);
+    std::printf("  through the window, run %d: %lld rows listed, compared and shown as a tree %.0f ms; "
+                "differences only %.1f ms, and back %.1f ms\n",
+                run, qlonglong(window.Folders().Rows().size()), shown, only, back);
+  }
+}
+
+void BenchLargeTree(TfrmMain& window, const QString& folder, int files) {
   const QString left = folder + QStringLiteral("/tree-left");
   const QString right = folder + QStringLiteral("/tree-right");
   QElapsedTimer timer;
@@ -253,6 +276,7 @@ void BenchLargeTree(const QString& folder, int files) {
   const TFolderComparison filtered = CompareFolderTrees(left, right, false, TFolderFilter{{QStringLiteral("*.o"), QStringLiteral(".git"), QStringLiteral("__pycache__"), QStringLiteral("file1*.txt")}});
   std::printf("  listed with four exclude patterns: %lld rows in %.0f ms\n", qlonglong(filtered.Items.size()), Ms(timer));
   BenchTreeView(TFolderTree(CompareFolderTrees(left, right)), "200 folders of 500 files");
+  BenchWindowTree(window, left, right);
 
   // One folder of as many files, made up in memory.
   TTreeListing sides[2];
@@ -290,7 +314,7 @@ int main(int argc, char** argv) {
     const TFolderComparison pure = CompareFolderTrees(left, right);
     const double listing = Ms(timer);
     window.CompareFolders(left, right);
-    window.Grid()->viewport()->repaint();
+    window.FolderView()->Tree()->viewport()->repaint();
     const double shown = Ms(timer);
     std::printf("run %d: %lld + %lld files, %lld rows; listed and compared %.0f ms; through the window until "
                 "shown %.0f ms\n",
@@ -299,6 +323,6 @@ int main(int argc, char** argv) {
   }
   BenchLinkFanOut(folder.path());
   BenchContentCheck(folder.path(), argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 15000);
-  BenchLargeTree(folder.path(), argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100000);
+  BenchLargeTree(window, folder.path(), argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100000);
   return 0;
 }

@@ -135,6 +135,11 @@ struct TFolderPair {
   QString RelativePath;  // as the row shows it
   QString LeftPath;
   QString RightPath;
+  // A file on one side only: the side that lacks it (its path is where it would be); else -1.
+  int MissingSide = -1;
+
+  // The file on one side, by side index (0 left, 1 right).
+  const QString& PathOn(int side) const { return side == 0 ? LeftPath : RightPath; }
 };
 
 // The pair that a row shows; none for a row whose entry is on one side only.

@@ -221,12 +221,14 @@ private:
 TLineStore::TLineStore() = default;
 TLineStore::~TLineStore() = default;
 // A copy shares the chunks and the blocks; it writes its edits into blocks of its own.
-TLineStore::TLineStore(const TLineStore& other) : FChunks(other.FChunks), FFirst(other.FFirst), FCount(other.FCount) {}
+TLineStore::TLineStore(const TLineStore& other)
+    : FChunks(other.FChunks), FFirst(other.FFirst), FCount(other.FCount), FUsualEnd(other.FUsualEnd) {}
 TLineStore& TLineStore::operator=(const TLineStore& other) {
   if (this == &other) return *this;
   FChunks = other.FChunks;
   FFirst = other.FFirst;
   FCount = other.FCount;
+  FUsualEnd = other.FUsualEnd;
   FAdded.reset();
   return *this;
 }
@@ -261,7 +263,7 @@ TLineStore::TLineStore(QByteArray utf8) {
   Reindex();
 }
 
-TLineStore::TLineStore(const QStringList& lines, const TLineBreakStyle& style) {
+TLineStore::TLineStore(const QStringList& lines, const TLineBreakStyle& style) : FUsualEnd(style.Break) {
   std::vector<TRef> refs = RefsOfTexts(lines);
   for (TRef& ref : refs) ref.End = TLineBreak(style.Break);
   if (!style.FinalBreak && !refs.empty() && refs.back().Length > 0) refs.back().End = lbNone;
@@ -350,6 +352,7 @@ qsizetype TLineStore::FirstWith(TLineBreak end) const {
 
 TLineBreakStyle TLineStore::Style() const {
   TLineBreakStyle style;
+  style.Break = FUsualEnd;
   if (FCount == 0) return style;
   style.FinalBreak = End(FCount - 1) != lbNone;
   // Every line but the last ends with a break: the first line's is the text's first one.
@@ -361,6 +364,7 @@ TLineBreakStyle TLineStore::Style() const {
 
 TLineBreak TLineStore::CommonEnd() const {
   const std::array<qsizetype, 4> counts = Counts();
+  if (counts[lbCRLF] + counts[lbLF] + counts[lbCR] == 0) return FUsualEnd;
   // The most common kind; of kinds as common, the one that comes first.
   TLineBreak common = lbLF;
   for (TLineBreak kind : {lbCRLF, lbCR}) {

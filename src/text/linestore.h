@@ -48,7 +48,8 @@ public:
   // text; a final break adds no empty line. The text is shared, not copied.
   explicit TLineStore(QByteArray utf8);
   // Lines given as strings, each ending with the style's break, the last one with none when the
-  // style has no final break and the line is not empty.
+  // style has no final break and the line is not empty. Without lines, the style's break is the
+  // one that lines added later take.
   TLineStore(const QStringList& lines, const TLineBreakStyle& style);
   ~TLineStore();
   TLineStore(const TLineStore&);
@@ -70,8 +71,8 @@ public:
 
   // The kind of the first break, whether the text ends with a break, whether kinds are mixed.
   TLineBreakStyle Style() const;
-  // The kind most lines end with (of kinds as common, the one that comes first); LF for a side
-  // without any break.
+  // The kind most lines end with (of kinds as common, the one that comes first); for a side
+  // without any break, the one its lines were made with (LF unless a style said otherwise).
   TLineBreak CommonEnd() const;
 
   // Calls lineFound(QByteArrayView line) for the lines first..first + count - 1 in order, a
@@ -154,6 +155,8 @@ private:
   qsizetype FCount = 0;
   // Where this store writes edited lines: appended, never moved. Copies start blocks of their own.
   std::shared_ptr<const TBlock> FAdded;
+  // The break lines take while no line has one.
+  TLineBreak FUsualEnd = lbLF;
 };
 
 inline TLineStore::TReader ReaderOf(const TLineStore& store) { return TLineStore::TReader(store); }

@@ -7,6 +7,7 @@ TSideText::TSideText(QStringList lines, const TLineBreakStyle& style)
     : FLines(std::move(lines)), FBreaks(FLines.size(), char(style.Break)) {
   if (!style.FinalBreak && !FLines.isEmpty() && !FLines.back().isEmpty()) FBreaks.back() = char(lbNone);
   Summarize();
+  if (FLines.isEmpty()) FStyle.Break = FCommon = style.Break;
 }
 
 TSideText::TSideText(QStringList lines, QByteArray breaks) : FLines(std::move(lines)), FBreaks(std::move(breaks)) {

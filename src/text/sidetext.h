@@ -15,6 +15,7 @@ public:
   TSideText() = default;
   // Every line ends with the style's break; the last one with none when the style has no final
   // break (an empty last line keeps its break: without it, the line would be lost on reading).
+  // Without lines, the style's break is the one that lines added later take.
   TSideText(QStringList lines, const TLineBreakStyle& style);
   // The lines of a text and the break after each one, as a loader found them: one TLineBreak per
   // line, lbNone only for the last line.

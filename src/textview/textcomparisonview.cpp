@@ -44,7 +44,11 @@ TTextComparisonView::TTextComparisonView(TTextComparison& comparison, TUserInter
   connect(&FComparison, &TTextComparison::ChangeMade, this, [this](const TChangeReport& change) { ChangeMade(change); });
 }
 
-TTextComparisonView::~TTextComparisonView() = default;
+TTextComparisonView::~TTextComparisonView() {
+  // Focus leaving the editor while its widgets go must not commit into a comparison going too.
+  FCellEditor->removeEventFilter(this);
+  grdDiff->removeEventFilter(this);
+}
 
 void TTextComparisonView::CreateGrid() {
   grdDiff = new TDiffGrid(this);

@@ -56,14 +56,7 @@ void TDiffOverview::SetVisibleItems(int first, int count) {
 }
 
 QColor TDiffOverview::KindColor(TDiffKind kind) const {
-  const QPalette& palette = QApplication::palette(this);
-  const TGridColors colors = ThemedGridColors(FColors, IsDarkPalette(palette));
-  switch (kind) {
-    case dkLeftOnly: return ColorFromValue(colors.AddedLines, palette);
-    case dkRightOnly: return ColorFromValue(colors.RemovedLines, palette);
-    case dkDifferent: return ColorFromValue(colors.ChangedLines, palette);
-    default: return ColorFromValue(colors.EqualLines, palette);
-  }
+  return ::KindColor(FColors, kind, QApplication::palette(this));
 }
 
 TDiffKind TDiffOverview::KindAtPixel(const TOverviewScale& scale, int y) const {

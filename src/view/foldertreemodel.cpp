@@ -36,7 +36,7 @@ int TFolderTreeModel::NodeOf(const QModelIndex& index) const {
 }
 
 QModelIndex TFolderTreeModel::IndexOf(int node, int column) const {
-  if (!FTree || node == TFolderTree::kRoot || node >= FTree->NodeCount() || !FTree->IsShown(node, FOnlyDifferences))
+  if (!FTree || node <= TFolderTree::kRoot || node >= FTree->NodeCount() || !FTree->IsShown(node, FOnlyDifferences))
     return {};
   return createIndex(FTree->Position(node, FOnlyDifferences), column, quintptr(node));
 }

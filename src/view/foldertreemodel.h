@@ -38,7 +38,7 @@ public:
   void SetOnlyDifferences(bool on);
 
   // The node an index shows (the root for an invalid index), and the index of a node in a column;
-  // invalid when the node is not shown.
+  // invalid when the node is not shown (or is none: -1).
   int NodeOf(const QModelIndex& index) const;
   QModelIndex IndexOf(int node, int column = fcName) const;
 

@@ -108,3 +108,13 @@ QColor BadgeTextColor(const QColor& background, const QColor& text) {
   const QColor black(Qt::black);
   return ContrastRatio(black, background) >= ContrastRatio(text, background) ? black : text;
 }
+
+QColor KindColor(const TGridColors& chosen, TDiffKind kind, const QPalette& palette) {
+  const TGridColors colors = ThemedGridColors(chosen, IsDarkPalette(palette));
+  switch (kind) {
+    case dkLeftOnly: return ColorFromValue(colors.AddedLines, palette);
+    case dkRightOnly: return ColorFromValue(colors.RemovedLines, palette);
+    case dkDifferent: return ColorFromValue(colors.ChangedLines, palette);
+    default: return ColorFromValue(colors.EqualLines, palette);
+  }
+}

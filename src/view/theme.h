@@ -3,6 +3,7 @@
 // The settings keep the light default colours; on a dark palette each default is shown in its
 // dark counterpart, while a colour the user chose is shown as chosen in either look.
 
+#include "diff/diffrecords.h"
 #include "view/griddelegate.h"
 
 #include <QColor>
@@ -52,6 +53,9 @@ inline constexpr TThemedDefault tdText{clWindowText, clWindowText};
 TColorValue ThemedColor(TColorValue chosen, const TThemedDefault& defaults, bool dark);
 // Every grid colour so.
 TGridColors ThemedGridColors(const TGridColors& chosen, bool dark);
+// The colour of a row of the kind in the palette's look: left-only rows in the added lines'
+// colour, right-only ones in the removed lines', changed ones in the changed lines'.
+QColor KindColor(const TGridColors& chosen, TDiffKind kind, const QPalette& palette);
 
 // Black where it reads well on the background, else the text colour (on a dark badge).
 QColor BadgeTextColor(const QColor& background, const QColor& text);

@@ -163,6 +163,22 @@ void TTextComparison::CompareTextFiles(const QString& leftPath, const QString& r
   emit SidesChanged();
 }
 
+void TTextComparison::CompareWithEmptySide(TSide present, const QString& path, const QString& missingPath) {
+  StartComparison();
+  try {
+    FSides[present] = ReadSide(path);
+  } catch (...) {
+    SetRows({});
+    throw;
+  }
+  TSideState& missing = FSides[OtherSide(present)];
+  missing.Source = {missingPath, false};
+  missing.Encoding = FSides[present].Encoding;
+  missing.Text = TLineStore({}, FSides[present].Text.Style());
+  ComputeRows();
+  emit SidesChanged();
+}
+
 // Texts the same in lines and formats may still come from files that differ in their bytes: in
 // the breaks of single lines of a text with mixed breaks, for one. Files of other sizes are not read.
 void TTextComparison::CheckFileBytes() {
@@ -301,7 +317,7 @@ bool TTextComparison::DeleteBlock(TSide side, int itemIndex) {
   if (!RowsCurrent()) return false;
   const TBlockBounds block = GetDiffBlockBounds(FDiffItems, itemIndex);
   if (block.First < 0) return false;
-  const TLineRange range = GetBlockRange(FDiffItems, side, block.First, block.Last, int(Lines(side).size()));
+  const TLineRange range = GetBlockRange(FDiffItems, side, block.First, block.Last, int(Text(side).size()));
   if (range.Count == 0) return false;
   const quint64 step = BeginChange(side);
   FSides[side].Text.Replace(range.Start, range.Count, {});

@@ -104,6 +104,9 @@ public:
   // A side whose extraction failed (no text) is left empty, and so are the rows.
   void CompareDocumentTexts(const QString& leftPath, const std::optional<QString>& leftText, const QString& rightPath,
                             const std::optional<QString>& rightText);
+  // A file beside an empty side: the side's path is where the file would be, so that saving
+  // the side creates it there. The side takes the file's encoding and line breaks.
+  void CompareWithEmptySide(TSide present, const QString& path, const QString& missingPath);
   // Compares two files that are neither text nor documents byte by byte; the sides are emptied.
   void CompareBinaryFiles(const QString& leftPath, const QString& rightPath);
   // The outcome of the byte comparison shown; none for any other comparison.

@@ -146,6 +146,7 @@ TEST_F(FindBarTest, F3WithoutATextOpensTheBarAndTheFolderViewSearchesItsPaths) {
   Write(QStringLiteral("l/src/main.c"), "x");
   Write(QStringLiteral("l/readme"), "x");
   Write(QStringLiteral("r/src/main.c"), "y");
+  ShowFoldersAsAList();
   Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));
   QTest::keyClick(&Grid(), Qt::Key_F3);
   EXPECT_TRUE(Bar().isVisible());
@@ -287,6 +288,7 @@ TEST_F(OverviewTest, AClickCentresThatPlaceAndTheFrameFollowsTheScrolling) {
 
 TEST_F(OverviewTest, AFolderComparisonWithoutDifferencesHidesIt) {
   EXPECT_FALSE(Strip().isVisible()) << "no comparison yet";
+  ShowFoldersAsAList();
   Write(QStringLiteral("l/a.txt"), "x");
   Write(QStringLiteral("r/a.txt"), "x");
   Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));

@@ -56,6 +56,7 @@ protected:
     Write(QStringLiteral("l/zonly.txt"), "z\n");
     L = Path(QStringLiteral("l"));
     R = Path(QStringLiteral("r"));
+    ShowFoldersAsAList();
     Compare(L, R);
     ASSERT_TRUE((Window->Shown().Kind() == ckFolders));
     ASSERT_EQ(Window->Folders().Listing().Paths, QStringList({"same.txt", "sub/changed.txt", "zonly.txt"}));
@@ -77,7 +78,7 @@ TEST_F(FolderPairTest, ADoubleClickComparesThePairAndBackListsTheFoldersAgain) {
   EXPECT_EQ(HistoryTops(), QStringList({leftFile, rightFile}));
   EXPECT_TRUE(Ui.MessageTexts().value(0).startsWith(QLatin1String("Compared:")));
   EXPECT_TRUE(BackEntry()->isEnabled());
-  EXPECT_EQ(BackEntry()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left));
+  EXPECT_EQ(BackEntry()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Up));
 
   // Saved meanwhile, and a file added before it: the folders are listed again and show both, and
   // the pair's row, now the third, is selected wherever the text view's selection was.
@@ -107,16 +108,21 @@ TEST_F(FolderPairTest, APairOpensAtItsFirstDifference) {
   EXPECT_GT(Grid().TopRow() + Grid().VisibleRowCount(), 41);
 }
 
-TEST_F(FolderPairTest, EnterOpensThePairAndAOneSidedRowBeeps) {
+TEST_F(FolderPairTest, EnterOpensThePairOrAOneSidedFileBesideAnEmptySide) {
   Grid().SetRow(3);
   PressOnGrid(Qt::Key_Return);
-  EXPECT_EQ(Ui.Beeps, 1);
-  EXPECT_TRUE((Window->Shown().Kind() == ckFolders));
-  EXPECT_EQ(BoxTexts(), QStringList({L, R}));
+  ASSERT_FALSE((Window->Shown().Kind() == ckFolders));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"z"}));
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList());
+  EXPECT_EQ(BoxTexts(), QStringList({L + "/zonly.txt", R + "/zonly.txt"}));
+  EXPECT_EQ(Ui.Beeps, 0);
+  Run(&TfrmMain::mmBackToFoldersClick);
+  ASSERT_TRUE((Window->Shown().Kind() == ckFolders));
+  EXPECT_EQ(Grid().Row(), 3);
   // F2 keeps beeping in the folder view.
   Grid().SetRow(1);
   PressOnGrid(Qt::Key_F2);
-  EXPECT_EQ(Ui.Beeps, 2);
+  EXPECT_EQ(Ui.Beeps, 1);
   PressOnGrid(Qt::Key_Enter);
   EXPECT_FALSE((Window->Shown().Kind() == ckFolders));
   EXPECT_EQ(Ui.MessageTexts().value(0), QStringLiteral("The files are identical."));

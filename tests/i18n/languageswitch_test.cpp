@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -26,7 +27,8 @@ const QStringList CaptionTexts{
     "As Complex Documents with TIKA", "Exit", "Edit Selected...", "Language", "Tutorial", "Website",
     "Support", "Select 2 Files or 2 Folders", "Then click on \"Compare\"", "Save Comparison as Patch...", "Save",
     "Find...", "Find Next", "Find Previous", "Match case", "Close", "Set Left Folder...", "Set Right Folder...",
-    "Back to Folder Comparison", "Merge Three Files...", "Ignore case", "Ignore all whitespaces ",
+    "Back to Folder Comparison", "Folders as a Tree", "Merge Three Files...", "Compare Again", "Swap Sides",
+    "Delete Block Lines", "Ignore case", "Ignore all whitespaces ",
     "Ignore changes in amount of white space in line", "Ignore leading white space", "Ignore trailing white space",
     "Ignore blank lines"};
 
@@ -59,6 +61,12 @@ QString Displayed(const QString& caption) {
     else if (i + 1 < caption.size() && caption[i + 1] == u'&') shown += caption[++i];
   }
   return shown;
+}
+
+// A tool button's hint without the key it names at its end ("Copy to Right (Alt+Right)").
+QString HintText(const QString& hint) {
+  static const QRegularExpression key(QStringLiteral(" \\([^()]+\\)$"));
+  return QString(hint).remove(key);
 }
 
 void AddMenuTexts(QMenu* menu, const QMenu* languageMenu, QStringList& texts) {
@@ -133,7 +141,7 @@ protected:
     }
     AddMenuTexts(w.findChild<QMenu*>("PopupMenu1"), nullptr, texts);
     for (QToolButton* button : w.findChildren<QToolButton*>())
-      if (!button->toolTip().isEmpty()) texts.append(button->toolTip());
+      if (!button->toolTip().isEmpty()) texts.append(HintText(button->toolTip()));
     texts << w.findChild<QLabel*>("StaticText1")->text() << w.findChild<QLabel*>("Label1")->text();
     texts << w.findChild<QCheckBox*>("chkMatchCase")->text();
     texts << w.findChild<QLabel*>("lblGettingStarted")->text().split(QStringLiteral("\r\n"));

@@ -330,6 +330,7 @@ TEST_F(SettingsDialogTest, TheFolderContentCheckIsKeptInTheKeyStoreAndDecidesSam
   });
   EXPECT_FALSE(shownAsOn);
   EXPECT_EQ(stored(), QVariant(true));
+  EXPECT_EQ(Window->Folders().Rows().value(0).Kind, dkDifferent) << "switching the check compares again";
   EXPECT_EQ(compareFolders(), dkDifferent);
 
   // A new window starts with the stored setting; the settings file does not hold it.

@@ -5,6 +5,7 @@
 #include "support/recordingui.h"
 #include "view/diffgrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -84,6 +85,11 @@ protected:
   }
 
   TDiffGrid& Grid() { return *Window->Grid(); }
+  // Folder comparisons show the flat list of rows in the grid instead of the tree.
+  void ShowFoldersAsAList() {
+    QAction* tree = Find<QAction>("mmFolderTree");
+    if (tree->isChecked()) tree->trigger();
+  }
   TTextComparison& Workspace() { return Window->Workspace(); }
   // A control of the window by its object name (the field's name).
   template <class T>

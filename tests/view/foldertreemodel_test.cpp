@@ -126,6 +126,7 @@ TEST_F(FolderTreeModelTest, ChangesOfTheTreeMoveTheIndexesWithTheirNodes) {
   EXPECT_EQ(old.parent(), QModelIndex(docs));
   EXPECT_EQ(At("docs", fcState).data().toString(), QStringLiteral("1 only left"));
   EXPECT_EQ(Model.IndexOf(Tree.NodeOfEntry(guideEntry)), QModelIndex());
+  EXPECT_EQ(Model.IndexOf(-1), QModelIndex()) << "no node: a path that is gone";
 }
 
 TEST(FolderTreeModelEmptyTest, WithoutATreeShowsNothing) {

@@ -177,6 +177,7 @@ TEST_F(GridWindowTest, TheNewerFileCarriesTheBadgeAndAFileNamedNotesNewIsShownWh
   writeAt(QStringLiteral("r/notes new"), "same", earlier);
   writeAt(QStringLiteral("l/report.txt"), "short", earlier);
   writeAt(QStringLiteral("r/report.txt"), "longer text", earlier.addSecs(60));
+  ShowFoldersAsAList();
   Compare(Path(QStringLiteral("l")), Path(QStringLiteral("r")));
   Settle();
   ASSERT_EQ(Grid().RowCount(), 3);

@@ -426,3 +426,27 @@ TEST_F(WorkspaceModelTest, AJobFinishingAfterTheModelIsGoneReachesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file on one side of a folder comparison, opened beside an empty side: copying it across and
+// saving creates the file where the other side lacks it, byte for byte.
+TEST_F(WorkspaceModelTest, AFileBesideAnEmptySideIsCreatedByItsSave) {
+  const QByteArray bytes("\xEF\xBB\xBFone\r\ntwo\r\n");
+  const QString present = Files.Write(QStringLiteral("present.txt"), bytes);
+  const QString missing = Files.Path(QStringLiteral("missing.txt"));
+  Model.CompareWithEmptySide(sdRight, present, missing);
+  EXPECT_EQ(Model.Lines(sdLeft), QStringList());
+  EXPECT_EQ(Model.Lines(sdRight), QStringList({"one", "two"}));
+  ASSERT_EQ(Model.DiffItems().size(), 2);
+  EXPECT_EQ(Model.DiffItems()[0].Kind, dkRightOnly);
+  EXPECT_EQ(Model.Source(sdLeft).Path, missing);
+  ASSERT_TRUE(Model.CopySide(sdRight, sdLeft));
+  WaitForRows();
+  Model.SaveSide(sdLeft, Model.Source(sdLeft).Path);
+  QFile saved(missing);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), bytes);
+}
+
+}  // namespace

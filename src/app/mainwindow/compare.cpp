@@ -5,6 +5,7 @@
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
+#include "view/diffgrid.h"
 #include "text/filebytes.h"
 #include "workspace/alignment.h"
 #include "workspace/comparechoice.h"
@@ -60,6 +61,7 @@ void TfrmMain::miAsTextFiles1Click() { CompareInMode(cmText); }
 // do not fit the mode), the comparison, and the path histories: the Compare button moves the
 // paths to the top, the menu entries keep the places of paths the histories hold already.
 void TfrmMain::CompareInMode(TCompareMode mode) {
+  FLastMode = mode;
   const bool folders = mode == cmFolders;
   if (!AskAboutUnsavedChanges(folders ? QStringLiteral("Compare the specified folders?")
                                       : QStringLiteral("Load and compare the specified files?")))
@@ -89,6 +91,8 @@ void TfrmMain::CompareInMode(TCompareMode mode) {
   // A comparison that stopped at a message leaves no hourglass behind; documents are still
   // being read in the background.
   if (reading) FUi.SetPointer(ExtractionInProgress() ? crAppStart : crDefault);
+  // The keys walk the outcome at once.
+  if (Grid()->focusPolicy() != Qt::NoFocus) Grid()->setFocus();
   UpdateHistories(left, right, mode == cmAutomatic ? huMoveToTop : huInsertIfAbsent);
   SaveSettings();
 }

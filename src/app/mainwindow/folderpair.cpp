@@ -1,6 +1,7 @@
 // From a folder comparison into the files of a row, and back to the folders.
 
 #include "app/mainwindow/tfrmmain.h"
+#include "folderview/folderview.h"
 #include "i18n/translations.h"
 #include "view/diffgrid.h"
 #include "workspace/comparechoice.h"
@@ -14,8 +15,13 @@ void TfrmMain::ConnectFolderPairs() {
 
 void TfrmMain::UpdateBackToFolders() { mmBackToFolders->setEnabled(FWorkspace.OpenedPair().has_value()); }
 
-void TfrmMain::OpenFolderPair() {
-  const std::optional<TFolderPair> pair = FFolders.PairOfRow(Grid()->Row() - 1);
+void TfrmMain::OpenFolderPair() { OpenPair(FFolders.PairOfRow(Grid()->Row() - 1)); }
+
+void TfrmMain::OpenFolderNode(int node) { OpenPair(FFolders.PairOfNode(node)); }
+
+// A pair is compared as if its paths had been typed; a file on one side only is shown beside an
+// empty side, whose save creates the file.
+void TfrmMain::OpenPair(const std::optional<TFolderPair>& pair) {
   if (!pair) {
     FUi.Beep();
     return;
@@ -25,12 +31,24 @@ void TfrmMain::OpenFolderPair() {
   FWorkspace.DiscardUnsavedChanges();
   SetPaths(pair->LeftPath, pair->RightPath);
   try {
-    btnCompareClick();
+    if (pair->MissingSide < 0) btnCompareClick();
+    else CompareWithEmptySide(*pair);
   } catch (...) {
     FinishOpeningPair(*pair);
     throw;
   }
   FinishOpeningPair(*pair);
+}
+
+void TfrmMain::CompareWithEmptySide(const TFolderPair& pair) {
+  const TSide missing = TSide(pair.MissingSide);
+  const TSide present = OtherSide(missing);
+  StartTextComparison();
+  FTextView->ReleaseSides();
+  FUi.SetPointer(crHourGlass);
+  FWorkspace.CompareWithEmptySide(present, pair.PathOn(present), pair.PathOn(missing));
+  FUi.SetPointer(crDefault);
+  ShowStatistics(FWorkspace.LineCountPrefix(), false);
 }
 
 // A comparison that started shows the pair from its first difference on; one that stopped
@@ -46,8 +64,8 @@ void TfrmMain::FinishOpeningPair(const TFolderPair& pair) {
   UpdateBackToFolders();
 }
 
-// The folders are listed again, since files may have been saved meanwhile, and the pair's row is
-// selected.
+// The folders are listed again, since files may have been saved meanwhile; the tree keeps what
+// was open and selected, and the pair's row is selected.
 void TfrmMain::mmBackToFoldersClick() {
   const std::optional<TFolderPair> pair = FWorkspace.OpenedPair();
   if (!pair) {
@@ -66,4 +84,6 @@ void TfrmMain::mmBackToFoldersClick() {
   SaveSettings();
   const int row = FFolders.RowOf(pair->RelativePath);
   if (row >= 0) CenterOnRow(row + 1);
+  const int node = FFolders.NodeOf(pair->RelativePath);
+  if (node >= 0) FFolderView->SelectNode(node);
 }

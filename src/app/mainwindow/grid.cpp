@@ -1,6 +1,7 @@
 // The grid's column layout that keeps the two text columns filling the window with the path
 // boxes over them, and the grid's look as the settings leave it. The text view holds the grid.
 
+#include "folderview/folderview.h"
 #include "app/mainwindow/tfrmmain.h"
 #include "view/diffgrid.h"
 
@@ -35,5 +36,7 @@ void TfrmMain::SetLineNumbersShown(bool shown) {
 }
 
 void TfrmMain::ApplyGridColors() {
-  FTextView->SetColors({fColorAddedLines, fColorRemovedLines, fColorChangedLines, fColorDifferentTextInLine});
+  const TGridColors colors{fColorAddedLines, fColorRemovedLines, fColorChangedLines, fColorDifferentTextInLine};
+  FTextView->SetColors(colors);
+  FFolderView->SetColors(colors);
 }

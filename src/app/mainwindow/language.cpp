@@ -25,7 +25,13 @@ QString Caption(const QString& english) {
 void TfrmMain::ApplyLanguage() {
   const auto caption = [](QMenu* menu, const char* english) { menu->setTitle(Caption(QString::fromUtf8(english))); };
   const auto entry = [](QAction* action, const char* english) { action->setText(Caption(QString::fromUtf8(english))); };
-  const auto hint = [](QWidget* widget, const char* english) { widget->setToolTip(Translate(QString::fromUtf8(english))); };
+  // A tool button's hint names the key of the menu entry that does the same.
+  const auto hint = [](QWidget* widget, const char* english, const QAction* sameAs = nullptr) {
+    QString text = Translate(QString::fromUtf8(english));
+    if (sameAs && !sameAs->shortcut().isEmpty())
+      text += QStringLiteral(" (%1)").arg(sameAs->shortcut().toString(QKeySequence::NativeText));
+    widget->setToolTip(text);
+  };
   caption(File1, "File");
   caption(Compare1, "Compare");
   caption(Browse1, "Browse");
@@ -43,15 +49,15 @@ void TfrmMain::ApplyLanguage() {
   hint(btnBrowseRight, "Set Right Text...");
   hint(btnSaveLeft, "Save Left Text As...");
   hint(btnSaveRight, "Save Right Text As...");
-  hint(btnPrevDiff, "Previous Difference");
-  hint(btnNextDiff, "Next Difference");
-  hint(btnFirstDiff, "First Difference");
-  hint(btnLastDiff, "Last Difference");
-  hint(btnLeftToRight, "Copy to Right");
-  hint(btnRightToLeft, "Copy to Left");
-  hint(btnAllLeftDiffsToRight, "Copy All to Right");
-  hint(btnAllRightDiffsToLeft, "Copy All to Left");
-  hint(btnUndo, "Undo Last Change");
+  hint(btnPrevDiff, "Previous Difference", mmPrevDiff);
+  hint(btnNextDiff, "Next Difference", mmNextDiff);
+  hint(btnFirstDiff, "First Difference", mmFirstDiff);
+  hint(btnLastDiff, "Last Difference", mmLastDiff);
+  hint(btnLeftToRight, "Copy to Right", mmLeftToRight);
+  hint(btnRightToLeft, "Copy to Left", mmRightToLeft);
+  hint(btnAllLeftDiffsToRight, "Copy All to Right", mmAllLeftDiffsToRight);
+  hint(btnAllRightDiffsToLeft, "Copy All to Left", mmAllRightDiffsToLeft);
+  hint(btnUndo, "Undo Last Change", mmUndo);
   hint(btnSettings, "Settings...");
   hint(btnInfo, "About...");
   entry(mmAutomatically1, "Automatically");
@@ -63,6 +69,9 @@ void TfrmMain::ApplyLanguage() {
   entry(mmBrowseLeftFolder, "Set Left Folder...");
   entry(mmBrowseRightFolder, "Set Right Folder...");
   entry(mmBackToFolders, "Back to Folder Comparison");
+  entry(mmCompareAgain, "Compare Again");
+  entry(mmSwapSides, "Swap Sides");
+  entry(mmDeleteBlock, "Delete Block Lines");
   entry(mmMergeThreeFiles, "Merge Three Files...");
   ApplyIgnoreEntryTexts();
   entry(mmSaveLeft, "Save Left Text As...");
@@ -93,6 +102,8 @@ void TfrmMain::ApplyLanguage() {
   entry(mmSupport, "Support");
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + QStringLiteral("\r\n") +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
+  entry(mmFolderTree, "Folders as a Tree");
+  ApplyFolderViewLanguage();
   GiveAccessKeys(menuBar()->actions());
   GiveAccessKeys(PopupMenu1->actions());
 }

@@ -3,6 +3,7 @@
 // comparison; in a folder comparison they beep.
 
 #include "app/mainwindow/tfrmmain.h"
+#include "folderview/folderview.h"
 #include "i18n/translations.h"
 #include "view/diffgrid.h"
 
@@ -65,6 +66,7 @@ void TfrmMain::btnUndoClick() { ActionUndoExecute(); }
 void TfrmMain::ActionUndoExecute() {
   // What is being typed is dropped: undo takes back the last change, not the typing.
   FTextView->DropOpenEdit();
+  if (ShowsFolderTree()) return FFolderView->UndoLastAction();
   if (!TextCommandApplies()) return;
   if (FWorkspace.UndoCount() == 0) {
     FUi.Beep();

@@ -62,6 +62,7 @@ void TfrmMain::btnSettingsClick() {
   FWorkspace.SetDiffOptions(diffOptions);
   UpdateIgnoreEntries();
   // Kept in the key store, like the language: the settings file's fields stay as they are.
+  const bool contentsSwitched = FFolders.CompareContents() != frm.chkCompareFolderContents->isChecked();
   FFolders.SetCompareContents(frm.chkCompareFolderContents->isChecked());
   SaveStoredCompareFolderContents(FFolders.CompareContents());
   // Stored only when changed: a choice never made follows the installation's default.
@@ -75,7 +76,12 @@ void TfrmMain::btnSettingsClick() {
   FormResize();
   UpdateAllRowHeights();
   Grid()->viewport()->update();
-  if (ShowsFolders()) return;
+  // What the comparison shows follows the new settings at once.
+  if (ShowsFolders()) {
+    const QStringList roots = FFolders.Paths();
+    if (contentsSwitched) CompareFolders(roots[sdLeft], roots[sdRight]);
+    return;
+  }
   FWorkspace.RecomputeDiffAsync();
   ShowStatistics(FWorkspace.LineCountPrefix(), false);
 }

@@ -3,6 +3,7 @@
 #include "app/appicons.h"
 #include "common/appinfo.h"
 #include "common/varnoqueerror.h"
+#include "folderview/folderview.h"
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
 #include "view/diffgrid.h"
@@ -70,13 +71,22 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   CreateLineNumberField();
   CreateClientLayout();
   ConnectCaption();
+  CreateFolderView();
   ConnectFolderPairs();
   ConnectDiskChanges();
   ConnectPathInput();
+  ConnectGridMenu();
   FormCreate();
 }
 
-TfrmMain::~TfrmMain() { FormDestroy(); }
+TfrmMain::~TfrmMain() {
+  FormDestroy();
+  // The tree shows the folder comparison's entries: it goes before the comparison does.
+  delete FFolderView;
+  // The pages route their commands through this window and show its workspace: they go while
+  // both still exist, not in the base class's destructor after them.
+  delete FPages;
+}
 
 void TfrmMain::RunCommand(const std::function<void()>& command) {
   // A file changed on disk is taken up once the command is over.
@@ -114,13 +124,31 @@ void TfrmMain::FormCreate() {
   Timer1->start();
   BuildLanguageMenu();
   ApplyLanguage();
+  SetTabOrder();
+}
+
+// Tab walks the path boxes, the Compare button and the grid, and goes on from the grid.
+void TfrmMain::SetTabOrder() {
+  btnCompare->setFocusPolicy(Qt::TabFocus);
+  Grid()->setTabKeyNavigation(false);
+  setTabOrder(cmbLeft, cmbRight);
+  setTabOrder(cmbRight, btnCompare);
+  setTabOrder(btnCompare, Grid());
+  cmbLeft->setFocus();
 }
 
 // The design's client area: 1138 x 606 below the menu bar. The menu bar is as high as its
 // captions, so they are set first.
+namespace {
+constexpr int kMinimumWidth = 600;
+constexpr int kMinimumHeight = 400;
+}  // namespace
+
 void TfrmMain::ResizeToDesign() {
   ApplyLanguage();
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  // Below this the path boxes and both columns would no longer all fit.
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
 }
 
 void TfrmMain::FormDestroy() {
@@ -174,6 +202,7 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(mmSettings); VARNOQUE_NAME(mmTutorial); VARNOQUE_NAME(mmSupport); VARNOQUE_NAME(mmWebsite);
   VARNOQUE_NAME(mmInfo); VARNOQUE_NAME(PopupMenu1); VARNOQUE_NAME(miAutomatically1); VARNOQUE_NAME(miAsTextFiles1);
   VARNOQUE_NAME(miAsComplexDocumentsegPDFDOCXetcwithTIKA1); VARNOQUE_NAME(miAsFolders1); VARNOQUE_NAME(ActionUndo);
+  VARNOQUE_NAME(mmCompareAgain); VARNOQUE_NAME(mmSwapSides); VARNOQUE_NAME(mmDeleteBlock);
   VARNOQUE_NAME(Timer1); VARNOQUE_NAME(mmSave); VARNOQUE_NAME(mmFind); VARNOQUE_NAME(mmFindNext);
   VARNOQUE_NAME(mmFindPrevious); VARNOQUE_NAME(mmMergeThreeFiles);
 #undef VARNOQUE_NAME
@@ -364,7 +393,7 @@ void TfrmMain::CreateMenus() {
   mmSaveRight = AddMenuEntry(File1, &TfrmMain::btnSaveRightClick);
   mmSavePatch = AddMenuEntry(File1, &TfrmMain::mmSavePatchClick);
   File1->addSeparator();
-  mmExit = AddMenuEntry(File1, &TfrmMain::mmExitClick);
+  mmExit = AddMenuEntry(File1, &TfrmMain::mmExitClick, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   Compare1 = bar->addMenu(QString());
   mmAutomatically1 = AddMenuEntry(Compare1, &TfrmMain::miAutomatically1Click);
@@ -374,7 +403,10 @@ void TfrmMain::CreateMenus() {
       AddMenuEntry(Compare1, &TfrmMain::miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click);
   mmAsFolders1 = AddMenuEntry(Compare1, &TfrmMain::miAsFolders1Click);
   Compare1->addSeparator();
-  mmBackToFolders = AddMenuEntry(Compare1, &TfrmMain::mmBackToFoldersClick, QKeySequence(Qt::ALT | Qt::Key_Left));
+  mmCompareAgain = AddMenuEntry(Compare1, &TfrmMain::mmCompareAgainClick, QKeySequence(Qt::Key_F5));
+  mmSwapSides = AddMenuEntry(Compare1, &TfrmMain::mmSwapSidesClick, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X));
+  mmBackToFolders = AddMenuEntry(Compare1, &TfrmMain::mmBackToFoldersClick, QKeySequence(Qt::ALT | Qt::Key_Up));
+  mmFolderTree = AddMenuEntry(Compare1, &TfrmMain::mmFolderTreeClick);
   CreateIgnoreEntries();
 
   Browse1 = bar->addMenu(QString());
@@ -388,11 +420,17 @@ void TfrmMain::CreateMenus() {
   mmEditSelected = AddMenuEntry(Edit1, &TfrmMain::grdDiffDblClick, QKeySequence(Qt::Key_F2));
   Edit1->addSeparator();
   mmUndo = AddMenuEntry(Edit1, &TfrmMain::btnUndoClick);
+  // Ctrl+Z itself belongs to the window-wide action below; the entry shows it.
+  mmUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  mmUndo->setShortcutContext(Qt::WidgetShortcut);
   Edit1->addSeparator();
-  mmLeftToRight = AddMenuEntry(Edit1, &TfrmMain::btnLeftToRightClick);
-  mmRightToLeft = AddMenuEntry(Edit1, &TfrmMain::btnRightToLeftClick);
-  mmAllLeftDiffsToRight = AddMenuEntry(Edit1, &TfrmMain::btnAllLeftDiffsToRightClick);
-  mmAllRightDiffsToLeft = AddMenuEntry(Edit1, &TfrmMain::btnAllRightDiffsToLeftClick);
+  mmLeftToRight = AddMenuEntry(Edit1, &TfrmMain::btnLeftToRightClick, QKeySequence(Qt::ALT | Qt::Key_Right));
+  mmRightToLeft = AddMenuEntry(Edit1, &TfrmMain::btnRightToLeftClick, QKeySequence(Qt::ALT | Qt::Key_Left));
+  mmAllLeftDiffsToRight =
+      AddMenuEntry(Edit1, &TfrmMain::btnAllLeftDiffsToRightClick, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right));
+  mmAllRightDiffsToLeft =
+      AddMenuEntry(Edit1, &TfrmMain::btnAllRightDiffsToLeftClick, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Left));
+  mmDeleteBlock = AddMenuEntry(Edit1, &TfrmMain::mmDeleteBlockClick, QKeySequence(Qt::CTRL | Qt::Key_Delete));
   Edit1->addSeparator();
   mmFind = AddMenuEntry(Edit1, &TfrmMain::mmFindClick, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   mmFindNext = AddMenuEntry(Edit1, &TfrmMain::mmFindNextClick, QKeySequence(Qt::Key_F3));
@@ -413,7 +451,7 @@ void TfrmMain::CreateMenus() {
 
   for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
                          mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
-                         mmFind, mmFindNext, mmFindPrevious, mmBackToFolders})
+                         mmFind, mmFindNext, mmFindPrevious, mmBackToFolders, mmDeleteBlock})
     entry->setEnabled(false);
 
   // Ctrl+Z works in the whole window, whatever the state of the Undo entry.
@@ -457,11 +495,16 @@ void TfrmMain::LayoutPages() {
   Panel2->setGeometry(area);
   FTextView->setGeometry(Panel2->isHidden() ? area : QRect(area.topLeft(), QSize(area.width(), 1)));
   FTextView->LayoutGridArea();
+  // Tab never lands on the grid while the getting-started panel hides it.
+  Grid()->setFocusPolicy(Panel2->isHidden() ? Qt::StrongFocus : Qt::NoFocus);
+  // The folder tree lies under the path boxes, which the grid carries over its header band.
+  FFolderView->setGeometry(area.adjusted(0, cmbLeft->geometry().bottom() + 4 - FPages->y(), 0, 0));
 }
 
 void TfrmMain::ShowComparison(TComparison& comparison) {
   FShown = &comparison;
   FTextView->ShowFolderRows(comparison.Kind() == ckFolders ? &FFolders : nullptr);
+  UpdateFolderViewShown();
   if (Panel2->isHidden()) return;
   Panel2->hide();
   LayoutClientArea();
@@ -494,7 +537,7 @@ void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
                           btnAllRightDiffsToLeft})
     button->setEnabled(textCommands);
   for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmUndo, mmAllLeftDiffsToRight,
-                         mmAllRightDiffsToLeft, mmEditSelected, mmSave})
+                         mmAllRightDiffsToLeft, mmEditSelected, mmSave, mmDeleteBlock})
     entry->setEnabled(textCommands);
 }
 

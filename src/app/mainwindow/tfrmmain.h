@@ -31,6 +31,7 @@ class QTimer;
 class TDiffGrid;
 class TDocumentExtraction;
 struct TExtraction;
+class TFolderView;
 class TfrmSettings;
 struct TSettingsRecord;
 
@@ -109,9 +110,18 @@ public:
   void btnSettingsClick();
   // A row of the folder comparison: compares its two files, as if their paths had been typed.
   void OpenFolderPair();
+  // A node of the folder tree: its two files compared, or a file on one side beside an empty side.
+  void OpenFolderNode(int node);
+  // Compare > Folders as a Tree: the tree, or the flat list of rows in the grid.
+  void mmFolderTreeClick();
+  TFolderView* FolderView() const { return FFolderView; }
+  bool ShowsFolderTree() const;
   void mmBackToFoldersClick();
   void mmBrowseLeftFolderClick();
   void mmBrowseRightFolderClick();
+  void mmCompareAgainClick();
+  void mmSwapSidesClick();
+  void mmDeleteBlockClick();
   // Opens a merge window on three files and an output, chosen in turn.
   void mmMergeThreeFilesClick();
 
@@ -188,6 +198,10 @@ private:
   QAction* AddMenuEntry(QMenu* menu, void (TfrmMain::*handler)(), const QKeySequence& shortcut = {});
   QToolButton* AddToolButton(const QString& picture, void (TfrmMain::*handler)(), int width = 50);
   void LayoutClientArea();
+  void SetTabOrder();
+  // The grid's context menu: the block and line commands on the cell under the pointer.
+  void ConnectGridMenu();
+  void ShowGridMenu(const QPoint& at);
   void LayoutPages();
   void SetComparisonCommandsEnabled(bool textCommands);
   // Shows the comparison on its page in place of the getting-started panel.
@@ -261,6 +275,13 @@ private:
   void RecomputationFailed(const QString& reason);
 
   // The file pairs of a folder comparison (folderpair.cpp).
+  // The folder comparison's tree (folders.cpp) and the file pairs of its rows (folderpair.cpp).
+  void CreateFolderView();
+  void ApplyFolderViewLanguage();
+  void UpdateFolderViewShown();
+  void FolderFilterChanged(const TFolderFilter& filter);
+  void OpenPair(const std::optional<TFolderPair>& pair);
+  void CompareWithEmptySide(const TFolderPair& pair);
   void ConnectFolderPairs();
   void FinishOpeningPair(const TFolderPair& pair);
   void UpdateBackToFolders();
@@ -322,6 +343,8 @@ private:
   // the getting-started panel before the first one.
   QWidget* FPages = nullptr;
   TTextComparisonView* FTextView = nullptr;
+  TFolderView* FFolderView = nullptr;
+  QAction* mmFolderTree = nullptr;
   QWidget* Panel2 = nullptr;
   QLabel* lblGettingStarted = nullptr;
   QWidget* pnlBottom = nullptr;
@@ -348,6 +371,9 @@ private:
   QAction* mmSaveRight = nullptr;
   QAction* mmSavePatch = nullptr;
   QAction* mmSave = nullptr;
+  QAction* mmCompareAgain = nullptr;
+  QAction* mmSwapSides = nullptr;
+  QAction* mmDeleteBlock = nullptr;
   QAction* mmFind = nullptr;
   QAction* mmFindNext = nullptr;
   QAction* mmFindPrevious = nullptr;
@@ -379,6 +405,9 @@ private:
   QAction* miAsFolders1 = nullptr;
   QAction* ActionUndo = nullptr;
   std::array<QAction*, 6> mmIgnore{};  // the comparison options, in the order of TDiffOptions
+
+  // How the last comparison was asked for: Compare Again asks the same.
+  TCompareMode FLastMode = cmAutomatic;
 
   TOpenDialog dlgOpen1;
   TOpenDialog dlgopen2;

@@ -1,0 +1,132 @@
+// A day's cycle by keyboard alone: the keys reach the window as a user's keys do (through the
+// window system), so shortcuts, focus and the Tab order are those a user meets.
+
+#include "support/windowfixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLocale>
+
+namespace {
+
+class KeyboardTest : public WindowTest {
+protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale(QLocale::English));
+    WindowTest::SetUp();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  }
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Window->windowHandle(), key, modifiers);
+    WaitForRows();
+  }
+  void Type(const QString& text) {
+    for (const QChar c : text) QTest::keyClick(Window->windowHandle(), c.toLatin1());
+  }
+  QWidget* Focus() const { return QApplication::focusWidget(); }
+};
+
+TEST_F(KeyboardTest, CompareWalkCopyDeleteSwapSaveAndQuit) {
+  const QString left = Write(QStringLiteral("left.txt"), "a\nb\nc\n");
+  const QString right = Write(QStringLiteral("right.txt"), "a\nB\nc\nd\n");
+  ASSERT_EQ(Focus(), static_cast<QWidget*>(Find<QComboBox>("cmbLeft")));
+  Type(left);
+  Press(Qt::Key_Tab);
+  ASSERT_EQ(Focus(), static_cast<QWidget*>(Find<QComboBox>("cmbRight")));
+  Type(right);
+  Press(Qt::Key_Return);
+  ASSERT_EQ(Workspace().Lines(sdRight), QStringList({"a", "B", "c", "d"}));
+  EXPECT_EQ(Focus(), static_cast<QWidget*>(&Grid())) << "the focus goes to the outcome";
+  Ui.Clear();
+
+  Press(Qt::Key_N, Qt::ControlModifier);  // to the changed row b | B
+  EXPECT_EQ(Grid().Row(), 2);
+  Press(Qt::Key_Right, Qt::AltModifier);  // copy it to the right
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"a", "b", "c", "d"}));
+  Press(Qt::Key_N, Qt::ControlModifier);  // to the right-only row d
+  Press(Qt::Key_Right);                   // the right cell
+  Press(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"a", "b", "c"}));
+  EXPECT_FALSE(Workspace().HasDifferences());
+
+  Press(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);  // swap
+  EXPECT_EQ(Workspace().Source(sdLeft).Path, right);
+  EXPECT_EQ(Find<QComboBox>("cmbLeft")->currentText(), right);
+  EXPECT_TRUE(Workspace().SideHasUnsavedChanges(sdLeft));
+  Press(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Read(right), QByteArray("a\nb\nc\n"));
+  EXPECT_EQ(Read(left), QByteArray("a\nb\nc\n"));
+  EXPECT_EQ(Ui.Beeps, 0);
+  EXPECT_TRUE(Ui.Messages.isEmpty());
+
+  Press(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(Window->isVisible()) << "Ctrl+Q quits";
+}
+
+// Tab leaves the grid, and never lands on it while the empty window hides it.
+TEST_F(KeyboardTest, TabWalksThePathBoxesCompareAndTheGrid) {
+  QList<QWidget*> walked;
+  for (int i = 0; i < 4; ++i) {
+    walked.append(Focus());
+    Press(Qt::Key_Tab);
+  }
+  EXPECT_FALSE(walked.contains(&Grid())) << "the empty window's grid took the focus";
+  EXPECT_EQ(walked[2], static_cast<QWidget*>(Find<QToolButton>("btnCompare")));
+
+  CompareTexts("a\n", "b\n");
+  ASSERT_EQ(Focus(), static_cast<QWidget*>(&Grid()));
+  Press(Qt::Key_Tab);
+  EXPECT_NE(Focus(), static_cast<QWidget*>(&Grid())) << "Tab stayed in the grid";
+}
+
+// The grid's context menu offers the block and line commands on the cell it opened on; Ctrl+C
+// copies the selected side's line.
+TEST_F(KeyboardTest, TheGridsMenuAndCtrlCActOnTheSelectedSide) {
+  CompareTexts("a\nb\n", "a\nB\n");
+  QTest::qWait(250);  // the rows get their heights
+  const QRect cell = Grid().visualRect(Grid().model()->index(1, 2));  // row 2 of the grid
+  emit Grid().customContextMenuRequested(cell.center());
+  QMenu* menu = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible()) menu = shown;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions().contains(Find<QAction>("mmLeftToRight")));
+  EXPECT_TRUE(menu->actions().contains(Find<QAction>("mmDeleteBlock")));
+  EXPECT_EQ(Grid().Row(), 2);
+  EXPECT_EQ(Grid().Col(), 2);
+  menu->close();
+  Press(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("B"));
+}
+
+// The window goes no smaller than a size where both path boxes and both columns still show.
+TEST_F(KeyboardTest, TheWindowKeepsAUsableMinimumSize) {
+  CompareTexts("a\n", "b\n");
+  Window->resize(200, 150);
+  QTest::qWait(150);
+  EXPECT_GE(Window->width(), 600);
+  EXPECT_GE(Window->height(), 400);
+  for (const char* box : {"cmbLeft", "cmbRight"}) {
+    QWidget* widget = Find<QComboBox>(box);
+    const QRect shown(widget->mapTo(Window.get(), QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(Window->rect().contains(shown)) << box;
+    EXPECT_GE(widget->width(), 100) << box;
+  }
+}
+
+// The copy keys move blocks; Back to Folder Comparison took Alt+Up, as file managers have it.
+TEST_F(KeyboardTest, MenusShowTheKeys) {
+  const auto key = [this](const char* entry) { return Find<QAction>(entry)->shortcut().toString(); };
+  EXPECT_EQ(key("mmLeftToRight"), QStringLiteral("Alt+Right"));
+  EXPECT_EQ(key("mmRightToLeft"), QStringLiteral("Alt+Left"));
+  EXPECT_EQ(key("mmAllLeftDiffsToRight"), QStringLiteral("Alt+Shift+Right"));
+  EXPECT_EQ(key("mmAllRightDiffsToLeft"), QStringLiteral("Alt+Shift+Left"));
+  EXPECT_EQ(key("mmBackToFolders"), QStringLiteral("Alt+Up"));
+  EXPECT_EQ(key("mmUndo"), QStringLiteral("Ctrl+Z"));
+  EXPECT_EQ(key("mmExit"), QStringLiteral("Ctrl+Q"));
+  EXPECT_EQ(key("mmCompareAgain"), QStringLiteral("F5"));
+  EXPECT_TRUE(Find<QToolButton>("btnLeftToRight")->toolTip().endsWith(QStringLiteral("(Alt+Right)")));
+}
+
+}  // namespace
