@@ -156,6 +156,19 @@ INSTANTIATE_TEST_SUITE_P(
         TChangeCase{"AnEmptyLineAfterALoneCrEndsWithACr", "a\rb\n", [](TLineStore& s) { s.SetLine(1, u""); }, "a\r\r"},
         TChangeCase{"LinesAddedToAnEmptyFileEndWithABreak", "",
                     [](TLineStore& s) { s.Replace(0, 0, {"p", "q"}); }, "p\nq\n"},
+        TChangeCase{"LinesAddedToAnEmptySideTakeTheBreakItWasMadeWith", "",
+                    [](TLineStore& s) {
+                      s = TLineStore({}, CrLf);
+                      s.Replace(0, 0, kOther, 0, 2);
+                    },
+                    "x\r\ny\r\n"},
+        TChangeCase{"ACopyOfAnEmptySideKeepsItsBreak", "",
+                    [](TLineStore& s) {
+                      const TLineStore empty({}, Cr);
+                      s = empty;
+                      s.Assign(kOther, {-1, -1, -1});
+                    },
+                    "x\ry\rz\r"},
         TChangeCase{"EveryLineDeleted", "a\r\nb", [](TLineStore& s) { s.Replace(0, 2, QStringList()); }, ""},
         TChangeCase{"OfKindsAsCommonTheFirstOneIsTaken", "a\rb\nc\r\n",
                     [](TLineStore& s) { s.Replace(3, 0, {"p"}); }, "a\rb\nc\r\np\r"},
