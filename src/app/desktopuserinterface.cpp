@@ -2,6 +2,7 @@
 
 #include "i18n/translations.h"
 #include "settings/fontchooser.h"
+#include "view/accesskeyed.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,6 +35,7 @@ bool TDesktopUserInterface::ShowMessageWithOptOut(TMessageKind kind, const QStri
   auto* optOut = new QCheckBox(Translate(QStringLiteral("Do not show this again")), &box);
   optOut->setObjectName(QStringLiteral("chkDoNotShowAgain"));
   box.setCheckBox(optOut);
+  GiveAccessKeys(&box);
   box.exec();
   return optOut->isChecked();
 }
@@ -55,6 +57,7 @@ int TDesktopUserInterface::Ask(const QString& text, const QList<std::pair<QStrin
     added.append(box.addButton(caption, QMessageBox::ButtonRole(role)));
   box.setDefaultButton(static_cast<QPushButton*>(added.constFirst()));
   box.setEscapeButton(added.constLast());
+  GiveAccessKeys(&box);
   box.exec();
   return int(added.indexOf(box.clickedButton()));
 }

@@ -1,6 +1,5 @@
 #include "app/tfrmmerge.h"
 
-#include "app/accesskeyedmenus.h"
 #include "app/appicons.h"
 #include "common/appinfo.h"
 #include "common/varnoqueerror.h"
@@ -8,6 +7,7 @@
 #include "i18n/translations.h"
 #include "mergeview/mergemodel.h"
 #include "mergeview/mergeview.h"
+#include "view/accesskeyed.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,6 +1,7 @@
 #include "settings/fontchooser.h"
 
 #include "i18n/translations.h"
+#include "view/accesskeyed.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -98,6 +99,7 @@ TFontChooser::TFontChooser(const QFont& font, const QColor& colour, QWidget* par
   layout->addWidget(FFonts);
   layout->addLayout(bottom);
   SetColour(colour);
+  GiveAccessKeys(this);
 }
 
 QFont TFontChooser::SelectedFont() const {

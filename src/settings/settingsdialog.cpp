@@ -3,6 +3,7 @@
 #include "common/userinterface.h"
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
+#include "view/accesskeyed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -233,6 +234,7 @@ void TfrmSettings::FormShow() {
   text(chkCheckForUpdates, "Check for updates at start");
   text(Button1, "OK");
   text(Button2, "Cancel");
+  GiveAccessKeys(this);
   FitToTexts(*this);
 }
 

@@ -46,7 +46,8 @@ bool TTextComparisonView::GetEditableLineIndex(int col, int row, int& lineIndex)
 
 void TTextComparisonView::PlaceCellEditor(int col, int row) {
   const QRect cell = grdDiff->CellRect(col, row).translated(-grdDiff->viewport()->pos());
-  FCellEditor->setGeometry(cell.adjusted(2, 1, -2, -1));
+  // The line number beside the text stays in sight.
+  FCellEditor->setGeometry(cell.adjusted(2 + grdDiff->LineNumberWidth(), 1, -2, -1));
 }
 
 void TTextComparisonView::EditSelectedCell() {

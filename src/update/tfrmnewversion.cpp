@@ -8,6 +8,7 @@
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "update/versioncheck.h"
+#include "view/accesskeyed.h"
 
 #include <QCloseEvent>
 #include <QCryptographicHash>
@@ -113,6 +114,7 @@ void TfrmNewVersion::FormShow() {
                                               : Translate(QStringLiteral("Update Now")));
   btCancel->setText(Translate(UpdateNotice().UpdateRequired ? QStringLiteral("Exit") : QStringLiteral("Skip")));
   Label1->setText(UpdateNotice().UpdateMessage);
+  GiveAccessKeys(this);
   PlaceButtons();
 }
 
@@ -153,7 +155,7 @@ void TfrmNewVersion::FormClose() {
 }
 
 void TfrmNewVersion::btCancelClick() {
-  if (btCancel->text() == Translate(QStringLiteral("Abort"))) CancelDownload();
+  if (Downloading()) CancelDownload();
   else close();
 }
 
@@ -171,6 +173,7 @@ void TfrmNewVersion::btUpdateNowClick() {
     return;
   }
   btCancel->setText(Translate(QStringLiteral("Abort")));
+  GiveAccessKeys(this);
   btUpdateNow->setEnabled(false);
   ProgressBar1->setValue(0);
   ProgressBar1->show();

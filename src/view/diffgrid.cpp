@@ -92,10 +92,17 @@ void TDiffGrid::changeEvent(QEvent* event) {
 
 int TDiffGrid::BaseRowHeight() const { return FMeasurer->BaseRowHeight(); }
 
-// The widths the cells' texts are laid out in: their columns less the margins, and less the room
-// of a badge.
+// The side's line numbers show with the row numbers.
+int TDiffGrid::LineNumberWidth() const {
+  return ColWidth(0) > 0 ? LineNumberRoom(fontMetrics(), FModel.LineNumberDigits()) : 0;
+}
+
+// The widths the cells' texts are laid out in: their columns less the margins and the line
+// numbers, and less the room of a badge.
 TDiffGrid::TTextWidths TDiffGrid::TextWidths() const {
-  return {ColWidth(1) - 2 * CellTextMargin, ColWidth(2) - 2 * CellTextMargin, NewBadgeRoom(fontMetrics())};
+  const int numbers = LineNumberWidth();
+  return {ColWidth(1) - 2 * CellTextMargin - numbers, ColWidth(2) - 2 * CellTextMargin - numbers,
+          NewBadgeRoom(fontMetrics()), numbers};
 }
 
 int TDiffGrid::MeasureRow(int row, const TTextWidths& widths) {
@@ -219,7 +226,8 @@ void TDiffGrid::FillTextRows(const TDiffItems& items, const TLineStore& left, co
   const TPosition position = Position();
   const bool heightsKept = HeightsMeasuredForPresentWidths();
   const TRefilledRows refilled = FModel.SetTextRows(items, left, right, ignoreCase, change);
-  if (refilled.All || !heightsKept) UpdateAllRowHeights();
+  // A line number with one more figure narrows every text cell.
+  if (refilled.All || !heightsKept || !HeightsMeasuredForPresentWidths()) UpdateAllRowHeights();
   else UpdateRowHeights(refilled.First + 1, refilled.Count);
   Restore(position);
 }
@@ -244,7 +252,7 @@ void TDiffGrid::ShowEditedLine(TSide side, qint32 line, const QString& text, int
 void TDiffGrid::ShowFoundText(int col, int row, qsizetype start, qsizetype length) {
   FModel.SetFound(col, row, {qint32(start), qint32(length)});
   if (row < 1 || row >= RowCount()) return;
-  const int lineTop = CellLineTop(FModel.CellText(col, row), font(), ColWidth(col) - 2 * CellTextMargin, start,
+  const int lineTop = CellLineTop(FModel.CellText(col, row), font(), ColWidth(col) - 2 * CellTextMargin - LineNumberWidth(), start,
                                   viewport());
   const int lineHeight = BaseRowHeight();
   const int top = rowViewportPosition(row - 1) + CellTextMargin + lineTop;

@@ -69,6 +69,9 @@ public:
   int VisibleRowCount() const;
 
   int ColWidth(int col) const { return horizontalHeader()->sectionSize(col); }
+  // The room the line numbers take at the left of a side's cells; none in folder rows or while
+  // the row numbers are hidden.
+  int LineNumberWidth() const;
   void SetColWidth(int col, int width) { horizontalHeader()->resizeSection(col, width); }
   int RowHeight(int row) const;
   // A height that was not measured: the next refill measures every row.
@@ -107,6 +110,7 @@ private:
     int Left;
     int Right;
     int BadgeRoom;
+    int LineNumberRoom;
     friend bool operator==(const TTextWidths&, const TTextWidths&) = default;
   };
   TTextWidths TextWidths() const;

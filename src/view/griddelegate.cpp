@@ -2,6 +2,7 @@
 
 #include "diff/diffengine.h"
 #include "view/celltext.h"
+#include "view/diffgrid.h"
 #include "view/gridmodel.h"
 #include "view/theme.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 // Between the badge and the cell's right border.
 constexpr int BadgeGap = 4;
+// Before a line number, and between it and the line's text.
+constexpr int LineNumberGap = 4;
 
 int NewBadgeWidth(const QFontMetrics& metrics) { return metrics.horizontalAdvance(QStringLiteral("new")) + 8; }
 
@@ -31,6 +34,10 @@ void DrawNewBadge(QPainter& painter, const QRect& cell, const QColor& background
 }  // namespace
 
 int NewBadgeRoom(const QFontMetrics& metrics) { return NewBadgeWidth(metrics) + BadgeGap; }
+
+int LineNumberRoom(const QFontMetrics& metrics, int digits) {
+  return digits > 0 ? digits * metrics.horizontalAdvance(QLatin1Char('0')) + 2 * LineNumberGap : 0;
+}
 
 bool HasNewBadge(int col, int newerSide) {
   return (col == 1 && newerSide == nsLeft) || (col == 2 && newerSide == nsRight);
@@ -66,11 +73,16 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->setClipRect(rect, Qt::IntersectClip);
   painter->setFont(FView->font());
   const TGridColors colors = ShownColors();
-  painter->fillRect(rect, RowBackground(colors, index.data(grRowKind).toInt()));
+  const QColor background = RowBackground(colors, index.data(grRowKind).toInt());
+  painter->fillRect(rect, background);
   const QColor text = ColorOf(colors.Text);
-  painter->setPen(text);
   const bool badge = HasNewBadge(col, index.data(grNewerSide).toInt());
   QRect textCell = rect;
+  if (IsSideColumn(col)) {
+    textCell.setLeft(rect.left() + LineNumberRoomOf());
+    DrawLineNumber(*painter, index, QRect(rect.topLeft(), QPoint(textCell.left() - 1, rect.bottom())), background, text);
+  }
+  painter->setPen(text);
   if (badge) textCell.setRight(textCell.right() - NewBadgeRoom(painter->fontMetrics()));
   const QVariant found = index.data(grFound);
   const TMarkedRange marked{found.isValid() ? found.value<THighlightRange>() : THighlightRange{}, FoundBackground()};
@@ -81,6 +93,22 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   DrawCurrentRowFrame(*painter, index, rect);
   painter->restore();
   DrawGridLines(*painter, col, row, rect);
+}
+
+int TDiffGridDelegate::LineNumberRoomOf() const {
+  const auto* grid = qobject_cast<const TDiffGrid*>(FView);
+  return grid ? grid->LineNumberWidth() : 0;
+}
+
+// Right-aligned on the first line of the cell's text.
+void TDiffGridDelegate::DrawLineNumber(QPainter& painter, const QModelIndex& index, const QRect& gutter,
+                                       const QColor& background, const QColor& text) const {
+  const QVariant number = index.data(grLineNumber);
+  if (!number.isValid() || gutter.width() <= LineNumberGap) return;
+  const QFontMetrics metrics = painter.fontMetrics();
+  const QRect figures(gutter.left(), gutter.top() + CellTextMargin, gutter.width() - LineNumberGap, metrics.height());
+  painter.setPen(LineNumberColor(background, text));
+  painter.drawText(figures, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::number(number.toInt()));
 }
 
 // The selection's colour, thinned so that the row's colour and a changed word show through.
@@ -119,7 +147,8 @@ void TDiffGridDelegate::DrawCurrentRowFrame(QPainter& painter, const QModelIndex
 // rows only when switched on.
 void TDiffGridDelegate::DrawGridLines(QPainter& painter, int col, int row, const QRect& rect) const {
   painter.save();
-  painter.setPen(FView->palette().color(QPalette::Mid));
+  // One device pixel wide at any scale: a line 1.25 pixels wide would be drawn one or two wide.
+  painter.setPen(QPen(FView->palette().color(QPalette::Mid), 0));
   painter.drawLine(rect.topRight(), rect.bottomRight());
   if (row == 0 || col == 0 || FHorizontalLines) painter.drawLine(rect.bottomLeft(), rect.bottomRight());
   painter.restore();

@@ -24,6 +24,9 @@ struct TGridColors {
 
 // The room a "new" badge takes at the right of its cell; the cell's text wraps before it.
 int NewBadgeRoom(const QFontMetrics& metrics);
+// The room at the left of a side's cell for its line numbers: `digits` figures between two gaps;
+// none without figures.
+int LineNumberRoom(const QFontMetrics& metrics, int digits);
 // Whether the cell in column `col` of a folder row carries the badge of the newer file.
 bool HasNewBadge(int col, int newerSide);
 
@@ -45,6 +48,9 @@ private:
   TGridColors ShownColors() const;
   QColor RowBackground(const TGridColors& colors, int kind) const;
   QColor FoundBackground() const;
+  int LineNumberRoomOf() const;
+  void DrawLineNumber(QPainter& painter, const QModelIndex& index, const QRect& gutter, const QColor& background,
+                      const QColor& text) const;
   void DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect) const;
   void DrawGridLines(QPainter& painter, int col, int row, const QRect& rect) const;
 

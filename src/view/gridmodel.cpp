@@ -199,6 +199,17 @@ QString TDiffGridModel::CellText(int col, int gridRow) const {
   return SideText(col, gridRow - 1);
 }
 
+int TDiffGridModel::LineNumberDigits() const {
+  if (FFolderRows) return 0;
+  return int(QString::number(std::max(FLeftLines.size(), FRightLines.size())).size());
+}
+
+QVariant TDiffGridModel::LineNumber(int col, int gridRow) const {
+  if (FFolderRows || gridRow < 1 || gridRow > FRows || gridRow > FItems.size() || !IsSideColumn(col)) return {};
+  const int line = LineOf(FItems[gridRow - 1], SideOfColumn(col));
+  return line >= 0 ? QVariant(line + 1) : QVariant();
+}
+
 TDiffKind TDiffGridModel::RowKind(int gridRow) const {
   return gridRow >= 1 && gridRow <= FRows && gridRow <= FItems.size() ? FItems[gridRow - 1].Kind : dkEqual;
 }
@@ -235,6 +246,7 @@ QVariant TDiffGridModel::data(const QModelIndex& index, int role) const {
     case grRowKind: return int(RowKind(gridRow));
     case grHighlight: return Highlight(index.column(), gridRow);
     case grNewerSide: return int(NewerSide(gridRow));
+    case grLineNumber: return LineNumber(index.column(), gridRow);
     case grFound:
       return FFoundCell != 0 && FFoundCell == CellKey(index.column(), gridRow) ? QVariant::fromValue(FFound) : QVariant();
     default: return {};

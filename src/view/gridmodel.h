@@ -26,6 +26,7 @@ enum TGridRole : int {
   grHighlight,                   // THighlightRanges of a changed text cell; none elsewhere
   grNewerSide,                   // TNewerSide of a folder row, as an int
   grFound,                       // THighlightRange of the text found in the cell; none elsewhere
+  grLineNumber,                  // the side's line number (from 1) in a text cell; none elsewhere
 };
 
 // Column 0 holds the row numbers, then one column per side.
@@ -80,6 +81,8 @@ public:
   QString CellText(int col, int gridRow) const;
   TDiffKind RowKind(int gridRow) const;
   TNewerSide NewerSide(int gridRow) const;
+  // The figures of the highest line number a text cell shows; 0 for folder rows.
+  int LineNumberDigits() const;
   // Rows of items (at least one: an empty grid keeps one empty row).
   int ItemRowCount() const { return FRows > 0 ? FRows : 1; }
   // How many rows had their changed-word ranges computed since the model was made.
@@ -101,6 +104,7 @@ private:
   void RefillStretch(const TDiffItems& items, const TLineStore& left, const TLineStore& right, int first,
                      int oldCount, int newCount);
   QString SideText(int col, int itemIndex) const;
+  QVariant LineNumber(int col, int gridRow) const;
   QVariant Highlight(int col, int gridRow) const;
 
   TDiffItems FItems;

@@ -109,6 +109,19 @@ QColor BadgeTextColor(const QColor& background, const QColor& text) {
   return ContrastRatio(black, background) >= ContrastRatio(text, background) ? black : text;
 }
 
+QColor LineNumberColor(const QColor& background, const QColor& text) {
+  const auto mix = [&](double share) {
+    return QColor::fromRgbF(float(text.redF() * share + background.redF() * (1 - share)),
+                            float(text.greenF() * share + background.greenF() * (1 - share)),
+                            float(text.blueF() * share + background.blueF() * (1 - share)));
+  };
+  for (double share = 0.5; share < 1; share += 0.05) {
+    const QColor faded = mix(share);
+    if (ContrastRatio(faded, background) >= ReadableContrast) return faded;
+  }
+  return text;
+}
+
 QColor KindColor(const TGridColors& chosen, TDiffKind kind, const QPalette& palette) {
   const TGridColors colors = ThemedGridColors(chosen, IsDarkPalette(palette));
   switch (kind) {

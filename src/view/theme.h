@@ -57,5 +57,8 @@ TGridColors ThemedGridColors(const TGridColors& chosen, bool dark);
 // colour, right-only ones in the removed lines', changed ones in the changed lines'.
 QColor KindColor(const TGridColors& chosen, TDiffKind kind, const QPalette& palette);
 
+// The line numbers beside a side's text: the text colour faded toward the background, as far as
+// it stays readable on it.
+QColor LineNumberColor(const QColor& background, const QColor& text);
 // Black where it reads well on the background, else the text colour (on a dark badge).
 QColor BadgeTextColor(const QColor& background, const QColor& text);

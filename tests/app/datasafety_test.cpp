@@ -300,14 +300,14 @@ TEST_F(DataSafetyTest, NavigatingAwayFromTheEditorKeepsTheTypingInItsLine) {
   EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"a", "b", "c", "d", "e"}));
 }
 
-// Scrolling takes the editor along with its cell.
+// Scrolling takes the editor along with its cell; it leaves the cell's line number in sight.
 TEST_F(DataSafetyTest, TheEditorFollowsItsCellWhenTheRowsScroll) {
   QByteArray lines;
   for (int i = 0; i < 300; ++i) lines += "line " + QByteArray::number(i) + '\n';
   CompareTexts(lines, lines + "more\n");
   Type(2, 1, QStringLiteral("typed"));
   const auto editorCell = [this] {
-    return Editor().geometry().translated(Grid().viewport()->pos()).adjusted(-2, -1, 2, 1);
+    return Editor().geometry().translated(Grid().viewport()->pos()).adjusted(-2 - Grid().LineNumberWidth(), -1, 2, 1);
   };
   EXPECT_EQ(editorCell(), Grid().CellRect(1, 2));
   Grid().SetTopRow(5);

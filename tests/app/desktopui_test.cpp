@@ -1,5 +1,5 @@
 // The real desktop's message box with "Do not show this again": the check box is there, in the
-// catalogue's words, and its tick is the answer.
+// catalogue's words with an access key, and its tick is the answer.
 
 #include "app/desktopuserinterface.h"
 
@@ -44,7 +44,7 @@ TEST(DesktopUserInterface, TheOptOutBoxAnswersWithTheTick) {
     TBoxAnswer answer(tick);
     EXPECT_EQ(desktop.ShowMessageWithOptOut(mkInformation, QStringLiteral("<b>12 lines</b>")), tick);
     EXPECT_EQ(answer.Text, QStringLiteral("<b>12 lines</b>"));
-    EXPECT_EQ(answer.CheckBoxText, QStringLiteral("Do not show this again"));
+    EXPECT_EQ(answer.CheckBoxText, QStringLiteral("&Do not show this again"));
   }
 }
 

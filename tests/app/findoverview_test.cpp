@@ -134,7 +134,7 @@ TEST_F(FindBarTest, TheTextFoundInALongLineIsMarkedAndScrolledIntoView) {
   EXPECT_FALSE(Grid().Model().index(1, 2).data(grFound).isValid());
   // The line with the text lies in the grid's viewport.
   const int lineTop = Grid().rowViewportPosition(1) + CellTextMargin +
-                      CellLineTop(Grid().Cells(1, 2), Grid().font(), Grid().ColWidth(1) - 2 * CellTextMargin, at,
+                      CellLineTop(Grid().Cells(1, 2), Grid().font(), Grid().ColWidth(1) - 2 * CellTextMargin - Grid().LineNumberWidth(), at,
                                   Grid().viewport());
   EXPECT_GT(lineTop, 0);
   EXPECT_LT(lineTop + Grid().BaseRowHeight(), Grid().viewport()->height());

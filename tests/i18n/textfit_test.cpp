@@ -1,5 +1,7 @@
 // In every shipped language, the fixed-size controls of the main window, of the settings dialog
-// and of the update dialog are wide enough for their texts.
+// and of the update dialog are wide enough for their texts, and each control of the dialogs is
+// reached by an access key of its own.
+#include "i18n/accesskeys.h"
 #include "i18n/translations.h"
 #include "settings/settingsdialog.h"
 #include "update/tfrmnewversion.h"
@@ -7,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSet>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QMenuBar>
@@ -21,6 +24,18 @@ void ExpectFits(const QWidget* control) {
   const std::string text = control->property("text").toString().toStdString();
   EXPECT_GE(control->width(), control->sizeHint().width()) << text;
   EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry())) << text;
+}
+
+// Alt and one letter reach each control; no two controls share the letter.
+void ExpectOwnAccessKeys(std::initializer_list<const QWidget*> controls) {
+  QSet<QChar> keys;
+  for (const QWidget* control : controls) {
+    const QString text = control->property("text").toString();
+    const QChar key = AccessKeyOf(text).toCaseFolded();
+    EXPECT_FALSE(key.isNull()) << text.toStdString();
+    EXPECT_FALSE(keys.contains(key)) << text.toStdString();
+    keys.insert(key);
+  }
 }
 
 class TextFitTest : public ::testing::TestWithParam<const char*> {
@@ -81,6 +96,22 @@ TEST_P(TextFitTest, UpdateDialogButtonsFit) {
     ExpectFits(d.btCancel);
     EXPECT_LE(Right(d.btUpdateNow), d.btCancel->x());
   }
+}
+
+TEST_P(TextFitTest, EveryDialogControlHasAnAccessKeyOfItsOwn) {
+  TfrmSettings settings(FUi);
+  settings.show();
+  QCoreApplication::processEvents();
+  ExpectOwnAccessKeys({settings.chkIgnoreCase, settings.chkIgnoreWhitespace, settings.chkIgnoreWSAmount,
+                       settings.chkIgnoreTrailingWS, settings.chkIgnoreLeadingWS, settings.chkIgnoreBlankLines,
+                       settings.chkCompareFolderContents, settings.chkShowSummary, settings.chkShowLineNumbers,
+                       settings.chkShowGridLines, settings.btnChangeFont, settings.Label6, settings.Button3,
+                       settings.chkCheckForUpdates, settings.Button1, settings.Button2});
+  EXPECT_EQ(settings.Label6->buddy(), settings.cmbTheme);
+  TfrmNewVersion update(FUi);
+  update.show();
+  QCoreApplication::processEvents();
+  ExpectOwnAccessKeys({update.btUpdateNow, update.btCancel});
 }
 
 TEST_P(TextFitTest, MainWindowLabelsAndMenusFit) {

@@ -3,6 +3,7 @@
 // dialog's own colour swatches and font chooser.
 
 #include "common/keystore.h"
+#include "i18n/accesskeys.h"
 #include "settings/keystoresettings.h"
 #include "settings/settingsbytes.h"
 #include "settings/settingswindowfixture.h"
@@ -51,7 +52,8 @@ TEST_F(SettingsDialogTest, ShowsItsControlsWithTheirTextsAndIsCreatedOnce) {
         {frm.Button1->text(), "OK"},
         {frm.Button2->text(), "Cancel"},
     };
-    for (const auto& [shown, english] : texts) EXPECT_EQ(shown, QString::fromUtf8(english));
+    // Shown without the access keys' marks.
+    for (const auto& [shown, english] : texts) EXPECT_EQ(ShownCaption(shown), QString::fromUtf8(english));
 
     // Top to bottom: trailing white space stands above leading white space.
     const QCheckBox* order[] = {frm.chkIgnoreCase,       frm.chkIgnoreWhitespace, frm.chkIgnoreWSAmount,
@@ -252,6 +254,7 @@ TEST_F(SettingsDialogTest, AFontFromTheChooserIsTakenOverWithItsColourButWithout
 TEST_F(SettingsDialogTest, LineNumbersOffAndOnAgain) {
   CompareTexts("a\n", "b\n");
   ASSERT_EQ(Grid().ColWidth(0), 100);
+  EXPECT_GT(Grid().LineNumberWidth(), 0) << "each side's line numbers show with the row numbers";
   QLabel* label = Find<QLabel>("StaticText1");
   ASSERT_EQ(label->text(), QStringLiteral("Files or Folders:"));
   OpenSettings([](TfrmSettings& frm) {
@@ -259,6 +262,7 @@ TEST_F(SettingsDialogTest, LineNumbersOffAndOnAgain) {
     Click(frm.Button1);
   });
   EXPECT_EQ(Grid().ColWidth(0), 0);
+  EXPECT_EQ(Grid().LineNumberWidth(), 0);
   EXPECT_FALSE(label->isVisible());
   Settle();
   EXPECT_EQ(Find<QComboBox>("cmbLeft")->x(), 10);
@@ -271,6 +275,7 @@ TEST_F(SettingsDialogTest, LineNumbersOffAndOnAgain) {
   });
   EXPECT_FALSE(shownAsOn);
   EXPECT_EQ(Grid().ColWidth(0), 120);
+  EXPECT_GT(Grid().LineNumberWidth(), 0);
   EXPECT_TRUE(label->isVisible());
   Settle();
   EXPECT_EQ(Find<QComboBox>("cmbLeft")->x(), 130);
@@ -357,7 +362,7 @@ TEST_F(SettingsDialogTest, TheUpdateCheckIsKeptInTheKeyStore) {
   UserKeyStore()->remove(name);
   bool shownAsOn = false;
   OpenSettings([&shownAsOn](TfrmSettings& frm) {
-    EXPECT_EQ(frm.chkCheckForUpdates->text(), QStringLiteral("Check for updates at start"));
+    EXPECT_EQ(ShownCaption(frm.chkCheckForUpdates->text()), QStringLiteral("Check for updates at start"));
     shownAsOn = frm.chkCheckForUpdates->isChecked();
     Click(frm.Button1);
   });

@@ -3,6 +3,7 @@
 
 #include "app/desktopuserinterface.h"
 #include "faults/faultsupport.h"
+#include "i18n/accesskeys.h"
 #include "support/httptestserver.h"
 #include "support/recordingui.h"
 #include "support/testsigning.h"
@@ -158,7 +159,7 @@ TEST_P(OfferTest, ShowsTheNoticeAndTheTwoChoices) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral(" Varnoque"));
     EXPECT_EQ(dialog.Label1->text(), QStringLiteral("<b>2.1</b>\r\n\r\nWhat's new:\r\n"));
     EXPECT_EQ(dialog.Label1->textFormat(), Qt::PlainText) << "the message is shown as it is";
-    EXPECT_EQ(dialog.btUpdateNow->text(), QStringLiteral("Update Now"));
+    EXPECT_EQ(ShownCaption(dialog.btUpdateNow->text()), QStringLiteral("Update Now"));
     EXPECT_FALSE(dialog.ProgressBar1->isVisible());
     EXPECT_EQ(dialog.size(), QSize(420, 189));
     QTest::mouseClick(dialog.btCancel, Qt::LeftButton);
@@ -172,7 +173,7 @@ TEST_P(OfferTest, TheCloseBoxEndsLikeTheSecondButton) {
   Notice(GetParam().Required);
   const QString second = QString::fromLatin1(GetParam().SecondButton);
   EXPECT_EQ(Show([&second](TfrmNewVersion& dialog) {
-              EXPECT_EQ(dialog.btCancel->text(), second);
+              EXPECT_EQ(ShownCaption(dialog.btCancel->text()), second);
               dialog.close();
             }),
             GetParam().TagAfterIt);
@@ -184,7 +185,7 @@ TEST_P(OfferTest, ThePackageWayOpensTheDownloadPage) {
   Notice(GetParam().Required);
   Way = uwDownloadPage;
   const int tag = Show([](TfrmNewVersion& dialog) {
-    EXPECT_EQ(dialog.btUpdateNow->text(), QStringLiteral("Open Download Page"));
+    EXPECT_EQ(ShownCaption(dialog.btUpdateNow->text()), QStringLiteral("Open Download Page"));
     QTest::mouseClick(dialog.btUpdateNow, Qt::LeftButton);
   });
   EXPECT_EQ(tag, GetParam().TagAfterIt);
@@ -337,7 +338,7 @@ TEST_F(NewVersionDialogTest, AbortEndsAStalledDownloadAtOnce) {
     QSignalSpy finished(&dialog, &QDialog::finished);
     QTest::mouseClick(dialog.btUpdateNow, Qt::LeftButton);
     ASSERT_TRUE(progress.wait(10000)) << "the first bytes never arrived";
-    buttonDuringDownload = dialog.btCancel->text();
+    buttonDuringDownload = ShownCaption(dialog.btCancel->text());
     updateNowEnabled = dialog.btUpdateNow->isEnabled();
     barVisible = dialog.ProgressBar1->isVisible();
     QElapsedTimer clock;
@@ -520,7 +521,7 @@ protected:
     QObject::connect(poll, &QTimer::timeout, poll, [this, poll, escape] {
       auto* dialog = qobject_cast<TfrmNewVersion*>(QApplication::activeModalWidget());
       if (!dialog) return;
-      SecondButton = dialog->btCancel->text();
+      SecondButton = ShownCaption(dialog->btCancel->text());
       Message = dialog->Label1->text();
       poll->deleteLater();
       if (escape) QTest::keyClick(dialog, Qt::Key_Escape);

@@ -3,6 +3,7 @@
 #include "settings/settingswindowfixture.h"
 #include "view/celltext.h"
 #include "view/colorvalue.h"
+#include "view/gridmodel.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -65,7 +66,8 @@ protected:
     return QRect(Grid().mapTo(Window.get(), cell.topLeft()), cell.size());
   }
   TCellTextLines Lines(int col, int row) {
-    return MeasureCellText(Grid().Cells(col, row), Grid().font(), Grid().ColWidth(col) - 2 * CellTextMargin);
+    return MeasureCellText(Grid().Cells(col, row), Grid().font(),
+                           Grid().ColWidth(col) - 2 * CellTextMargin - Grid().LineNumberWidth());
   }
   // Every row is as high as the taller of its cells' laid-out text plus the margins, and at
   // least one line of the grid font.
@@ -88,9 +90,10 @@ protected:
       for (int col = 1; col <= 2; ++col) {
         const QRect cell = CellInWindow(col, row);
         const TCellTextLines lines = Lines(col, row);
+        const int textLeft = cell.left() + Grid().LineNumberWidth() + 3;
         for (int line = 0; line < lines.Count; ++line) {
           const int lineTop = cell.top() + 2 + lines.Height * line / lines.Count;
-          EXPECT_TRUE(HasInk(screen, QRect(cell.left() + 3, lineTop, cell.width() - 6, lines.Height / lines.Count)))
+          EXPECT_TRUE(HasInk(screen, QRect(textLeft, lineTop, cell.right() - 3 - textLeft, lines.Height / lines.Count)))
               << "row " << row << " column " << col << " line " << line;
         }
       }
@@ -163,6 +166,38 @@ TEST_F(GridWindowTest, AfterEveryChangeEveryRowHasTheHeightOfItsText) {
     ExpectRowHeightsFollowTheText();
     EXPECT_EQ(Grid().TopRow(), 20);
     EXPECT_EQ(Grid().Row(), 25);
+  }
+}
+
+// Each side's cells show that side's line numbers before the text, fainter than the text; a row
+// where the side has no line shows none there.
+TEST_F(GridWindowTest, EachSideNumbersItsOwnLinesBesideTheText) {
+  const QByteArray common = "same\nnext\nand\nso\non\nto\nthe\nend\n";
+  CompareTexts("only left\n" + common, common + "only right\n");
+  Settle();
+  Grid().SetRow(5);  // the current row's frame away from the rows looked at
+  const int gutter = Grid().LineNumberWidth();
+  ASSERT_GT(gutter, 0);
+  const struct {
+    int Row;
+    QVariant Left;
+    QVariant Right;
+  } rows[] = {{1, 1, {}}, {2, 2, 1}, {3, 3, 2}, {10, {}, 9}};
+  const QImage screen = Screen();
+  for (const auto& r : rows) {
+    for (const auto& [col, number] : {std::pair{1, r.Left}, std::pair{2, r.Right}}) {
+      EXPECT_EQ(Grid().model()->index(r.Row - 1, col).data(grLineNumber), number) << r.Row << " " << col;
+      const QRect cell = CellInWindow(col, r.Row);
+      const QRect numbers(cell.left() + 1, cell.top() + 2, gutter - 2, cell.height() - 4);
+      const QColor background = screen.pixelColor(cell.right() - 2, cell.bottom() - 2);
+      bool drawn = false;
+      for (int y = numbers.top(); y <= numbers.bottom(); ++y)
+        for (int x = numbers.left(); x <= numbers.right(); ++x) drawn = drawn || screen.pixelColor(x, y) != background;
+      EXPECT_EQ(drawn, number.isValid()) << "row " << r.Row << " column " << col;
+      EXPECT_FALSE(HasInk(screen, numbers)) << "row " << r.Row << " column " << col << ": fainter than the text";
+      const QRect text(numbers.right() + 2, numbers.top(), cell.right() - numbers.right() - 4, numbers.height());
+      EXPECT_EQ(HasInk(screen, text), number.isValid()) << "row " << r.Row << " column " << col << ": the text after them";
+    }
   }
 }
 

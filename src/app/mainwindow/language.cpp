@@ -1,9 +1,9 @@
 // The main window's texts in the current language, and the Language menu that switches it.
 
 #include "app/mainwindow/tfrmmain.h"
-#include "app/accesskeyedmenus.h"
 #include "i18n/toolkittranslations.h"
 #include "i18n/translations.h"
+#include "view/accesskeyed.h"
 #include "view/findbar.h"
 
 #include <QAction>
