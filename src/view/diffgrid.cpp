@@ -97,12 +97,11 @@ int TDiffGrid::LineNumberWidth() const {
   return ColWidth(0) > 0 ? LineNumberRoom(fontMetrics(), FModel.LineNumberDigits()) : 0;
 }
 
-// The widths the cells' texts are laid out in: their columns less the margins and the line
-// numbers, and less the room of a badge.
+int TDiffGrid::TextWidth(int col) const { return ColWidth(col) - 2 * CellTextMargin - LineNumberWidth(); }
+
+// The widths the cells' texts are laid out in, and the room of a badge.
 TDiffGrid::TTextWidths TDiffGrid::TextWidths() const {
-  const int numbers = LineNumberWidth();
-  return {ColWidth(1) - 2 * CellTextMargin - numbers, ColWidth(2) - 2 * CellTextMargin - numbers,
-          NewBadgeRoom(fontMetrics()), numbers};
+  return {TextWidth(1), TextWidth(2), NewBadgeRoom(fontMetrics())};
 }
 
 int TDiffGrid::MeasureRow(int row, const TTextWidths& widths) {
@@ -252,8 +251,7 @@ void TDiffGrid::ShowEditedLine(TSide side, qint32 line, const QString& text, int
 void TDiffGrid::ShowFoundText(int col, int row, qsizetype start, qsizetype length) {
   FModel.SetFound(col, row, {qint32(start), qint32(length)});
   if (row < 1 || row >= RowCount()) return;
-  const int lineTop = CellLineTop(FModel.CellText(col, row), font(), ColWidth(col) - 2 * CellTextMargin - LineNumberWidth(), start,
-                                  viewport());
+  const int lineTop = CellLineTop(FModel.CellText(col, row), font(), TextWidth(col), start, viewport());
   const int lineHeight = BaseRowHeight();
   const int top = rowViewportPosition(row - 1) + CellTextMargin + lineTop;
   if (top >= 0 && top + lineHeight <= viewport()->height()) return;

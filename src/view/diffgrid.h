@@ -72,6 +72,8 @@ public:
   // The room the line numbers take at the left of a side's cells; none in folder rows or while
   // the row numbers are hidden.
   int LineNumberWidth() const;
+  // The width a side's texts are laid out in: the column less the margins and the line numbers.
+  int TextWidth(int col) const;
   void SetColWidth(int col, int width) { horizontalHeader()->resizeSection(col, width); }
   int RowHeight(int row) const;
   // A height that was not measured: the next refill measures every row.
@@ -110,7 +112,6 @@ private:
     int Left;
     int Right;
     int BadgeRoom;
-    int LineNumberRoom;
     friend bool operator==(const TTextWidths&, const TTextWidths&) = default;
   };
   TTextWidths TextWidths() const;

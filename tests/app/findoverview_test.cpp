@@ -133,9 +133,9 @@ TEST_F(FindBarTest, TheTextFoundInALongLineIsMarkedAndScrolledIntoView) {
   EXPECT_EQ(cell.data(grFound).value<THighlightRange>(), (THighlightRange{qint32(at), 10}));
   EXPECT_FALSE(Grid().Model().index(1, 2).data(grFound).isValid());
   // The line with the text lies in the grid's viewport.
+  const int textWidth = Grid().ColWidth(1) - 2 * CellTextMargin - Grid().LineNumberWidth();
   const int lineTop = Grid().rowViewportPosition(1) + CellTextMargin +
-                      CellLineTop(Grid().Cells(1, 2), Grid().font(), Grid().ColWidth(1) - 2 * CellTextMargin - Grid().LineNumberWidth(), at,
-                                  Grid().viewport());
+                      CellLineTop(Grid().Cells(1, 2), Grid().font(), textWidth, at, Grid().viewport());
   EXPECT_GT(lineTop, 0);
   EXPECT_LT(lineTop + Grid().BaseRowHeight(), Grid().viewport()->height());
   QTest::keyClick(&Field(), Qt::Key_Escape);
