@@ -289,9 +289,11 @@ void TFolderView::CopySelected(TSide from) {
   if (plan.Entries.isEmpty()) return FUi.Beep();
   bool replacing = false;
   if (!plan.Replacing.isEmpty()) {
-    const QString question = from == sdLeft ? QStringLiteral("Replace these entries on the right? The old ones go to the trash.")
-                                            : QStringLiteral("Replace these entries on the left? The old ones go to the trash.");
-    replacing = FUi.Confirm(Translate(question) + kLineBreak + NameList(plan.ReplacingPaths));
+    // By the side whose entries are replaced.
+    const QString question[SideCount] = {
+        Translate(QStringLiteral("Replace these entries on the left? The old ones go to the trash.")),
+        Translate(QStringLiteral("Replace these entries on the right? The old ones go to the trash."))};
+    replacing = FUi.Confirm(question[OtherSide(from)] + kLineBreak + NameList(plan.ReplacingPaths));
     if (!replacing && plan.Replacing.size() == plan.Entries.size()) return;
   }
   ReportFailures(QStringLiteral("These entries could not be copied:"), FModel.Copy(plan, replacing));
@@ -300,9 +302,9 @@ void TFolderView::CopySelected(TSide from) {
 void TFolderView::RemoveSelected(TSide side) {
   const TRemovePlan plan = FModel.PlanRemove(SelectedNodes(), side);
   if (plan.Entries.isEmpty()) return FUi.Beep();
-  const QString question = side == sdLeft ? QStringLiteral("Move these entries on the left to the trash?")
-                                          : QStringLiteral("Move these entries on the right to the trash?");
-  if (!FUi.Confirm(Translate(question) + kLineBreak + NameList(plan.Paths))) return;
+  const QString question[SideCount] = {Translate(QStringLiteral("Move these entries on the left to the trash?")),
+                                       Translate(QStringLiteral("Move these entries on the right to the trash?"))};
+  if (!FUi.Confirm(question[side] + kLineBreak + NameList(plan.Paths))) return;
   ReportFailures(QStringLiteral("These entries could not be moved to the trash:"), FModel.Remove(plan));
 }
 

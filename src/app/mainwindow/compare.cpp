@@ -180,8 +180,9 @@ std::pair<QString, QString> TfrmMain::ProposedSaveName(TSide side) const {
 
 void TfrmMain::SaveSide(TSide side) {
   if (!SaveApplies() || SaveSideAs(side).isEmpty()) return;
-  const QString saved = side == sdLeft ? QStringLiteral("Left file saved as %s.") : QStringLiteral("Right file saved as %s.");
-  lblStatus->setText(FormatText(Translate(saved), {FWorkspace.EncName(side)}));
+  const QString saved[SideCount] = {Translate(QStringLiteral("Left file saved as %s.")),
+                                    Translate(QStringLiteral("Right file saved as %s."))};
+  lblStatus->setText(FormatText(saved[side], {FWorkspace.EncName(side)}));
 }
 
 // The file saved to is the side's file from now on: its path box names it too.
@@ -196,10 +197,10 @@ QString TfrmMain::SaveSideAs(TSide side) {
 bool TfrmMain::WriteSide(TSide side, const QString& path) {
   if (!FWorkspace.CanSaveInOwnEncoding(side)) {
     // ANSI cannot hold every character the side now has: writing it would replace them.
-    const QString question = side == sdLeft
-        ? QStringLiteral("The left side holds characters that its encoding (%s) cannot store.")
-        : QStringLiteral("The right side holds characters that its encoding (%s) cannot store.");
-    if (!FUi.Confirm(FormatText(Translate(question), {FWorkspace.EncName(side)}) + kCrLf +
+    const QString question[SideCount] = {
+        Translate(QStringLiteral("The left side holds characters that its encoding (%s) cannot store.")),
+        Translate(QStringLiteral("The right side holds characters that its encoding (%s) cannot store."))};
+    if (!FUi.Confirm(FormatText(question[side], {FWorkspace.EncName(side)}) + kCrLf +
                      Translate(QStringLiteral("Save it as UTF-8 instead?"))))
       return false;
     FWorkspace.SwitchToUtf8(side);

@@ -19,16 +19,17 @@ bool TfrmMain::SideHoldsChanges(TSide side) const {
 }
 
 void TfrmMain::FileChangedOnDisk(TSide side, TDiskChange change) {
-  const bool left = side == sdLeft;
   if (change == dcRemoved) {
     // The side keeps its text, now marked unsaved.
-    lblStatus->setText(Translate(left ? QStringLiteral("The left file was removed from disk.")
-                                      : QStringLiteral("The right file was removed from disk.")));
+    const QString removed[SideCount] = {Translate(QStringLiteral("The left file was removed from disk.")),
+                                        Translate(QStringLiteral("The right file was removed from disk."))};
+    lblStatus->setText(removed[side]);
     return;
   }
+  const QString reload[SideCount] = {Translate(QStringLiteral("The left file was changed on disk. Reload it?")),
+                                     Translate(QStringLiteral("The right file was changed on disk. Reload it?"))};
   if (SideHoldsChanges(side) &&
-      !FUi.Confirm(Translate(left ? QStringLiteral("The left file was changed on disk. Reload it?")
-                                  : QStringLiteral("The right file was changed on disk. Reload it?")) +
+      !FUi.Confirm(reload[side] +
                    QStringLiteral("\r\n") + Translate(QStringLiteral("Current changes will be lost."))))
     return;
   // Typing on the side goes with its text; typing on the other side is kept.
@@ -37,7 +38,7 @@ void TfrmMain::FileChangedOnDisk(TSide side, TDiskChange change) {
   FWorkspace.ReloadSide(side);
   // The rows are those of the sides now: a recomputation that was under way is not awaited.
   FUi.SetPointer(crDefault);
-  lblStatus->setText(Translate(left ? QStringLiteral("Left file reloaded from disk.")
-                                    : QStringLiteral("Right file reloaded from disk.")) +
-                     QLatin1Char(' ') + StatisticsText(FWorkspace.LineCountPrefix(), FWorkspace.DiffItems()));
+  const QString reloaded[SideCount] = {Translate(QStringLiteral("Left file reloaded from disk.")),
+                                       Translate(QStringLiteral("Right file reloaded from disk."))};
+  lblStatus->setText(reloaded[side] + QLatin1Char(' ') + StatisticsText(FWorkspace.LineCountPrefix(), FWorkspace.DiffItems()));
 }

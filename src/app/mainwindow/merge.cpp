@@ -56,8 +56,11 @@ void TfrmMain::CopySideCommand(TSide from) {
       return;
     }
     ChangeStarted();
-    lblStatus->setText(Translate(from == sdLeft ? QStringLiteral("Right side replaced with LEFT (files made identical).")
-                                                : QStringLiteral("Left side replaced with RIGHT (files made identical).")));
+    // By the side copied from.
+    const QString report[SideCount] = {
+        Translate(QStringLiteral("Right side replaced with LEFT (files made identical).")),
+        Translate(QStringLiteral("Left side replaced with RIGHT (files made identical)."))};
+    lblStatus->setText(report[from]);
   });
 }
 
