@@ -1,7 +1,5 @@
 #include "diff/diffrows.h"
 
-namespace {
-
 // Each gap gives max(p, q) rows for its p removed and q added lines; each match one row.
 qsizetype RowCount(const std::vector<TMatch>& matches, qint32 nL, qint32 nR) {
   qsizetype rows = qsizetype(matches.size());
@@ -13,6 +11,8 @@ qsizetype RowCount(const std::vector<TMatch>& matches, qint32 nL, qint32 nR) {
   }
   return rows + std::max(nL - i, nR - j);
 }
+
+namespace {
 
 template <class View>
 void SetChangeRange(View x, View y, TDiffItem& item) {

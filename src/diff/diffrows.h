@@ -15,6 +15,10 @@
 TDiffItems BuildRows(const std::vector<TMatch>& matches, const QStringList& left, const QStringList& right,
                      const TDiffOptions& options);
 
+// How many rows the matches make between sides of nL and nR lines: each match one, each gap as
+// many as its longer side.
+qsizetype RowCount(const std::vector<TMatch>& matches, qint32 nL, qint32 nR);
+
 // Sets the change range of a changed row from its two lines, as loaded and case-sensitively: the
 // stretch left after the common prefix and the common suffix that does not reach into it. Lines
 // held as UTF-8 get the range of their UTF-16 form.

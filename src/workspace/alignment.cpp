@@ -25,21 +25,9 @@ private:
   const TSideStores& FSides;
 };
 
-// How many rows the matches make: each match one, each gap between them as many as its longer side.
-qsizetype RowCount(const std::vector<TMatch>& matches, const TSideStores& sides) {
-  qsizetype count = qsizetype(matches.size());
-  qint32 i = 0, j = 0;
-  for (const TMatch& match : matches) {
-    count += std::max(match.L - i, match.R - j);
-    i = match.L + 1;
-    j = match.R + 1;
-  }
-  return count + std::max(sides[sdLeft].size() - i, sides[sdRight].size() - j);
-}
-
 TDiffItems RowsOf(const std::vector<TMatch>& matches, const TSideStores& sides, const TDiffOptions& options) {
   TDiffItems rows;
-  rows.reserve(RowCount(matches, sides));
+  rows.reserve(RowCount(matches, qint32(sides[sdLeft].size()), qint32(sides[sdRight].size())));
   ForEachRow(matches, sides[sdLeft], sides[sdRight], options, [&rows](const TDiffItem& row) { rows.append(row); });
   return rows;
 }
