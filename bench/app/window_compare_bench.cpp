@@ -7,6 +7,10 @@
 // its peak during the step, what it holds after it, and the peak's ratio to the two files' size.
 //
 //   QT_QPA_PLATFORM=offscreen bench_window_compare [LINES... | LEFT RIGHT]
+//   QT_QPA_PLATFORM=offscreen bench_window_compare --long-line [CHARACTERS...]
+//
+// The second form times only changed long lines (by default one of 200,000 characters and one of
+// 50 MB); the first ends with them too.
 //
 // Several line counts are run one after the other, each in a process of its own (so that each
 // peak is its pair's own), and summed up in a table; for instance `bench_window_compare 1000000
@@ -34,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -205,38 +210,66 @@ void RunWindow(TfrmMain& window, const QString& left, const QString& right,
               floorMb);
 }
 
-// A single changed line of 200,000 characters: the comparison and the paint of its cells.
-void RunLongLine(TfrmMain& window, TRecordingUserInterface& ui, const QTemporaryDir& folder) {
+// A changed line of `length` characters between two short lines on each side, differing in one
+// character in the middle: the Compare click to the filled grid, the first paint, a scroll into
+// the middle of the row and a jump to its end (each repainted), an edit of a short line, and the
+// peak memory of it all against the two files.
+void RunLongLine(TfrmMain& window, TRecordingUserInterface& ui, const QTemporaryDir& folder, qsizetype length) {
   QByteArray longLine;
+  longLine.reserve(length + 200);
   QRandomGenerator random(7);
-  while (longLine.size() < 200000) longLine += SourceLine(random, int(longLine.size())) + ' ';
+  while (longLine.size() < length) longLine += SourceLine(random, int(longLine.size())) + ' ';
+  longLine.truncate(length);
   QByteArray changed = longLine;
-  changed[100000] = '#';
+  changed[length / 2] = changed[length / 2] == '#' ? '@' : '#';
   const QString longLeft = folder.filePath(QStringLiteral("long-left.txt"));
   const QString longRight = folder.filePath(QStringLiteral("long-right.txt"));
+  const auto write = [](const QString& path, const QByteArray& line) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("int first = 1;\n");
+    file.write(line);
+    file.write("\nint last = 2;\n");
+  };
+  write(longLeft, longLine);
+  write(longRight, changed);
+  longLine = changed = QByteArray();
   window.SetPaths(longLeft, longRight);
-  QFile l(longLeft), r(longRight);
-  l.open(QIODevice::WriteOnly);
-  l.write(longLine);
-  l.close();
-  r.open(QIODevice::WriteOnly);
-  r.write(changed);
-  r.close();
-  // The edits above are unsaved: the comparison asks first.
+  const TStepMemory memory{2 * (length + 32) / 1048576.0};
+  // Edits made before are unsaved: the comparison may ask first.
   ui.SaveChoices.enqueue(scDiscard);
+  malloc_trim(0);
+  const double floorMb = ResidentMb();
+  ResetPeak();
   QElapsedTimer timer;
   timer.start();
   window.btnCompareClick();
   const double compare = Ms(timer);
+  QApplication::processEvents();
   window.Grid()->viewport()->repaint();
   const double paint = Ms(timer);
-  window.CenterOnRow(1);
-  window.Grid()->verticalScrollBar()->setValue(window.Grid()->verticalScrollBar()->maximum() / 2);
-  window.Grid()->viewport()->repaint();
-  const double scrolled = Ms(timer);
-  std::printf("one changed line of %d characters: Compare click to filled grid %.0f ms; paint %.1f ms; scroll "
-              "into the middle of the row and repaint %.1f ms (row height %d px)\n",
-              int(longLine.size()), compare, paint, scrolled, window.Grid()->RowHeight(1));
+  TDiffGrid& grid = *window.Grid();
+  const int row = 2;
+  const int rowTop = grid.rowViewportPosition(row - 1) + grid.verticalScrollBar()->value();
+  grid.verticalScrollBar()->setValue(rowTop + grid.RowHeight(row) / 2);
+  grid.viewport()->repaint();
+  const double middle = Ms(timer);
+  grid.verticalScrollBar()->setValue(rowTop + grid.RowHeight(row) - grid.viewport()->height() / 2);
+  grid.viewport()->repaint();
+  const double end = Ms(timer);
+  ui.SaveChoices.clear();
+  const double edit = TimeChange(window, [&] {
+    window.BeginCellEdit(1, 1);
+    window.CellEditor()->setPlainText(QStringLiteral("int first = 3;"));
+    window.EndCellEdit(true);
+  });
+  std::printf("one changed line of %lld characters: Compare click to filled grid %.0f ms; first paint %.1f ms; "
+              "scroll into the middle of the row and repaint %.1f ms; jump to the row's end and repaint %.1f ms; "
+              "edit of a short line %.0f ms (row height %d px)\n",
+              qint64(length), compare, paint, middle, end, edit, grid.RowHeight(row));
+  std::printf("  memory of the long line: peak %.0f MB (%.2fx the files; %.2fx above the %.0f MB before it)\n",
+              PeakMb(), PeakMb() / memory.FilesMb, (PeakMb() - floorMb) / memory.FilesMb, floorMb);
+  std::fflush(stdout);
 }
 
 // The figures of one pair's run, read from its output.
@@ -299,11 +332,29 @@ int RunEach(const QStringList& counts, const char* program) {
   return 0;
 }
 
+// Only the changed long lines: of the lengths given, or of 200,000 characters and of 50 MB.
+int RunLongLines(int argc, char** argv) {
+  QTemporaryDir folder;
+  qputenv("APPDATA", folder.path().toLocal8Bit());
+  QApplication app(argc, argv);
+  QList<qsizetype> lengths;
+  for (int i = 2; i < argc; ++i) lengths << QByteArray(argv[i]).toLongLong();
+  if (lengths.isEmpty()) lengths = {200'000, 50'000'000};
+  TRecordingUserInterface ui;
+  TfrmMain window(ui);
+  window.resize(1280, 800);
+  window.show();
+  QApplication::processEvents();
+  for (const qsizetype length : lengths) RunLongLine(window, ui, folder, length);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   PrepareHeap();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc > 1 && std::strcmp(argv[1], "--long-line") == 0) return RunLongLines(argc, argv);
   QStringList counts;
   for (int i = 1; i < argc; ++i) counts << QString::fromLocal8Bit(argv[i]);
   bool allCounts = counts.size() > 1;
@@ -330,6 +381,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   // A pair of millions of lines is compared once: a run takes seconds.
   RunWindow(window, left, right, givenFiles || lines < 2000000 ? 3 : 1);
-  RunLongLine(window, ui, folder);
+  RunLongLine(window, ui, folder, 200'000);
+  RunLongLine(window, ui, folder, 50'000'000);
   return 0;
 }
