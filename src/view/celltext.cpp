@@ -1,6 +1,7 @@
 #include "view/celltext.h"
 
 #include "common/keptbytes.h"
+#include "view/asciiwrap.h"
 
 #include <QFontMetricsF>
 #include <QTextCharFormat>
@@ -57,13 +58,39 @@ void MarkRanges(QPainter& painter, const QTextLayout& layout, const QPointF& ori
   }
 }
 
-// The lines of a long text, found a stretch of text at a time: a stretch is laid out alone and all
-// but its last two lines are kept (the break of a line depends on the word after it, which the
-// end of the stretch may have cut), and the next stretch starts where the first line not kept
-// does. Tops follow LayOutCellLines: each line after the font's leading, on a whole pixel.
+// The retrace of plain ASCII in the font; painting is done on the UI thread only.
+TAsciiWrap& AsciiWrapOf(const QFont& font) {
+  static std::vector<std::pair<QFont, std::unique_ptr<TAsciiWrap>>> kept;
+  constexpr size_t kKept = 4;
+  auto found = std::find_if(kept.begin(), kept.end(),
+                            [&](const auto& wrap) { return wrap.first == font && wrap.first.key() == font.key(); });
+  if (found == kept.end()) {
+    if (kept.size() == kKept) kept.pop_back();
+    kept.insert(kept.begin(), {font, std::make_unique<TAsciiWrap>(font)});
+  } else {
+    std::rotate(kept.begin(), found, found + 1);
+  }
+  return *kept.front().second;
+}
+
+// The lines of a long text. Plain ASCII in a fixed-pitch font is retraced whole at once. Other
+// texts are laid out a stretch at a time: a stretch is laid out alone and all but its last two
+// lines are kept (the break of a line depends on the word after it, which the end of the stretch
+// may have cut), and the next stretch starts where the first line not kept does. Tops follow
+// LayOutCellLines: each line after the font's leading, on a whole pixel.
 class TLongTextLines {
 public:
-  TLongTextLines(const QString& text, const QFont& font, int width) : FText(text), FFont(font), FWidth(width) {}
+  TLongTextLines(const QString& text, const QFont& font, int width) : FText(text), FFont(font), FWidth(width) {
+    TAsciiWrap& wrap = AsciiWrapOf(font);
+    if (!wrap.Applies() || !IsPlainAsciiLine(text)) return;
+    const std::optional<int> count = wrap.CountLines(text, width, &FStarts);
+    if (!count) {
+      FStarts.clear();
+      return;
+    }
+    FBottom = wrap.Lines(*count, &FTops).Height;
+    FNext = text.size();
+  }
 
   bool IsFor(const QString& text, const QFont& font, int width) const {
     // The text kept here holds its characters where they are: the same address is the same text.
@@ -75,6 +102,10 @@ public:
     while (FNext < FText.size() && (FBottom <= y || FNext <= offset)) LayOutStretch();
   }
   int Count() const { return int(FStarts.size()); }
+  TCellTextLines Whole() {
+    Extend(std::numeric_limits<qreal>::max(), FText.size());
+    return {Count(), int(std::ceil(FBottom))};
+  }
   qsizetype Start(int line) const { return line < Count() ? FStarts[size_t(line)] : FNext; }
   int Top(int line) const { return FTops[size_t(line)]; }
   // The line that holds the offset, or that reaches to y.
@@ -105,7 +136,7 @@ private:
         const int top = int(std::ceil(FBottom + leading));
         FStarts.push_back(FNext + line.textStart());
         FTops.push_back(top);
-        FBottom = top + line.ascent() + line.descent();
+        FBottom = top + (line.ascent() + line.descent());
       }
       FNext = last ? FText.size() : FNext + layout.lineAt(kept).textStart();
       return;
@@ -167,6 +198,16 @@ void PaintLongText(QPainter& painter, const QPointF& origin, const QString& text
   layout.draw(&painter, place, {}, shown);
 }
 
+// How far the text of a cell lower than its text is drawn above the cell's top: nothing while the
+// cell's top is in view, the whole surplus once its bottom is, in proportion in between.
+qreal HiddenAbove(QPainter& painter, const QRect& textRect, const QString& text, const QRectF& visible) {
+  const int height = LongTextLines(text, QFont(painter.font(), painter.device()), textRect.width()).Whole().Height;
+  const qreal travel = textRect.height() - visible.height();
+  if (height <= textRect.height() || travel <= 0) return 0;
+  const qreal progress = std::clamp((visible.top() - textRect.top()) / travel, 0.0, 1.0);
+  return std::round(progress * (height - textRect.height()));
+}
+
 }  // namespace
 
 void SetUpCellLayout(QTextLayout& layout, const QString& text, const QFont& font, QPaintDevice* device) {
@@ -214,7 +255,8 @@ TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString
   painter.setClipRect(cell, Qt::IntersectClip);
   TCellTextLines lines;
   if (text.size() > LongCellText) {
-    PaintLongText(painter, textRect.topLeft(), text, ranges, highlightBackground, shown, marked, textRect.width());
+    const QPointF origin = textRect.topLeft() - QPointF(0, HiddenAbove(painter, textRect, text, visible));
+    PaintLongText(painter, origin, text, ranges, highlightBackground, shown, marked, textRect.width());
   } else {
     QTextLayout layout;
     SetUpCellLayout(layout, text, painter.font(), painter.device());
@@ -225,6 +267,10 @@ TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString
   }
   painter.restore();
   return lines;
+}
+
+TCellTextLines LongCellTextLines(const QString& text, const QFont& font, int width) {
+  return LongTextLines(text, font, width).Whole();
 }
 
 int CellLineTop(const QString& text, const QFont& font, int width, qsizetype offset, QPaintDevice* device) {

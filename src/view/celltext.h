@@ -18,6 +18,12 @@
 // Room between a cell's border and its text, on each side.
 inline constexpr int CellTextMargin = 2;
 
+// The tallest text a cell stands for: a row of the toolkit's table is at most 1,048,575 pixels
+// high. A taller text (a line of millions of characters) is painted in a cell of this height
+// scrolled through faster: the part shown follows the part of the cell in view, from the first
+// line when the cell's top is in view to the last line when its bottom is.
+inline constexpr int MaxCellTextHeight = 1'048'575 - 2 * CellTextMargin;
+
 // The colour of a byte that did not decode, shown as the replacement character.
 inline const QColor KeptByteColour{0xC0, 0x00, 0x30};
 
@@ -40,8 +46,14 @@ TCellTextLines MeasureCellText(const QString& text, const QFont& font, int width
 
 // Texts longer than this are laid out a stretch at a time, and only the lines that are painted
 // are drawn: a line of a megabyte paints as fast as a screen of short ones. Where the lines of
-// such a text start is kept for the few texts painted last.
+// such a text start is kept for the few texts measured or painted last. Plain ASCII in a
+// fixed-pitch font is not laid out at all: its lines are retraced by arithmetic
+// (view/asciiwrap.h).
 inline constexpr qsizetype LongCellText = 10'000;
+
+// The lines of a long text laid out `width` pixels wide, found as painting finds them (and kept
+// for it while the text is painted).
+TCellTextLines LongCellTextLines(const QString& text, const QFont& font, int width);
 
 // A range of a cell's text painted on a background of its own (a found text).
 struct TMarkedRange {

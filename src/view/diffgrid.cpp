@@ -45,6 +45,8 @@ TDiffGrid::TDiffGrid(QWidget* parent) : QTableView(parent), FDelegate(new TDiffG
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   verticalHeader()->setMinimumSectionSize(1);
+  // The tallest row the toolkit takes: a cell of a very long line (MaxCellTextHeight).
+  verticalHeader()->setMaximumSectionSize(MaxCellTextHeight + 2 * CellTextMargin);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setSectionsClickable(false);

@@ -5,6 +5,9 @@
 
 namespace {
 
+// Lines of more UTF-8 bytes than this are made into a string once, while they are asked for.
+constexpr qsizetype LongLineBytes = 10'000;
+
 quint64 CellKey(int col, int gridRow) { return (quint64(quint32(gridRow)) << 2) | quint64(col); }
 
 int RowOfKey(quint64 key) { return int(key >> 2); }
@@ -143,6 +146,7 @@ void TDiffGridModel::ReleaseLines() {
   FRightLines = {};
   FEditedCells.clear();
   FHighlights.clear();
+  FLongLines.clear();
 }
 
 void TDiffGridModel::SetFolderRows(const TDiffItems& items, const QStringList& leftTexts,
@@ -153,6 +157,7 @@ void TDiffGridModel::SetFolderRows(const TDiffItems& items, const QStringList& l
   FRight = rightTexts;
   FLeftLines = {};
   FRightLines = {};
+  FLongLines.clear();
   FNewer = newer;
   FFolderRows = true;
   endResetModel();
@@ -186,7 +191,24 @@ QString TDiffGridModel::SideText(int col, int itemIndex) const {
     return line >= 0 && itemIndex < texts.size() ? texts[itemIndex] : QString();
   }
   const TLineStore& lines = *std::array{&FLeftLines, &FRightLines}[side];
-  return line >= 0 && line < lines.size() ? lines.Text(line) : QString();
+  if (line < 0 || line >= lines.size()) return QString();
+  return lines.Utf8(line).size() > LongLineBytes ? LongLineText(side, line) : lines.Text(line);
+}
+
+QString TDiffGridModel::LongLineText(TSide side, qint32 line) const {
+  const TLineStore& lines = *std::array{&FLeftLines, &FRightLines}[side];
+  const QByteArrayView utf8 = lines.Utf8(line);
+  auto found = std::find_if(FLongLines.begin(), FLongLines.end(), [&](const TLongLine& kept) {
+    return kept.Utf8 == utf8.data() && kept.Size == utf8.size();
+  });
+  if (found == FLongLines.end()) {
+    constexpr size_t kKept = 4;
+    if (FLongLines.size() == kKept) FLongLines.pop_back();
+    FLongLines.insert(FLongLines.begin(), {utf8.data(), utf8.size(), lines.OwnerOf(line), lines.Text(line)});
+  } else {
+    std::rotate(FLongLines.begin(), found, found + 1);
+  }
+  return FLongLines.front().Text;
 }
 
 QString TDiffGridModel::CellText(int col, int gridRow) const {

@@ -16,7 +16,9 @@
 #include <QHash>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 Q_DECLARE_METATYPE(THighlightRanges)
 Q_DECLARE_METATYPE(THighlightRange)
@@ -104,6 +106,7 @@ private:
   void RefillStretch(const TDiffItems& items, const TLineStore& left, const TLineStore& right, int first,
                      int oldCount, int newCount);
   QString SideText(int col, int itemIndex) const;
+  QString LongLineText(TSide side, qint32 line) const;
   QVariant LineNumber(int col, int gridRow) const;
   QVariant Highlight(int col, int gridRow) const;
 
@@ -122,5 +125,15 @@ private:
   quint64 FFoundCell = 0;  // CellKey of the found text's cell; 0 for none
   THighlightRange FFound;
   mutable QHash<int, TRowHighlight> FHighlights;  // by grid row
+  // The strings of the long lines asked for last, each with the bytes it was made from (kept
+  // while it is, so that the same address is the same text): painting, row heights and ranges
+  // share one string instead of making one each.
+  struct TLongLine {
+    const char* Utf8 = nullptr;
+    qsizetype Size = 0;
+    std::shared_ptr<const void> Owner;
+    QString Text;
+  };
+  mutable std::vector<TLongLine> FLongLines;
   mutable qint64 FHighlightComputations = 0;
 };

@@ -2,15 +2,15 @@
 // Row heights of the grid: a row is as tall as the lines its text cells paint, plus the margins,
 // and never lower than the base row height of the grid font. Lines are counted by the layout that
 // paints them (view/celltext.h); plain ASCII in a fixed-pitch font is retraced by arithmetic
-// instead, where the retrace is sure to reach the same lines.
+// instead (view/asciiwrap.h). A long text is measured the way it is painted, a stretch at a time,
+// and its lines are kept for the paint.
 
+#include "view/asciiwrap.h"
 #include "view/celltext.h"
 
 #include <QCache>
 #include <QFont>
-#include <QHash>
 #include <QString>
-#include <optional>
 
 class TRowHeightMeasurer {
 public:
@@ -33,19 +33,11 @@ private:
     friend size_t qHash(const TCacheKey& key, size_t seed = 0) { return qHashMulti(seed, key.Text, key.Width); }
   };
 
-  bool FitsOnOneLine(const QString& text, int boxWidth) const;
-  std::optional<int> CountPlainAsciiLines(const QString& text, int boxWidth) const;
-  std::optional<int> PlaceOnEmptyLine(qsizetype blanks, qsizetype word, int boxWidth, int& lines) const;
-  TCellTextLines LinesOfPlainAscii(int lineCount);
   int CellRowHeight(const QString& text, int boxWidth);
 
   QFont FFont;
   int FBaseRowHeight = 0;
-  // The width of every printable ASCII character in a fixed-pitch font; 0 when they differ.
-  qreal FAsciiAdvance = 0;
-  // How far a line's last glyph may reach past its advance, plus a pixel to spare.
-  qreal FEdgeSlack = 0;
-  QHash<int, TCellTextLines> FLinesOfPlainAscii;
+  TAsciiWrap FWrap;
   TCellTextLines FOneLine;  // one line of plain ASCII: most cells
   QCache<TCacheKey, TCellTextLines> FCache;
 };
