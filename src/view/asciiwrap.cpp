@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -17,6 +18,22 @@ bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 // Between two letters or digits the layout never breaks.
 bool IsLetterOrDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// The kinds of plain ASCII characters, for the scan of long texts.
+enum TCharKind : quint8 { ckOther, ckLetterOrDigit, ckBlank };
+
+struct TCharKinds {
+  std::array<quint8, 128> Kind{};
+  TCharKinds() {
+    for (char16_t c = 0; c < 128; ++c) Kind[c] = IsBlank(QChar(c)) ? ckBlank : IsLetterOrDigit(c) ? ckLetterOrDigit : ckOther;
+  }
+};
+
+// The kind of a character of a plain ASCII text.
+quint8 KindOf(QChar c) {
+  static const TCharKinds kinds;
+  return kinds.Kind[c.unicode() & 0x7F];
+}
 
 // The common advance of all printable ASCII characters, or 0 when the font is not fixed-pitch
 // or any of them differs.
@@ -53,23 +70,53 @@ qsizetype FirstLineLength(QStringView text, const QFont& font, int boxWidth) {
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
-// Where the layout may break inside the run of characters between blanks at text[from, end):
-// offsets from the run's start. The break rules keep a number whole, and a number may go on past
-// blanks, before the run and after it: the text is read from the last letter before the run to
-// the first letter after it, where no number goes on.
-std::vector<qsizetype> BreaksInside(QStringView text, qsizetype from, qsizetype end) {
+// A run of characters between blanks, text[From, End), in the context that the break rules read:
+// they keep a number whole, and a number may go on past blanks, before the run and after it. So
+// the context of a run with a figure in it or next to it reaches from the last letter before it
+// to the first letter after it, where no number goes on; another run is read alone.
+using TRunWindow = TAsciiWrap::TRunWindow;
+
+TRunWindow RunWindow(QStringView text, qsizetype from, qsizetype end) {
+  const auto figure = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  qsizetype before = from;
+  while (before > 0 && IsBlank(text[before - 1])) --before;
+  qsizetype after = end;
+  while (after < text.size() && IsBlank(text[after])) ++after;
+  const QStringView run = text.mid(from, end - from);
+  const bool nearFigure = std::any_of(run.begin(), run.end(), figure) || (before > 0 && figure(text[before - 1])) ||
+                          (after < text.size() && figure(text[after]));
+  if (!nearFigure) return {from, end, from, end};
   constexpr qsizetype kReach = 256;
   qsizetype first = from;
   while (first > 0 && from - first < kReach && !IsLetter(text[first].unicode())) --first;
   qsizetype last = end;
   while (last < text.size() && last - end < kReach && !IsLetter(text[last].unicode())) ++last;
-  last = std::min(last + 1, text.size());
-  QString shown = text.mid(first, last - first).toString();
-  shown.replace(u'\t', u' ');  // as the layout shows a tab
+  return {first, std::min(last + 1, text.size()), from, end};
+}
+
+// A character of the context for the break rules, which see only its class: a tab is shown as a
+// blank, and all figures, and all letters, are alike to them.
+char16_t Shown(QChar c) {
+  const char16_t u = c.unicode();
+  if (u == u'\t') return u' ';
+  if (u >= u'0' && u <= u'9') return u'0';
+  if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) return u'a';
+  return u;
+}
+
+quint64 HashOf(QStringView text, const TRunWindow& run) {
+  quint64 hash = 14695981039346656037ULL;
+  for (qsizetype p = run.First; p < run.Last; ++p) hash = (hash ^ Shown(text[p])) * 1099511628211ULL;
+  hash = (hash ^ quint64(run.From - run.First)) * 1099511628211ULL;
+  return (hash ^ quint64(run.End - run.First)) * 1099511628211ULL;
+}
+
+// Where the layout may break inside the run: offsets from its start.
+std::vector<qsizetype> BreaksInside(const QString& shown, qsizetype from, qsizetype end) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Line, shown);
   std::vector<qsizetype> breaks;
   for (qsizetype p = from + 1; p < end; ++p) {
-    finder.setPosition(p - first);
+    finder.setPosition(p);
     if (finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity) breaks.push_back(p - from);
   }
   return breaks;
@@ -135,21 +182,49 @@ bool TAsciiWrap::SettledFits(QStringView text, qsizetype lineStart, qsizetype co
 }
 
 // The end of the word at pos: the next blank or the next break opportunity inside the run of
-// characters between blanks. A run of letters and digits has none; the others are looked up,
-// short ones once for all their repeats.
+// characters between blanks. A run of letters and digits has none; the others are looked up, each
+// once for all its repeats in the same context.
 qsizetype TAsciiWrap::WordEnd(QStringView text, qsizetype pos) {
   if (pos < FRunStart || pos >= FRunEnd) {
     qsizetype end = pos;
-    bool plain = true;
-    for (; end < text.size() && !IsBlank(text[end]); ++end) plain = plain && IsLetterOrDigit(text[end].unicode());
+    quint8 kinds = 0;
+    for (quint8 kind; end < text.size() && (kind = KindOf(text[end])) != ckBlank; ++end) kinds |= kind ^ ckLetterOrDigit;
+    const bool plain = kinds == 0;
     FRunStart = pos;
     FRunEnd = end;
-    FRunBreaks.clear();
+    FRunBreaks = &FNoBreaks;
     FNextBreak = 0;
-    if (!plain && end - pos > 1) FRunBreaks = BreaksInside(text, pos, end);
+    if (!plain && end - pos > 1) FRunBreaks = &BreaksOfRun(text, RunWindow(text, pos, end));
   }
-  while (FNextBreak < FRunBreaks.size() && FRunStart + FRunBreaks[FNextBreak] <= pos) ++FNextBreak;
-  return FNextBreak < FRunBreaks.size() ? FRunStart + FRunBreaks[FNextBreak] : FRunEnd;
+  const std::vector<qsizetype>& breaks = *FRunBreaks;
+  while (FNextBreak < breaks.size() && FRunStart + breaks[FNextBreak] <= pos) ++FNextBreak;
+  return FNextBreak < breaks.size() ? FRunStart + breaks[FNextBreak] : FRunEnd;
+}
+
+const std::vector<qsizetype>& TAsciiWrap::BreaksOfRun(QStringView text, const TRunWindow& run) {
+  const QStringView context = text.mid(run.First, run.Last - run.First);
+  const qsizetype from = run.From - run.First;
+  const qsizetype end = run.End - run.First;
+  const auto shown = [&] {
+    QString classes(context.size(), Qt::Uninitialized);
+    std::transform(context.begin(), context.end(), classes.begin(), [](QChar c) { return QChar(Shown(c)); });
+    return classes;
+  };
+  constexpr qsizetype kKeptRun = 1000;
+  if (context.size() > kKeptRun) {
+    FLongRunBreaks = BreaksInside(shown(), from, end);
+    return FLongRunBreaks;
+  }
+  if (FKeptRuns.size() > 100'000) FKeptRuns.clear();  // bounded, for a text of many different runs
+  TKeptRun& kept = FKeptRuns[HashOf(text, run)];
+  const auto same = [&] {
+    if (kept.Shown.size() != context.size() || kept.From != from || kept.End != end) return false;
+    for (qsizetype p = 0; p < context.size(); ++p)
+      if (kept.Shown[p] != Shown(context[p])) return false;
+    return true;
+  };
+  if (!same()) kept = {shown(), from, end, BreaksInside(shown(), from, end)};
+  return kept.Breaks;
 }
 
 std::optional<int> TAsciiWrap::CountLines(QStringView text, int boxWidth, std::vector<qsizetype>* starts) {

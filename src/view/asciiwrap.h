@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // Printable ASCII and the tab, which takes the room of a blank.
@@ -37,10 +38,19 @@ public:
   // So many lines of plain ASCII stacked as the layout stacks them; with `tops`, the top of each.
   TCellTextLines Lines(int count, std::vector<int>* tops = nullptr) const;
 
+  // A run of characters between blanks, text[From, End), in text[First, Last).
+  struct TRunWindow {
+    qsizetype First = 0;
+    qsizetype Last = 0;
+    qsizetype From = 0;
+    qsizetype End = 0;
+  };
+
 private:
   bool Fits(QStringView text, qsizetype lineStart, qsizetype count, int boxWidth);
   bool SettledFits(QStringView text, qsizetype lineStart, qsizetype count, int boxWidth);
   qsizetype WordEnd(QStringView text, qsizetype pos);
+  const std::vector<qsizetype>& BreaksOfRun(QStringView text, const TRunWindow& run);
   std::optional<qsizetype> PlaceOnEmptyLine(qsizetype lineStart, qsizetype blanks, qsizetype word, int boxWidth,
                                             const std::function<void(qsizetype)>& newLine) const;
 
@@ -54,9 +64,19 @@ private:
   qreal FLeading = 0;
   // The decisions near the box's edge that the layout settled.
   QHash<quint64, bool> FSettled;
+  // Where the layout may break inside the runs between blanks met so far, by their context.
+  struct TKeptRun {
+    QString Shown;
+    qsizetype From = 0;
+    qsizetype End = 0;
+    std::vector<qsizetype> Breaks;
+  };
+  std::unordered_map<quint64, TKeptRun> FKeptRuns;
+  std::vector<qsizetype> FLongRunBreaks;
+  const std::vector<qsizetype> FNoBreaks;
   // The run of characters between blanks that the retrace is in, and its break opportunities.
   qsizetype FRunStart = 0;
   qsizetype FRunEnd = 0;
-  std::vector<qsizetype> FRunBreaks;
+  const std::vector<qsizetype>* FRunBreaks = &FNoBreaks;
   size_t FNextBreak = 0;
 };
