@@ -227,6 +227,13 @@ const std::vector<qsizetype>& TAsciiWrap::BreaksOfRun(QStringView text, const TR
   return kept.Breaks;
 }
 
+// The start of the last word after a blank in text(from, to], or `from` when there is none.
+qsizetype TAsciiWrap::LastWordStart(QStringView text, qsizetype from, qsizetype to) {
+  for (qsizetype q = std::min(to, text.size() - 1); q > from; --q)
+    if (!IsBlank(text[q]) && IsBlank(text[q - 1])) return q;
+  return from;
+}
+
 std::optional<int> TAsciiWrap::CountLines(QStringView text, int boxWidth, std::vector<qsizetype>* starts) {
   FRunStart = FRunEnd = 0;
   const qsizetype n = text.size();
@@ -238,7 +245,21 @@ std::optional<int> TAsciiWrap::CountLines(QStringView text, int boxWidth, std::v
     lineStart = start;
     if (starts) starts->push_back(start);
   };
+  // The characters that surely fit on a line.
+  const qsizetype sure = std::max<qsizetype>(0, qsizetype(std::floor((boxWidth - FEdgeSlack) / FAdvance)));
   while (pos < n) {
+    if (lineChars > 0 && blanks == 0) {
+      // Right after a word: the words that surely fit after it are skipped, up to the last word
+      // that starts within the sure room.
+      const qsizetype next = LastWordStart(text, pos, lineStart + sure);
+      if (next > pos) {
+        qsizetype blankStart = next;
+        while (IsBlank(text[blankStart - 1])) --blankStart;
+        lineChars = blankStart - lineStart;
+        blanks = next - blankStart;
+        pos = next;
+      }
+    }
     if (IsBlank(text[pos])) {
       for (; pos < n && IsBlank(text[pos]); ++pos) ++blanks;
       const qreal blanksWidth = blanks * FAdvance;

@@ -50,6 +50,7 @@ private:
   bool Fits(QStringView text, qsizetype lineStart, qsizetype count, int boxWidth);
   bool SettledFits(QStringView text, qsizetype lineStart, qsizetype count, int boxWidth);
   qsizetype WordEnd(QStringView text, qsizetype pos);
+  static qsizetype LastWordStart(QStringView text, qsizetype from, qsizetype to);
   const std::vector<qsizetype>& BreaksOfRun(QStringView text, const TRunWindow& run);
   std::optional<qsizetype> PlaceOnEmptyLine(qsizetype lineStart, qsizetype blanks, qsizetype word, int boxWidth,
                                             const std::function<void(qsizetype)>& newLine) const;
