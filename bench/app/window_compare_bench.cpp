@@ -20,7 +20,6 @@
 #include "app/mainwindow/tfrmmain.h"
 #include "support/recordingui.h"
 #include "view/diffgrid.h"
-#include "view/rowheights.h"
 #include "workloads.h"
 
 #include <QApplication>
@@ -258,14 +257,6 @@ void RunLongLine(TfrmMain& window, TRecordingUserInterface& ui, const QTemporary
   grid.verticalScrollBar()->setValue(rowTop + grid.RowHeight(row) - grid.viewport()->height() / 2);
   grid.viewport()->repaint();
   const double end = Ms(timer);
-  if (qEnvironmentVariableIsSet("LONGDEBUG"))
-    std::printf("rows %d: heights %d %d %d; texts %lld %lld; scroll max %d\n", grid.RowCount(), grid.RowHeight(1), grid.RowHeight(2),
-                grid.RowCount() > 3 ? grid.RowHeight(3) : -1, qint64(grid.Cells(1, 2).size()), qint64(grid.Cells(2, 2).size()),
-                grid.verticalScrollBar()->maximum());
-  if (qEnvironmentVariableIsSet("LONGDEBUG")) {
-    TRowHeightMeasurer m(grid.font());
-    std::printf("measured %d (widths %d %d), header max %d\n", m.RowHeight(grid.Cells(1, 2), grid.Cells(2, 2), grid.TextWidth(1), grid.TextWidth(2)), grid.TextWidth(1), grid.TextWidth(2), grid.verticalHeader()->maximumSectionSize());
-  }
   ui.SaveChoices.clear();
   const double edit = TimeChange(window, [&] {
     window.BeginCellEdit(1, 1);

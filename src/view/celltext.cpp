@@ -269,6 +269,13 @@ TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString
   return lines;
 }
 
+int ViewTopForText(int textTop, int shown, int height, int view) {
+  const int travel = shown - view;
+  if (height <= shown || travel <= 0) return textTop;
+  const qint64 top = std::clamp<qint64>(textTop, 0, height - view);
+  return int(top * travel / (height - view));
+}
+
 TCellTextLines LongCellTextLines(const QString& text, const QFont& font, int width) {
   return LongTextLines(text, font, width).Whole();
 }

@@ -51,6 +51,11 @@ TCellTextLines MeasureCellText(const QString& text, const QFont& font, int width
 // (view/asciiwrap.h).
 inline constexpr qsizetype LongCellText = 10'000;
 
+// Where the top of a view `view` pixels high must be, from the top of a cell's text, to show the
+// text from `textTop` on, in a cell that shows `shown` pixels of a text `height` pixels high:
+// the inverse of how a text taller than its cell is painted (MaxCellTextHeight).
+int ViewTopForText(int textTop, int shown, int height, int view);
+
 // The lines of a long text laid out `width` pixels wide, found as painting finds them (and kept
 // for it while the text is painted).
 TCellTextLines LongCellTextLines(const QString& text, const QFont& font, int width);

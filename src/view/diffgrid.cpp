@@ -56,6 +56,7 @@ TDiffGrid::TDiffGrid(QWidget* parent) : QTableView(parent), FDelegate(new TDiffG
   viewport()->setBackgroundRole(QPalette::Button);
   MeasureFont();
   FollowModelRows();
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TDiffGrid::FollowTallText);
 }
 
 // The measured flags follow the model's rows: new rows are base rows until shown.
@@ -190,6 +191,35 @@ void TDiffGrid::MeasureShownRows() const {
   grid->viewport()->update();
 }
 
+void TDiffGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  FSingleStep = verticalScrollBar()->singleStep();
+  FPageStep = verticalScrollBar()->pageStep();
+  FollowTallText();
+}
+
+// How many times faster than its row the text of a cell scrolls (view/celltext.h).
+int TDiffGrid::TextSpeed(int col, int row) const {
+  const QString text = FModel.CellText(col, row);
+  const int shown = rowHeight(row - 1) - 2 * CellTextMargin;
+  const int view = viewport()->height();
+  if (text.size() <= LongCellText || shown <= view) return 1;
+  const int height = LongCellTextLines(text, font(), TextWidth(col)).Height;
+  return height <= shown ? 1 : int(std::ceil(double(height - view) / (shown - view)));
+}
+
+// A step of the scroll bar moves the text at the top as far as elsewhere: in a row whose text
+// scrolls faster than the row, the steps are shortened by as much.
+void TDiffGrid::FollowTallText() {
+  const int modelRow = rowAt(0);
+  int speed = 1;
+  if (modelRow >= 0 && rowHeight(modelRow) > MaxCellTextHeight)
+    for (const TSide side : AllSides()) speed = std::max(speed, TextSpeed(ColumnOf(side), modelRow + 1));
+  QScrollBar* scroll = verticalScrollBar();
+  scroll->setSingleStep(std::max(1, FSingleStep / speed));
+  scroll->setPageStep(std::max(1, FPageStep / speed));
+}
+
 void TDiffGrid::paintEvent(QPaintEvent* event) {
   MeasureShownRows();
   QTableView::paintEvent(event);
@@ -253,12 +283,22 @@ void TDiffGrid::ShowEditedLine(TSide side, qint32 line, const QString& text, int
 void TDiffGrid::ShowFoundText(int col, int row, qsizetype start, qsizetype length) {
   FModel.SetFound(col, row, {qint32(start), qint32(length)});
   if (row < 1 || row >= RowCount()) return;
-  const int lineTop = CellLineTop(FModel.CellText(col, row), font(), TextWidth(col), start, viewport());
+  const QString text = FModel.CellText(col, row);
+  const int lineTop = CellLineTop(text, font(), TextWidth(col), start, viewport());
   const int lineHeight = BaseRowHeight();
-  const int top = rowViewportPosition(row - 1) + CellTextMargin + lineTop;
-  if (top >= 0 && top + lineHeight <= viewport()->height()) return;
+  const int view = viewport()->height();
   QScrollBar* scroll = verticalScrollBar();
-  scroll->setValue(scroll->value() + top - (viewport()->height() - lineHeight) / 2);
+  const int shown = rowHeight(row - 1) - 2 * CellTextMargin;
+  if (text.size() > LongCellText && shown > MaxCellTextHeight - 1) {
+    // The text scrolls faster than its row: the view goes where the line is painted mid-view.
+    const int height = LongCellTextLines(text, font(), TextWidth(col)).Height;
+    const int cellTop = rowViewportPosition(row - 1) + scroll->value() + CellTextMargin;
+    scroll->setValue(cellTop + ViewTopForText(lineTop - (view - lineHeight) / 2, shown, height, view));
+    return;
+  }
+  const int top = rowViewportPosition(row - 1) + CellTextMargin + lineTop;
+  if (top >= 0 && top + lineHeight <= view) return;
+  scroll->setValue(scroll->value() + top - (view - lineHeight) / 2);
 }
 
 int TDiffGrid::Row() const {

@@ -96,6 +96,7 @@ signals:
 
 protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void updateGeometries() override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -124,6 +125,8 @@ private:
   void MeasureModelRow(int modelRow) const;
   void ForgetMeasuredRows(int first, int count) const;
   void FollowModelRows();
+  int TextSpeed(int col, int row) const;
+  void FollowTallText();
 
   TDiffGridModel FModel;
   TDiffGridDelegate* FDelegate;
@@ -135,4 +138,8 @@ private:
   mutable std::vector<bool> FMeasured;
   // A row above the top row is being measured: the shown rows are measured once the view follows.
   mutable bool FMeasuring = false;
+  // The scroll bar's steps as the table sets them; shortened while a row whose text is taller
+  // than the row is at the top, where the text scrolls faster than the row.
+  int FSingleStep = 1;
+  int FPageStep = 1;
 };

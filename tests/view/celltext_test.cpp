@@ -298,6 +298,32 @@ TEST_F(CellPainting, ALongTextPaintsAsTheLayoutOfTheWholeText) {
   }
 }
 
+// A text taller than a row can be is painted in a cell of the tallest height, scrolled through
+// faster: its first lines show at the cell's top and its last lines at the cell's bottom, as in a
+// cell as tall as the text; the view that ViewTopForText gives shows the line asked for.
+TEST_F(CellPainting, TextTallerThanTheTallestCellShowsItsStartAndItsEnd) {
+  const QString text = NumberedWords(2'500'000);
+  const int shown = MaxCellTextHeight + 2 * CellTextMargin;
+  const int height = LongCellTextLines(text, GridFont, 300 - 2 * CellTextMargin).Height;
+  ASSERT_GT(height, MaxCellTextHeight);
+  const int whole = height + 2 * CellTextMargin;
+  EXPECT_EQ(PaintWindow(GridFont, text, shown, 0, 100), PaintWindow(GridFont, text, whole, 0, 100));
+  const QImage end = PaintWindow(GridFont, text, shown, shown - 100, 100);
+  EXPECT_EQ(end, PaintWindow(GridFont, text, whole, whole - 100, 100));
+  EXPECT_TRUE(HasInk(end, end.rect()));
+  // The line that holds the middle character, asked for at the top of a view of 100 pixels.
+  const int lineTop = CellLineTop(text, GridFont, 300 - 2 * CellTextMargin, text.size() / 2);
+  const int viewTop = CellTextMargin + ViewTopForText(lineTop, MaxCellTextHeight, height, 100);
+  const QImage middle = PaintWindow(GridFont, text, shown, viewTop, 100);
+  const QImage line = PaintWindow(GridFont, text, whole, CellTextMargin + lineTop, 100);
+  // Where the view lands, within a pixel or two, the line is painted as at its own place.
+  bool found = false;
+  for (int shift = -3; shift <= 3 && !found; ++shift)
+    found = middle.copy(0, 20, 300, 40) == PaintWindow(GridFont, text, whole, CellTextMargin + lineTop + shift, 100).copy(0, 20, 300, 40);
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(HasInk(line, line.rect()));
+}
+
 TEST_F(CellPainting, VeryLongLinePaintsItsVisiblePart) {
   const QString text = NumberedWords(200'000);
   const QImage window = PaintWindow(GridFont, text, 1'000'000, 50'000, 100);

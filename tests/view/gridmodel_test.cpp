@@ -128,6 +128,20 @@ TEST_F(GridModelTest, AChangeInAMegabyteLineIsMarkedWhereItIs) {
   EXPECT_EQ(Ranges(1, 2), THighlightRanges({{qint32(middle), 3}}));
 }
 
+// A long line is made into a string once: the cell shows the same string each time it is asked
+// for, until the lines are let go of.
+TEST_F(GridModelTest, ALongLineIsOneSharedString) {
+  const QString line = QString(20'000, u'x') + QStringLiteral(" end");
+  Model.SetTextRows({Row(0, 0, dkDifferent)}, Lines({line}), Lines({"short"}), false);
+  const QString first = Data(1, 1, Qt::DisplayRole).toString();
+  EXPECT_EQ(first, line);
+  EXPECT_EQ(Data(1, 1, Qt::DisplayRole).toString().constData(), first.constData());
+  EXPECT_NE(Data(1, 2, Qt::DisplayRole).toString().constData(), Data(1, 2, Qt::DisplayRole).toString().constData())
+      << "short lines are made when asked for";
+  Model.ReleaseLines();
+  EXPECT_EQ(Data(1, 1, Qt::DisplayRole).toString(), QString());
+}
+
 TEST_F(GridModelTest, AnEmptyComparisonKeepsOneEmptyRow) {
   Model.SetTextRows({}, {}, {}, false);
   ASSERT_EQ(Model.rowCount(), 1);

@@ -1,11 +1,14 @@
 #include "view/rowheights.h"
 
+#include "view/asciiwrap.h"
+
 #include <gtest/gtest.h>
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QRandomGenerator>
+#include <QTextLayout>
 #include <algorithm>
 
 void PrintTo(const TCellTextLines& lines, std::ostream* os) {
@@ -46,6 +49,22 @@ QStringList SampleTexts() {
   for (int k = 0; k < 400; ++k) longLine += QStringLiteral("token%1, ").arg(k);
   texts << longLine << longLine.left(2000).replace(u' ', u'\t');
   return texts;
+}
+
+// Texts longer than LongCellText: source code with numbers and comments, ASCII punctuation with
+// few blanks, and text that is not ASCII.
+QStringList LongTexts() {
+  QRandomGenerator rng(7);
+  const QStringList words{"int", "value", "(", ")", "{", "};", "std::string", "=", "+", "for", "// 12", "3.5,",
+                          "-7", "$4", "x[0]", "a-b", "\t", "  "};
+  QString source;
+  while (source.size() < 3 * LongCellText) source += words[rng.bounded(int(words.size()))] + u' ';
+  const QString alphabet = QStringLiteral("aaaabbbcc   \t--//()[]{}<>\"'!?.,;:=+*&%$#@^~`|\\_0123456789AKVWxw");
+  QString punctuation;
+  while (punctuation.size() < 2 * LongCellText) punctuation += alphabet[rng.bounded(int(alphabet.size()))];
+  QString accented;
+  while (accented.size() < 2 * LongCellText) accented += QString::fromUtf8("caf\xC3\xA9 cr\xC3\xA8me, ");
+  return {source, punctuation, accented};
 }
 
 struct TFontCase {
@@ -107,6 +126,15 @@ TEST_P(RowHeightMeasurerTest, RandomAsciiLinesAtRandomWidths) {
   }
 }
 
+// A long text is retraced, or laid out a stretch at a time: it has the lines of its whole layout.
+TEST_P(RowHeightMeasurerTest, LongTextsHaveTheLinesOfTheirWholeLayout) {
+  TRowHeightMeasurer measurer(GridFont);
+  for (const QString& text : LongTexts())
+    for (int width : {37, 300, 496, 569})
+      ASSERT_EQ(measurer.CellLines(text, width), Painted(GridFont, text, width))
+          << "width " << width << ": " << text.left(80).toStdString();
+}
+
 TEST_P(RowHeightMeasurerTest, RowIsTheTallestCellAndNeverBelowTheBase) {
   TRowHeightMeasurer measurer(GridFont);
   const QFontMetrics metrics(GridFont);
@@ -129,6 +157,35 @@ INSTANTIATE_TEST_SUITE_P(Fonts, RowHeightMeasurerTest,
                            QString name = QStringLiteral("%1_%2").arg(info.param.Family).arg(info.param.Points);
                            return name.replace(u' ', u'_').toStdString();
                          });
+
+// Painting a long text starts each stretch it draws where a line starts: the retrace must find
+// every line where the layout starts it.
+TEST(AsciiWrap, LinesStartWhereTheLayoutStartsThem) {
+  QRandomGenerator rng(11);
+  const QString alphabet = QStringLiteral("aaaabbbcc   \t--//()[]{}<>\"'!?.,;:=+*&%$#@^~`|\\_0123456789AKVWxw");
+  for (const QFont& font : {Font("Liberation Mono", 11), Font("Courier New", 14)}) {
+    TAsciiWrap wrap(font);
+    ASSERT_TRUE(wrap.Applies());
+    int retraced = 0;
+    for (int round = 0; round < 1500; ++round) {
+      QString text;
+      for (int k = rng.bounded(1, 600); k > 0; --k) text += alphabet[rng.bounded(int(alphabet.size()))];
+      const int width = rng.bounded(0, 700);
+      std::vector<qsizetype> starts;
+      const std::optional<int> count = wrap.CountLines(text, width, &starts);
+      if (!count) continue;
+      ++retraced;
+      QTextLayout layout;
+      SetUpCellLayout(layout, text, font);
+      LayOutCellLines(layout, width);
+      std::vector<qsizetype> laidOut;
+      for (int i = 0; i < layout.lineCount(); ++i) laidOut.push_back(layout.lineAt(i).textStart());
+      ASSERT_EQ(starts, laidOut) << "width " << width << ": " << text.toStdString();
+      ASSERT_EQ(wrap.Lines(*count), Painted(font, text, width));
+    }
+    EXPECT_GT(retraced, 1000) << "most texts are retraced, not laid out";
+  }
+}
 
 // The shortcut for fixed-pitch fonts rests on this: a plain ASCII line is as wide as its
 // character count times the advance.
