@@ -176,5 +176,5 @@ TLineStore StoreOfText(QStringView text);
 void WriteTextFile(const QString& path, const TLineStore& text, const TEncoding& encoder);
 
 // Reads a file as LoadTextFileAsUtf8 does (the same encodings, the same failures) into a store:
-// the file's UTF-8 is the store's text.
-TLoadedLines LoadLineStore(const QString& path);
+// the file's UTF-8 is the store's text. Progress hears of the bytes read.
+TLoadedLines LoadLineStore(const QString& path, const TReadProgress& progress = {});

@@ -10,3 +10,12 @@ const TEncoding& TSideState::SaveEncoder() const {
 }
 
 bool TSideState::CanSaveInOwnEncoding() const { return Text.CanEncode(SaveEncoder()); }
+
+TSideState ReadTextSide(const QString& path, const TReadProgress& progress) {
+  TLoadedLines loaded = LoadLineStore(path, progress);
+  TSideState state;
+  state.Text = std::move(loaded.Lines);
+  state.Encoding = loaded.Format.Encoding;
+  state.Source = {path, false};
+  return state;
+}

@@ -41,5 +41,8 @@ struct TSideState {
 
 using TSideStates = std::array<TSideState, SideCount>;
 
+// A side read from its file: its lines, its encoding and its path. Progress hears of the bytes read.
+TSideState ReadTextSide(const QString& path, const TReadProgress& progress = {});
+
 // A recovery file keeps whole sides.
 using TRecoveredSide = TSideState;

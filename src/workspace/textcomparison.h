@@ -15,6 +15,7 @@
 #include "workspace/filefollower.h"
 #include "workspace/formatnotes.h"
 #include "workspace/alignment.h"
+#include "workspace/opening.h"
 #include "workspace/recompute.h"
 #include "workspace/sidestate.h"
 #include "workspace/statistics.h"
@@ -198,6 +199,17 @@ public:
   // Aligns the two sides with the current options into the rows, synchronously.
   void ComputeRows();
 
+  // ---- Large pairs
+  // Files that together hold at least this many bytes are read and aligned in the background.
+  static constexpr qint64 DefaultBackgroundOpeningBytes = qint64(128) << 20;
+  void SetBackgroundOpeningBytes(qint64 bytes) { FBackgroundOpeningBytes = bytes; }
+  // A pair of files is being read and aligned: the sides and rows are empty until OpeningEnded.
+  bool OpeningInProgress() const { return FOpening.InProgress(); }
+  // How far the opening is, from 0 to 100.
+  int OpeningPercent() const { return FOpening.Percent(); }
+  // Stops the opening under way; the sides and rows stay empty and OpeningEnded does not come.
+  void CancelOpening();
+
 signals:
   // (RowsChanged: a comparison, or the newest recomputation arrived.)
   // The newest recomputation has been applied.
@@ -214,6 +226,8 @@ signals:
   void RowsAboutToChange();
   // A command changed the sides (sent before its recomputation's rows arrive).
   void ChangeMade(const TChangeReport& change);
+  // The pair read in the background is shown (no error), or could not be: the error it raised.
+  void OpeningEnded(const std::exception_ptr& error);
 
 private:
   void SetSideUnsaved(TSide side, bool unsaved);
@@ -233,6 +247,8 @@ private:
   void RunWaitingCommands();
   void StopFollowing();
   void CheckFileBytes();
+  void Opened(TOpenedPair& pair);
+  void OpeningFailed(const std::exception_ptr& error);
 
   TSideStates FSides;
   TDiffItems FDiffItems;
@@ -250,6 +266,8 @@ private:
   bool FUnsavedChanges = false;
 
   TRecomputation FRecompute;
+  TOpening FOpening;
+  qint64 FBackgroundOpeningBytes = DefaultBackgroundOpeningBytes;
   // The rows no longer describe the sides: the newest recomputation failed.
   bool FRowsOutdated = false;
   // Commands waiting for the rows of the running recomputation, in order.
