@@ -38,7 +38,6 @@ bool TfrmMain::OfferRecovery() {
   for (const TRecoveryFile& file : OrphanedRecoveryFiles()) {
     switch (FUi.AskRestore(RecoveryQuestion(file))) {
       case rcRestore:
-        StartTextComparison();
         RestoreComparison(file);
         return true;
       case rcDiscard:
