@@ -95,6 +95,9 @@ public:
   bool SameLines(const TLineStore& other) const;
   // The same lines with the same breaks.
   friend bool operator==(const TLineStore& a, const TLineStore& b);
+  // This store holds the very chunks the other holds: one is a copy of the other and neither
+  // changed since, so their lines and breaks are the same. Told without reading a line.
+  bool SameChunks(const TLineStore& other) const { return FChunks == other.FChunks; }
   // How many lines at the start and at the end this store shares with `was`: the very same bytes
   // (what a change of a copy left as it was), not only equal ones. Chunks both hold are not read.
   std::pair<qsizetype, qsizetype> SharedEnds(const TLineStore& was) const;

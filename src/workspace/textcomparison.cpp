@@ -238,28 +238,50 @@ void TTextComparison::CompareDocumentTexts(const QString& leftPath, const std::o
   emit SidesChanged();
 }
 
-void TTextComparison::RestoreComparison(const TSideStates& sides) {
+TRestoreNotes TTextComparison::RestoreComparison(const TRecoveredSides& sides) {
   StartComparison();
-  for (TSide side : AllSides()) {
-    const TRecoveredSide& kept = sides[side];
-    FSides[side] = kept;
-    FSides[side].Unsaved = false;
-    bool unsaved = kept.Unsaved;
-    if (!unsaved && !kept.Source.IsDocument) {
-      // The file holds the side's text, perhaps newer than the one kept.
-      try {
-        FSides[side] = ReadTextSide(kept.Source.Path);
-      } catch (const EVarnoqueError&) {
-        unsaved = true;  // the kept text is the only one left
-      }
-    }
-    if (unsaved) MarkNotOnDisk(side);
-    else MarkSaved(side);
-  }
+  TRestoreNotes notes{};
+  for (TSide side : AllSides()) notes[side] = RestoreSide(side, sides[side]);
   if (!Source(sdLeft).IsDocument && !Source(sdRight).IsDocument && FFollower)
     FFollower->Follow({Source(sdLeft).Path, Source(sdRight).Path});
   ComputeRows();
   emit SidesChanged();
+  return notes;
+}
+
+TRestoreNote TTextComparison::RestoreSide(TSide side, const TRecoveredSide& kept) {
+  FSides[side] = kept.State;
+  FSides[side].Unsaved = false;
+  if (kept.InItsFile) return RestoreSideFromItsFile(side, kept.State.FileStamp);
+  bool unsaved = kept.State.Unsaved;
+  if (!unsaved && !kept.State.Source.IsDocument) {
+    // The file holds the side's text, perhaps newer than the one kept.
+    try {
+      FSides[side] = ReadTextSide(kept.State.Source.Path);
+    } catch (const EVarnoqueError&) {
+      unsaved = true;  // the kept text is the only one left
+    }
+  }
+  if (unsaved) MarkNotOnDisk(side);
+  else MarkSaved(side);
+  return rnNone;
+}
+
+// The side had no unsaved changes: its file is its text. A file that changed since is shown as
+// it is now (the side held nothing of the user's own); one that cannot be read leaves the side
+// empty. Either way the caller tells the user.
+TRestoreNote TTextComparison::RestoreSideFromItsFile(TSide side, const TFileStamp& kept) {
+  TRestoreNote note = rnNone;
+  try {
+    FSides[side] = ReadTextSide(FSides[side].Source.Path);
+    if (!SameContentStamp(FSides[side].FileStamp, kept)) note = rnFileChanged;
+  } catch (const EVarnoqueError&) {
+    FSides[side].Text = {};
+    FSides[side].FileStamp = {};
+    note = rnFileUnreadable;
+  }
+  MarkSaved(side);
+  return note;
 }
 
 void TTextComparison::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
@@ -402,6 +424,7 @@ void TTextComparison::SwitchToUtf8(TSide side) {
 
 void TTextComparison::SaveSide(TSide side, const QString& path) {
   WriteTextFile(path, Text(side), SaveEncoder(side));
+  FSides[side].FileStamp = StampOf(path);
   const TSideSource saved{path, false};
   if (Source(side) != saved) {
     // The file written is the side's file from now on.
@@ -505,6 +528,7 @@ void TTextComparison::ReloadSide(TSide side) {
   SupersedeRecomputation();
   FSides[side].Text = std::move(read.Text);
   FSides[side].Encoding = read.Encoding;
+  FSides[side].FileStamp = read.FileStamp;
   FSides[side].Version = ++FLastVersion;
   FUndo.ReplaceSide(side, Texts(), FSides[side].Version);
   MarkSaved(side);

@@ -30,6 +30,14 @@
 #include <memory>
 #include <optional>
 
+// How a restored side whose text was left in its file came back.
+enum TRestoreNote : quint8 {
+  rnNone,            // as kept (or its text was kept)
+  rnFileChanged,     // the file changed since: the side shows it as it is now
+  rnFileUnreadable,  // the file is gone or cannot be read: the side is empty
+};
+using TRestoreNotes = std::array<TRestoreNote, SideCount>;
+
 // What a change of the sides did, for the views that show them: they follow it, and go back to
 // where they stood when its step is undone.
 struct TChangeReport {
@@ -120,8 +128,9 @@ public:
   // Shows the comparison again that a recovery file kept (see recovery.h): a side that had
   // unsaved changes gets the kept text, marked unsaved; a side without reads its file again, or
   // takes the kept text where the file cannot be read (marked unsaved then, since its text is
-  // only here) or is a document.
-  void RestoreComparison(const TSideStates& sides);
+  // only here) or is a document. A side whose text was left in its file is read from it: shown
+  // as the file is now, or empty when it cannot be read, and noted when it is not as it was.
+  TRestoreNotes RestoreComparison(const TRecoveredSides& sides);
 
   // ---- The file pair of a folder comparison that this comparison was opened from; none when it
   // was not opened from one. Every comparison forgets it.
@@ -235,6 +244,8 @@ private:
   void MarkNotOnDisk(TSide side);
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
   void StartComparison();
+  TRestoreNote RestoreSide(TSide side, const TRecoveredSide& kept);
+  TRestoreNote RestoreSideFromItsFile(TSide side, const TFileStamp& kept);
   void SetRows(TDiffItems items);
   void PatchRows(const TRowPatch& patch);
   quint64 BeginChange(TSide changed);

@@ -233,6 +233,8 @@ private:
   void SetHistory(TSide side, const QStringList& items);
   bool CheckComparedFiles(const QString& leftPath, const QString& rightPath);
   void StartTextComparison();
+  // Shows the comparison a recovery file kept; this run keeps its changes from then on.
+  void RestoreComparison(const TRecoveryFile& file);
 
   // The document comparison's wait for the texts (documents.cpp).
   void DocumentsExtracted(const QString& leftPath, const TExtraction& left, const QString& rightPath,
