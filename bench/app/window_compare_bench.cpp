@@ -180,6 +180,8 @@ void RunWindow(TfrmMain& window, const QString& left, const QString& right,
     const double cpu = CpuMs();
     timer.start();
     window.btnCompareClick();
+    // A large pair is read in the background: the figure counts until its rows are shown.
+    while (window.OpeningInProgress()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double compare = Ms(timer);
     const double compareCpu = CpuMs() - cpu;
     memory.Print("Compare click (load, alignment, grid fill, row heights)");

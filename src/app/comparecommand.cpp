@@ -29,6 +29,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -512,6 +513,8 @@ class TCompareRun {
 public:
   explicit TCompareRun(const TCompareArguments& arguments) : FArguments(arguments) {
     FComparison.SetDiffOptions(arguments.Options);
+    // Without a window to wait in, every pair is read at once.
+    FComparison.SetBackgroundOpeningBytes(std::numeric_limits<qint64>::max());
   }
 
   int Run() {

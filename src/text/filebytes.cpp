@@ -17,6 +17,8 @@ namespace {
       FormatText(Translate(QString::fromUtf8(format)), {DisplayPath(path), file.errorString()}));
 }
 
+constexpr qint64 kProgressPiece = 4 * 1024 * 1024;
+
 }  // namespace
 
 QString DisplayPath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -49,7 +51,7 @@ bool FileBytesDiffer(const QString& leftPath, const QString& rightPath) {
   return QFileInfo(leftPath).size() != QFileInfo(rightPath).size() || FirstDifferingByte(leftPath, rightPath) >= 0;
 }
 
-QByteArray ReadFileBytes(const QString& path, qint64 maxBytes) {
+QByteArray ReadFileBytes(const QString& path, qint64 maxBytes, const TReadProgress& progress) {
   QFile file(path);
   // Unbuffered: the bytes go straight into the result, without a second copy.
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -58,8 +60,13 @@ QByteArray ReadFileBytes(const QString& path, qint64 maxBytes) {
   // give it room to grow); what a file still growing adds is read after it.
   const qint64 expected = maxBytes < 0 ? file.size() : std::min(file.size(), maxBytes);
   QByteArray bytes(expected, Qt::Uninitialized);
+  // With a listener the file is read in pieces, so that it hears of each.
+  const qint64 piece = progress ? kProgressPiece : expected;
   qint64 got = 0;
-  for (qint64 read; got < expected && (read = file.read(bytes.data() + got, expected - got)) > 0;) got += read;
+  for (qint64 read; got < expected && (read = file.read(bytes.data() + got, std::min(piece, expected - got))) > 0;) {
+    got += read;
+    if (progress) progress(got);
+  }
   bytes.truncate(got);
   if (got == expected && (maxBytes < 0 || got < maxBytes))
     bytes += maxBytes < 0 ? file.readAll() : file.read(maxBytes - got);

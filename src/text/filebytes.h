@@ -4,8 +4,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+// Told the count of bytes read so far while a file is read, a piece at a time; it may raise to
+// stop the reading (a user who cancelled).
+using TReadProgress = std::function<void(qint64 bytesRead)>;
+
 // All bytes of the file, or at most maxBytes of its beginning when maxBytes is not negative.
-QByteArray ReadFileBytes(const QString& path, qint64 maxBytes = -1);
+QByteArray ReadFileBytes(const QString& path, qint64 maxBytes = -1, const TReadProgress& progress = {});
 
 // A file that can be read to its end as a side: a regular file, or the null device, which stands
 // for an empty side (git hands it over for a file that one of two versions does not have).

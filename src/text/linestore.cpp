@@ -701,7 +701,7 @@ void WriteTextFile(const QString& path, const TLineStore& text, const TEncoding&
   WriteFileKeepingProperties(path, [&text, &encoder](const TWriteSink& write) { text.Write(encoder, write); });
 }
 
-TLoadedLines LoadLineStore(const QString& path) {
-  TUtf8Text text = LoadTextFileAsUtf8(path);
+TLoadedLines LoadLineStore(const QString& path, const TReadProgress& progress) {
+  TUtf8Text text = LoadTextFileAsUtf8(path, progress);
   return {TLineStore(std::move(text.Text)), std::move(text.Format)};
 }

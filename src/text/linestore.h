@@ -95,6 +95,9 @@ public:
   bool SameLines(const TLineStore& other) const;
   // The same lines with the same breaks.
   friend bool operator==(const TLineStore& a, const TLineStore& b);
+  // This store holds the very chunks the other holds: one is a copy of the other and neither
+  // changed since, so their lines and breaks are the same. Told without reading a line.
+  bool SameChunks(const TLineStore& other) const { return FChunks == other.FChunks; }
   // How many lines at the start and at the end this store shares with `was`: the very same bytes
   // (what a change of a copy left as it was), not only equal ones. Chunks both hold are not read.
   std::pair<qsizetype, qsizetype> SharedEnds(const TLineStore& was) const;
@@ -176,5 +179,5 @@ TLineStore StoreOfText(QStringView text);
 void WriteTextFile(const QString& path, const TLineStore& text, const TEncoding& encoder);
 
 // Reads a file as LoadTextFileAsUtf8 does (the same encodings, the same failures) into a store:
-// the file's UTF-8 is the store's text.
-TLoadedLines LoadLineStore(const QString& path);
+// the file's UTF-8 is the store's text. Progress hears of the bytes read.
+TLoadedLines LoadLineStore(const QString& path, const TReadProgress& progress = {});

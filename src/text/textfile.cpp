@@ -173,8 +173,8 @@ TTextFormat LoadTextFile(const QString& path, TSideText& text, QString* storage)
   return {detected, text.Style()};
 }
 
-TUtf8Text LoadTextFileAsUtf8(const QString& path) {
-  QByteArray bytes = ReadFileBytes(path);
+TUtf8Text LoadTextFileAsUtf8(const QString& path, const TReadProgress& progress) {
+  QByteArray bytes = ReadFileBytes(path, -1, progress);
   const TDetectedEncoding detected = DetectEncodingOfBytes(bytes);
   const qsizetype bomSize = detected.HasBOM ? detected.Encoding->GetPreamble().size() : 0;
   const bool ascii = detected.Name == QLatin1String("ANSI/ASCII");

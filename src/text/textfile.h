@@ -2,6 +2,7 @@
 // Content classification, encoding detection, loading a file into lines and writing a side back.
 
 #include "text/encoding.h"
+#include "text/filebytes.h"
 #include "text/filewriter.h"
 #include "text/linebreaks.h"
 #include "text/sidetext.h"
@@ -57,8 +58,8 @@ struct TUtf8Text {
 // Reads a file as LoadTextFile does (the same encodings, the same failures), but keeps its text as
 // UTF-8 in one buffer instead of splitting it into lines: a 7-bit or UTF-8 file is its own bytes
 // (bytes that do not decode included), any other is converted. For a process that only compares
-// and prints.
-TUtf8Text LoadTextFileAsUtf8(const QString& path);
+// and prints. Progress hears of the bytes read.
+TUtf8Text LoadTextFileAsUtf8(const QString& path, const TReadProgress& progress = {});
 
 // Splits text at CR LF, lone LF and lone CR; a final line break adds no empty line.
 QStringList SplitLines(QStringView text);

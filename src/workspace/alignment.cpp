@@ -2,27 +2,39 @@
 
 namespace {
 
+// Lines read between two reports of progress.
+constexpr qsizetype kProgressLines = 1 << 16;
+
 // Two stores as the engine reads them.
 class TStoreSource : public TLineSource {
 public:
-  explicit TStoreSource(const TSideStores& sides) : FSides(sides) {}
+  explicit TStoreSource(const TSideStores& sides, const TAlignProgress& progress = {})
+      : FSides(sides), FProgress(progress) {}
 
   qsizetype Count(int side) const override { return FSides[side].size(); }
-  std::unique_ptr<TReader> Reader(int side) const override { return std::make_unique<TStoreReader>(FSides[side]); }
+  std::unique_ptr<TReader> Reader(int side) const override {
+    return std::make_unique<TStoreReader>(FSides[side], FProgress);
+  }
   std::shared_ptr<const void> Owner() const override { return std::make_shared<const TSideStores>(FSides); }
   std::shared_ptr<const void> OwnerOf(int side, qsizetype line) const override { return FSides[side].OwnerOf(line); }
 
 private:
   class TStoreReader : public TReader {
   public:
-    explicit TStoreReader(const TLineStore& store) : FReader(store) {}
-    QByteArrayView Line(qsizetype index) override { return FReader.Line(index); }
+    TStoreReader(const TLineStore& store, const TAlignProgress& progress) : FReader(store), FProgress(progress) {}
+    QByteArrayView Line(qsizetype index) override {
+      if (FProgress && ++FRead == kProgressLines) FProgress(std::exchange(FRead, 0));
+      return FReader.Line(index);
+    }
 
   private:
     TLineStore::TReader FReader;
+    const TAlignProgress& FProgress;
+    qsizetype FRead = 0;
   };
 
   const TSideStores& FSides;
+  const TAlignProgress& FProgress;
 };
 
 TDiffItems RowsOf(const std::vector<TMatch>& matches, const TSideStores& sides, const TDiffOptions& options) {
@@ -53,10 +65,11 @@ TFoundChanges ChangesFrom(const TSideStores& was, const TSideStores& now) {
   return found;
 }
 
-TAlignedRows AlignAll(const TSideStores& sides, const TDiffOptions& options, std::unique_ptr<TAlignedSides>& kept) {
+TAlignedRows AlignAll(const TSideStores& sides, const TDiffOptions& options, std::unique_ptr<TAlignedSides>& kept,
+                      const TAlignProgress& progress = {}) {
   kept = std::make_unique<TAlignedSides>();
   kept->Sides = sides;
-  kept->Alignment.AlignAll(TStoreSource(sides), options);
+  kept->Alignment.AlignAll(TStoreSource(sides, progress), options);
   return {false, RowsOf(kept->Alignment.Matches(), sides, options), {}};
 }
 
@@ -79,6 +92,16 @@ TAlignedRows AlignSides(const TSideStores& sides, const TDiffOptions& options, s
     kept->Alignment.Apply(std::move(patch));
     kept->Sides = sides;
     return aligned;
+  } catch (...) {
+    kept.reset();
+    throw;
+  }
+}
+
+TDiffItems AlignAllSides(const TSideStores& sides, const TDiffOptions& options, std::unique_ptr<TAlignedSides>& kept,
+                         const TAlignProgress& progress) {
+  try {
+    return AlignAll(sides, options, kept, progress).Rows;
   } catch (...) {
     kept.reset();
     throw;

@@ -11,6 +11,7 @@
 #include "workspace/side.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 using TSideStores = std::array<TLineStore, SideCount>;
@@ -52,5 +53,11 @@ struct TAlignedRows {
 // is emptied.
 TAlignedRows AlignSides(const TSideStores& sides, const TDiffOptions& options, std::unique_ptr<TAlignedSides>& kept,
                         const TDiffItems& rows);
+// Told the count of lines the alignment read since it last told, while it reads the sides' lines
+// (every line once, and the lines of changed rows again); it may raise to stop the alignment.
+using TAlignProgress = std::function<void(qsizetype linesRead)>;
+// All rows of the sides, and in `kept` their alignment (emptied when this raises).
+TDiffItems AlignAllSides(const TSideStores& sides, const TDiffOptions& options, std::unique_ptr<TAlignedSides>& kept,
+                         const TAlignProgress& progress = {});
 // All rows of the sides at once.
 TDiffItems AlignSides(const TLineStore& left, const TLineStore& right, const TDiffOptions& options);

@@ -1,23 +1,9 @@
 #include "workspace/filefollower.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
 #include <algorithm>
-
-#include <sys/stat.h>
-
-namespace {
-qint64 Nanoseconds(const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; }
-}  // namespace
-
-TFileStamp StampOf(const QString& path) {
-  struct stat info {};
-  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
-  return {true, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), Nanoseconds(info.st_mtim),
-          Nanoseconds(info.st_ctim)};
-}
 
 TFileFollower::TFileFollower(QObject* parent) : QObject(parent) {
   FQuiet.setSingleShot(true);

@@ -4,6 +4,8 @@
 // state it had when it was followed, reported or acknowledged: a report means it differs from
 // that state. Qt Core only.
 
+#include "workspace/filestamp.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -16,19 +18,6 @@ enum TDiskChange {
   dcChanged,  // the file was written or replaced
   dcRemoved,  // no file is left at the path
 };
-
-// What identifies one state of a file: where it lives, its size and its times.
-struct TFileStamp {
-  bool Exists = false;
-  quint64 Device = 0;
-  quint64 Inode = 0;
-  qint64 Size = 0;
-  qint64 ModifiedNs = 0;
-  qint64 ChangedNs = 0;
-  bool operator==(const TFileStamp&) const = default;
-};
-
-TFileStamp StampOf(const QString& path);
 
 class TFileFollower : public QObject {
   Q_OBJECT

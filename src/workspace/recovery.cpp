@@ -8,6 +8,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -16,11 +17,14 @@
 namespace {
 
 const QString kFolder = QStringLiteral("recovery");
-constexpr quint32 kMagic = 0x56524356;  // "VRCV"
+constexpr quint32 kMagic = 0x56524356;      // "VRCV"
+constexpr quint32 kSideMagic = 0x56524353;  // "VRCS"
 // Version 1 held each side as its lines and their breaks; version 2 holds the side's UTF-8 text,
-// breaks included, which is about the size of its file.
-constexpr quint32 kVersion = 2;
+// breaks included, which is about the size of its file; version 3 holds no text, only the name
+// of the side file that holds it, or the state of the side's own file.
+constexpr quint32 kVersion = 3;
 const TUTF8NoBOMEncoding kUtf8NoBom;
+const QString kSideSuffix = QStringLiteral(".side");
 
 const TEncoding* const kEncodings[] = {&TEncoding::ANSI(), &TEncoding::UTF8(), &TEncoding::Unicode(),
                                        &TEncoding::BigEndianUnicode()};
@@ -48,21 +52,113 @@ bool ValidBreaks(const QByteArray& breaks) {
   return true;
 }
 
-void WriteRecoveryFile(const QString& path, const TSideStates& sides) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  QDataStream out(&file);
-  out.setVersion(QDataStream::Qt_6_0);
-  out << kMagic << kVersion << QDateTime::currentDateTimeUtc();
-  for (const TRecoveredSide& side : sides) {
-    out << side.Source.Path << side.Source.IsDocument << side.Unsaved << EncodingId(side.Encoding.Encoding)
-        << side.Encoding.HasBOM << side.Encoding.Name;
-    qint64 size = 0;
-    side.Text.Write(kUtf8NoBom, [&size](QByteArrayView piece) { size += piece.size(); });
-    out << size;
-    side.Text.Write(kUtf8NoBom, [&out](QByteArrayView piece) { out.writeRawData(piece.data(), int(piece.size())); });
+// "NAME.rec" is locked through "NAME.lock"; its side files are "NAME.NUMBER.side".
+QString BaseOf(const QString& recoveryFile) { return recoveryFile.chopped(4); }
+QString LockPathOf(const QString& recoveryFile) { return BaseOf(recoveryFile) + QStringLiteral(".lock"); }
+QString SidePrefixOf(const QString& recoveryFile) { return QFileInfo(BaseOf(recoveryFile)).fileName() + QLatin1Char('.'); }
+
+// A name the recovery file may give: a side file of its own in its folder, nothing elsewhere.
+bool IsSideFileOf(const QString& recoveryFile, const QString& name) {
+  return name.startsWith(SidePrefixOf(recoveryFile)) && name.endsWith(kSideSuffix) && !name.contains(QLatin1Char('/')) &&
+         !name.contains(QLatin1Char('\\'));
+}
+
+// The side files in the recovery file's folder that belong to it.
+QStringList SideFilesOf(const QString& recoveryFile) {
+  QStringList names = QFileInfo(recoveryFile).dir().entryList({QLatin1Char('*') + kSideSuffix}, QDir::Files);
+  names.removeIf([&](const QString& name) { return !IsSideFileOf(recoveryFile, name); });
+  return names;
+}
+
+// The side's file holds its text: there is nothing of the user's own to keep.
+bool FileHoldsText(const TSideState& side) { return !side.Unsaved && !side.Source.IsDocument && side.FileStamp.Exists; }
+
+// The side's UTF-8 text, breaks included, handed to write in pieces; its size.
+qint64 WriteText(const TLineStore& text, QDataStream& out) {
+  qint64 size = 0;
+  text.Write(kUtf8NoBom, [&](QByteArrayView piece) {
+    out.writeRawData(piece.data(), int(piece.size()));
+    size += piece.size();
+  });
+  return size;
+}
+
+// Reads size bytes of text; false when the stream holds fewer.
+bool ReadText(QDataStream& in, qint64 size, TLineStore& text) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (qint64 done = 0; done < size;) {
+    const int piece = int(std::min<qint64>(size - done, 1 << 30));
+    if (in.readRawData(bytes.data() + done, piece) != piece) return false;
+    done += piece;
   }
-  if (out.status() == QDataStream::Ok) file.commit();
+  text = TLineStore(std::move(bytes));
+  return true;
+}
+
+// A side file holds its magic number and then exactly the text the recovery file says it holds.
+bool ReadSideFile(const QString& path, qint64 size, TLineStore& text) {
+  QFile file(path);
+  if (size < 0 || !file.open(QIODevice::ReadOnly)) return false;
+  QDataStream in(&file);
+  in.setVersion(QDataStream::Qt_6_0);
+  quint32 magic = 0;
+  in >> magic;
+  if (in.status() != QDataStream::Ok || magic != kSideMagic || file.bytesAvailable() != size) return false;
+  return ReadText(in, size, text);
+}
+
+void WriteSideHeader(QDataStream& out, const TSideState& side) {
+  out << side.Source.Path << side.Source.IsDocument << side.Unsaved << EncodingId(side.Encoding.Encoding)
+      << side.Encoding.HasBOM << side.Encoding.Name;
+}
+
+bool ReadSideHeader(QDataStream& in, TSideState& side) {
+  quint8 encoding = 0;
+  in >> side.Source.Path >> side.Source.IsDocument >> side.Unsaved >> encoding >> side.Encoding.HasBOM >>
+      side.Encoding.Name;
+  if (in.status() != QDataStream::Ok || encoding >= std::size(kEncodings)) return false;
+  side.Encoding.Encoding = kEncodings[encoding];
+  return true;
+}
+
+void WriteFileState(QDataStream& out, const TFileStamp& stamp) {
+  out << stamp.Device << stamp.Inode << stamp.Size << stamp.ModifiedNs;
+}
+
+bool ReadFileState(QDataStream& in, TFileStamp& stamp) {
+  in >> stamp.Device >> stamp.Inode >> stamp.Size >> stamp.ModifiedNs;
+  stamp.Exists = true;
+  return in.status() == QDataStream::Ok;
+}
+
+// Version 1: the side's lines and their breaks.
+bool ReadLines(QDataStream& in, TLineStore& text) {
+  QStringList lines;
+  QByteArray breaks;
+  in >> lines >> breaks;
+  if (in.status() != QDataStream::Ok || breaks.size() != lines.size() || !ValidBreaks(breaks)) return false;
+  text = StoreOfLines(lines, breaks);
+  return true;
+}
+
+// Version 2: the side's text in the recovery file.
+bool ReadKeptText(QDataStream& in, qint64 available, TLineStore& text) {
+  qint64 size = -1;
+  in >> size;
+  // A size beyond what the file holds is damage, not a reason to ask for that much memory.
+  return in.status() == QDataStream::Ok && size >= 0 && size <= available && ReadText(in, size, text);
+}
+
+// Version 3: the side's text in a side file, or the state of the side's own file.
+bool ReadSideText(QDataStream& in, const QString& path, TRecoveredSide& side) {
+  in >> side.InItsFile;
+  if (in.status() != QDataStream::Ok) return false;
+  if (side.InItsFile) return ReadFileState(in, side.State.FileStamp);
+  QString name;
+  qint64 size = -1;
+  in >> name >> size;
+  return in.status() == QDataStream::Ok && IsSideFileOf(path, name) &&
+         ReadSideFile(QFileInfo(path).dir().filePath(name), size, side.State.Text);
 }
 
 bool ReadRecoveryFile(const QString& path, TRecoveryFile& read) {
@@ -72,44 +168,34 @@ bool ReadRecoveryFile(const QString& path, TRecoveryFile& read) {
   in.setVersion(QDataStream::Qt_6_0);
   quint32 magic = 0, version = 0;
   in >> magic >> version >> read.Written;
-  if (magic != kMagic || (version != 1 && version != kVersion)) return false;
+  if (magic != kMagic || version < 1 || version > kVersion) return false;
   for (TRecoveredSide& side : read.Sides) {
-    quint8 encoding = 0;
-    in >> side.Source.Path >> side.Source.IsDocument >> side.Unsaved >> encoding >> side.Encoding.HasBOM >>
-        side.Encoding.Name;
-    if (in.status() != QDataStream::Ok || encoding >= std::size(kEncodings)) return false;
-    side.Encoding.Encoding = kEncodings[encoding];
-    if (version == 1) {
-      QStringList lines;
-      QByteArray breaks;
-      in >> lines >> breaks;
-      if (in.status() != QDataStream::Ok || breaks.size() != lines.size() || !ValidBreaks(breaks)) return false;
-      side.Text = StoreOfLines(lines, breaks);
-      continue;
-    }
-    qint64 size = -1;
-    in >> size;
-    // A size beyond what the file holds is damage, not a reason to ask for that much memory.
-    if (in.status() != QDataStream::Ok || size < 0 || size > file.bytesAvailable()) return false;
-    QByteArray text(size, Qt::Uninitialized);
-    for (qint64 done = 0; done < size;) {
-      const int piece = int(std::min<qint64>(size - done, 1 << 30));
-      if (in.readRawData(text.data() + done, piece) != piece) return false;
-      done += piece;
-    }
-    side.Text = TLineStore(std::move(text));
+    if (!ReadSideHeader(in, side.State)) return false;
+    const bool text = version == 1   ? ReadLines(in, side.State.Text)
+                      : version == 2 ? ReadKeptText(in, file.bytesAvailable(), side.State.Text)
+                                     : ReadSideText(in, path, side);
+    if (!text) return false;
   }
   read.Path = path;
   return in.status() == QDataStream::Ok;
 }
 
-// "NAME.rec" is locked through "NAME.lock".
-QString LockPathOf(const QString& recoveryFile) { return recoveryFile.chopped(4) + QStringLiteral(".lock"); }
+// Side files left by a program that ended before it wrote the recovery file that names them.
+void RemoveSideFilesWithoutRecoveryFile(const QDir& folder) {
+  for (const QString& name : folder.entryList({QLatin1Char('*') + kSideSuffix}, QDir::Files)) {
+    const QString path = folder.filePath(name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".rec"));
+    if (QFile::exists(path)) continue;
+    QLockFile lock(LockPathOf(path));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) QFile::remove(folder.filePath(name));
+  }
+}
 
 }  // namespace
 
 QList<TRecoveryFile> OrphanedRecoveryFiles() {
   const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') + kFolder);
+  RemoveSideFilesWithoutRecoveryFile(folder);
   QList<TRecoveryFile> found;
   for (const QString& name : folder.entryList({QStringLiteral("*.rec")}, QDir::Files)) {
     const QString path = folder.filePath(name);
@@ -126,7 +212,77 @@ QList<TRecoveryFile> OrphanedRecoveryFiles() {
   return found;
 }
 
-void RemoveRecoveryFile(const QString& path) { QFile::remove(path); }
+// The recovery file goes first: a side file is never missing from one that names it.
+void RemoveRecoveryFile(const QString& path) {
+  QFile::remove(path);
+  const QDir folder = QFileInfo(path).dir();
+  for (const QString& name : SideFilesOf(path)) QFile::remove(folder.filePath(name));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// The side files are written before the recovery file that names them, and those it no longer
+// names are removed after it: whenever the program ends, the recovery file on disk names side
+// files that are complete. A write that fails leaves the previous recovery file as it was.
+void TRecoveryWriter::Write(const QString& path, const TSideStates& sides) {
+  QList<TSideFile> named;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  QDataStream out(&file);
+  out.setVersion(QDataStream::Qt_6_0);
+  out << kMagic << kVersion << QDateTime::currentDateTimeUtc();
+  for (const TSideState& side : sides) {
+    WriteSideHeader(out, side);
+    const bool inItsFile = FileHoldsText(side);
+    out << inItsFile;
+    if (inItsFile) {
+      WriteFileState(out, side.FileStamp);
+      continue;
+    }
+    const TSideFile* earlier = Written(side.Text, named);
+    const std::optional<TSideFile> written = earlier ? *earlier : WriteSideFile(path, side.Text);
+    if (!written) return;
+    out << written->Name << written->Size;
+    named.append(*written);
+  }
+  if (out.status() != QDataStream::Ok || !file.commit()) return;
+  FSideFiles = std::move(named);
+  const QDir folder = QFileInfo(path).dir();
+  for (const QString& name : SideFilesOf(path))
+    if (std::none_of(FSideFiles.begin(), FSideFiles.end(), [&](const TSideFile& kept) { return kept.Name == name; }))
+      QFile::remove(folder.filePath(name));
+}
+
+void TRecoveryWriter::Remove(const QString& path) {
+  RemoveRecoveryFile(path);
+  FSideFiles.clear();
+}
+
+// The side file that holds this very text already, among those written before or just now.
+const TRecoveryWriter::TSideFile* TRecoveryWriter::Written(const TLineStore& text, const QList<TSideFile>& more) const {
+  for (const QList<TSideFile>* files : {&FSideFiles, &more})
+    for (const TSideFile& file : *files)
+      if (file.Text.SameChunks(text)) return &file;
+  return nullptr;
+}
+
+// A new side file, under a name not used before: the one the recovery file names now stays
+// as it is until the recovery file names the new one.
+std::optional<TRecoveryWriter::TSideFile> TRecoveryWriter::WriteSideFile(const QString& path, const TLineStore& text) {
+  TSideFile written{text, SidePrefixOf(path) + QString::number(++FLastNumber) + kSideSuffix, 0};
+  QSaveFile file(QFileInfo(path).dir().filePath(written.Name));
+  if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
+  QDataStream out(&file);
+  out.setVersion(QDataStream::Qt_6_0);
+  out << kSideMagic;
+  written.Size = WriteText(text, out);
+  if (out.status() != QDataStream::Ok || !file.commit()) return std::nullopt;
+  return written;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keeping
 
 TRecoveryKeeper::TRecoveryKeeper(TTextComparison& comparison, QObject* parent) : QObject(parent), FComparison(comparison) {
   FWriter.setMaxThreadCount(1);
@@ -150,13 +306,13 @@ void TRecoveryKeeper::SidesChanged() {
   }
   FDelay.stop();
   if (!std::exchange(FWritten, false)) return;
-  FWriter.start([path = FPath] { RemoveRecoveryFile(path); });
+  FWriter.start([this, path = FPath] { FFiles.Remove(path); });
 }
 
 void TRecoveryKeeper::WriteInBackground() {
   if (!FComparison.UnsavedChanges() || !Claim()) return;
   FWritten = true;
-  FWriter.start([path = FPath, sides = Snapshot()] { WriteRecoveryFile(path, sides); });
+  FWriter.start([this, path = FPath, sides = Snapshot()] { FFiles.Write(path, sides); });
 }
 
 void TRecoveryKeeper::WriteNow() {
@@ -164,7 +320,7 @@ void TRecoveryKeeper::WriteNow() {
   FWriter.waitForDone();
   if (!FComparison.UnsavedChanges() || !Claim()) return;
   FWritten = true;
-  WriteRecoveryFile(FPath, Snapshot());
+  FFiles.Write(FPath, Snapshot());
 }
 
 TSideStates TRecoveryKeeper::Snapshot() const { return FComparison.Sides(); }

@@ -10,3 +10,15 @@ const TEncoding& TSideState::SaveEncoder() const {
 }
 
 bool TSideState::CanSaveInOwnEncoding() const { return Text.CanEncode(SaveEncoder()); }
+
+TSideState ReadTextSide(const QString& path, const TReadProgress& progress) {
+  // Taken before reading: a change while the file is read makes it differ.
+  const TFileStamp stamp = StampOf(path);
+  TLoadedLines loaded = LoadLineStore(path, progress);
+  TSideState state;
+  state.Text = std::move(loaded.Lines);
+  state.Encoding = loaded.Format.Encoding;
+  state.Source = {path, false};
+  state.FileStamp = stamp;
+  return state;
+}

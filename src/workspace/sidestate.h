@@ -6,6 +6,7 @@
 
 #include "text/linestore.h"
 #include "text/textfile.h"
+#include "workspace/filestamp.h"
 #include "workspace/side.h"
 
 #include <QString>
@@ -30,6 +31,9 @@ struct TSideState {
   // one. The side's file holds the text numbered SavedVersion (kNoSavedVersion: none).
   quint64 Version = 0;
   quint64 SavedVersion = 0;
+  // The state of the side's file when it was last read or written: while the file is still in
+  // that state and the side has no unsaved changes, the file holds the side's text.
+  TFileStamp FileStamp;
 
   // The encoding, byte-order mark and line breaks the side is written with.
   TTextFormat Format() const { return {Encoding, Text.Style()}; }
@@ -41,5 +45,15 @@ struct TSideState {
 
 using TSideStates = std::array<TSideState, SideCount>;
 
-// A recovery file keeps whole sides.
-using TRecoveredSide = TSideState;
+// A side read from its file: its lines, its encoding, its path and the state of its file.
+// Progress hears of the bytes read.
+TSideState ReadTextSide(const QString& path, const TReadProgress& progress = {});
+
+// A side as a recovery file kept it: with its text, or without when its file held the text (the
+// file was then in the state of State.FileStamp and is read again to restore the side).
+struct TRecoveredSide {
+  TSideState State;
+  bool InItsFile = false;
+};
+
+using TRecoveredSides = std::array<TRecoveredSide, SideCount>;

@@ -7,6 +7,8 @@
 #include "workspace/navigation.h"
 #include "workspace/sideloader.h"
 
+#include <QFileInfo>
+
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -23,20 +25,13 @@ QString JoinedLines(QString text) {
 
 const TDetectedEncoding kDocumentEncoding{&TEncoding::UTF8(), true, QStringLiteral("UTF-8 with BOM")};
 
-// A side read from its file: its lines, its encoding and its path.
-TSideState ReadSide(const QString& path) {
-  TLoadedLines loaded = LoadLineStore(path);
-  TSideState state;
-  state.Text = std::move(loaded.Lines);
-  state.Encoding = loaded.Format.Encoding;
-  state.Source = {path, false};
-  return state;
-}
 }  // namespace
 
 TTextComparison::TTextComparison(QObject* parent) : TComparison(parent) {
   connect(&FRecompute, &TRecomputation::Finished, this, [this](const TAlignedRows& rows) { RowsArrived(rows); });
   connect(&FRecompute, &TRecomputation::Failed, this, [this](const QString& reason) { RecomputationFailedWith(reason); });
+  connect(&FOpening, &TOpening::Finished, this, [this](const std::shared_ptr<TOpenedPair>& pair) { Opened(*pair); });
+  connect(&FOpening, &TOpening::Failed, this, [this](const std::exception_ptr& error) { OpeningFailed(error); });
 }
 
 TTextComparison::~TTextComparison() = default;
@@ -96,13 +91,14 @@ void TTextComparison::DiscardUnsavedChanges() {
 
 void TTextComparison::LoadTextSides(const QString& leftPath, const QString& rightPath) {
   for (TSideState& state : FSides) state.Text = {};
-  FSides = LoadBothSides(leftPath, rightPath, ReadSide);
+  FSides = LoadBothSides(leftPath, rightPath, [](const QString& path) { return ReadTextSide(path); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Comparisons
 
 void TTextComparison::Leave() {
+  FOpening.Cancel();
   SupersedeRecomputation();
   FKept.reset();
   FUndo.Clear();
@@ -142,14 +138,18 @@ void TTextComparison::PatchRows(const TRowPatch& patch) {
 
 void TTextComparison::ComputeRows() {
   FKept.reset();
-  TAlignedRows rows = AlignSides(TSideStores{Text(sdLeft), Text(sdRight)}, FOptions, FKept, {});
-  SetRows(std::move(rows.Rows));
+  SetRows(AlignAllSides(TSideStores{Text(sdLeft), Text(sdRight)}, FOptions, FKept));
 }
 
 void TTextComparison::CompareTextFiles(const QString& leftPath, const QString& rightPath) {
   StartComparison();
   // Followed from the state before reading: a change while the files are read is reported.
   if (FFollower) FFollower->Follow({leftPath, rightPath});
+  if (QFileInfo(leftPath).size() + QFileInfo(rightPath).size() >= FBackgroundOpeningBytes) {
+    SetRows({});
+    FOpening.Start(leftPath, rightPath, FOptions);
+    return;
+  }
   try {
     LoadTextSides(leftPath, rightPath);
   } catch (...) {
@@ -163,10 +163,31 @@ void TTextComparison::CompareTextFiles(const QString& leftPath, const QString& r
   emit SidesChanged();
 }
 
+void TTextComparison::Opened(TOpenedPair& pair) {
+  FSides = std::move(pair.Sides);
+  FKept = std::move(pair.Kept);
+  SetRows(std::move(pair.Rows));
+  CheckFileBytes();
+  emit SidesChanged();
+  emit OpeningEnded({});
+}
+
+// As a comparison whose reading failed: no rows, nothing followed.
+void TTextComparison::OpeningFailed(const std::exception_ptr& error) {
+  StopFollowing();
+  emit OpeningEnded(error);
+}
+
+void TTextComparison::CancelOpening() {
+  if (!FOpening.InProgress()) return;
+  FOpening.Cancel();
+  StopFollowing();
+}
+
 void TTextComparison::CompareWithEmptySide(TSide present, const QString& path, const QString& missingPath) {
   StartComparison();
   try {
-    FSides[present] = ReadSide(path);
+    FSides[present] = ReadTextSide(path);
   } catch (...) {
     SetRows({});
     throw;
@@ -217,28 +238,50 @@ void TTextComparison::CompareDocumentTexts(const QString& leftPath, const std::o
   emit SidesChanged();
 }
 
-void TTextComparison::RestoreComparison(const TSideStates& sides) {
+TRestoreNotes TTextComparison::RestoreComparison(const TRecoveredSides& sides) {
   StartComparison();
-  for (TSide side : AllSides()) {
-    const TRecoveredSide& kept = sides[side];
-    FSides[side] = kept;
-    FSides[side].Unsaved = false;
-    bool unsaved = kept.Unsaved;
-    if (!unsaved && !kept.Source.IsDocument) {
-      // The file holds the side's text, perhaps newer than the one kept.
-      try {
-        FSides[side] = ReadSide(kept.Source.Path);
-      } catch (const EVarnoqueError&) {
-        unsaved = true;  // the kept text is the only one left
-      }
-    }
-    if (unsaved) MarkNotOnDisk(side);
-    else MarkSaved(side);
-  }
+  TRestoreNotes notes{};
+  for (TSide side : AllSides()) notes[side] = RestoreSide(side, sides[side]);
   if (!Source(sdLeft).IsDocument && !Source(sdRight).IsDocument && FFollower)
     FFollower->Follow({Source(sdLeft).Path, Source(sdRight).Path});
   ComputeRows();
   emit SidesChanged();
+  return notes;
+}
+
+TRestoreNote TTextComparison::RestoreSide(TSide side, const TRecoveredSide& kept) {
+  FSides[side] = kept.State;
+  FSides[side].Unsaved = false;
+  if (kept.InItsFile) return RestoreSideFromItsFile(side, kept.State.FileStamp);
+  bool unsaved = kept.State.Unsaved;
+  if (!unsaved && !kept.State.Source.IsDocument) {
+    // The file holds the side's text, perhaps newer than the one kept.
+    try {
+      FSides[side] = ReadTextSide(kept.State.Source.Path);
+    } catch (const EVarnoqueError&) {
+      unsaved = true;  // the kept text is the only one left
+    }
+  }
+  if (unsaved) MarkNotOnDisk(side);
+  else MarkSaved(side);
+  return rnNone;
+}
+
+// The side had no unsaved changes: its file is its text. A file that changed since is shown as
+// it is now (the side held nothing of the user's own); one that cannot be read leaves the side
+// empty. Either way the caller tells the user.
+TRestoreNote TTextComparison::RestoreSideFromItsFile(TSide side, const TFileStamp& kept) {
+  TRestoreNote note = rnNone;
+  try {
+    FSides[side] = ReadTextSide(FSides[side].Source.Path);
+    if (!SameContentStamp(FSides[side].FileStamp, kept)) note = rnFileChanged;
+  } catch (const EVarnoqueError&) {
+    FSides[side].Text = {};
+    FSides[side].FileStamp = {};
+    note = rnFileUnreadable;
+  }
+  MarkSaved(side);
+  return note;
 }
 
 void TTextComparison::CompareBinaryFiles(const QString& leftPath, const QString& rightPath) {
@@ -381,6 +424,7 @@ void TTextComparison::SwitchToUtf8(TSide side) {
 
 void TTextComparison::SaveSide(TSide side, const QString& path) {
   WriteTextFile(path, Text(side), SaveEncoder(side));
+  FSides[side].FileStamp = StampOf(path);
   const TSideSource saved{path, false};
   if (Source(side) != saved) {
     // The file written is the side's file from now on.
@@ -480,10 +524,11 @@ void TTextComparison::ReleaseDiskReports() {
 void TTextComparison::ReloadSide(TSide side) {
   // The state acknowledged is the one before reading: a change while reading is reported.
   if (FFollower) FFollower->Acknowledge(side);
-  TSideState read = ReadSide(Source(side).Path);
+  TSideState read = ReadTextSide(Source(side).Path);
   SupersedeRecomputation();
   FSides[side].Text = std::move(read.Text);
   FSides[side].Encoding = read.Encoding;
+  FSides[side].FileStamp = read.FileStamp;
   FSides[side].Version = ++FLastVersion;
   FUndo.ReplaceSide(side, Texts(), FSides[side].Version);
   MarkSaved(side);

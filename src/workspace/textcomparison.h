@@ -15,6 +15,7 @@
 #include "workspace/filefollower.h"
 #include "workspace/formatnotes.h"
 #include "workspace/alignment.h"
+#include "workspace/opening.h"
 #include "workspace/recompute.h"
 #include "workspace/sidestate.h"
 #include "workspace/statistics.h"
@@ -28,6 +29,14 @@
 #include <array>
 #include <memory>
 #include <optional>
+
+// How a restored side whose text was left in its file came back.
+enum TRestoreNote : quint8 {
+  rnNone,            // as kept (or its text was kept)
+  rnFileChanged,     // the file changed since: the side shows it as it is now
+  rnFileUnreadable,  // the file is gone or cannot be read: the side is empty
+};
+using TRestoreNotes = std::array<TRestoreNote, SideCount>;
 
 // What a change of the sides did, for the views that show them: they follow it, and go back to
 // where they stood when its step is undone.
@@ -119,8 +128,9 @@ public:
   // Shows the comparison again that a recovery file kept (see recovery.h): a side that had
   // unsaved changes gets the kept text, marked unsaved; a side without reads its file again, or
   // takes the kept text where the file cannot be read (marked unsaved then, since its text is
-  // only here) or is a document.
-  void RestoreComparison(const TSideStates& sides);
+  // only here) or is a document. A side whose text was left in its file is read from it: shown
+  // as the file is now, or empty when it cannot be read, and noted when it is not as it was.
+  TRestoreNotes RestoreComparison(const TRecoveredSides& sides);
 
   // ---- The file pair of a folder comparison that this comparison was opened from; none when it
   // was not opened from one. Every comparison forgets it.
@@ -198,6 +208,17 @@ public:
   // Aligns the two sides with the current options into the rows, synchronously.
   void ComputeRows();
 
+  // ---- Large pairs
+  // Files that together hold at least this many bytes are read and aligned in the background.
+  static constexpr qint64 DefaultBackgroundOpeningBytes = qint64(128) << 20;
+  void SetBackgroundOpeningBytes(qint64 bytes) { FBackgroundOpeningBytes = bytes; }
+  // A pair of files is being read and aligned: the sides and rows are empty until OpeningEnded.
+  bool OpeningInProgress() const { return FOpening.InProgress(); }
+  // How far the opening is, from 0 to 100.
+  int OpeningPercent() const { return FOpening.Percent(); }
+  // Stops the opening under way; the sides and rows stay empty and OpeningEnded does not come.
+  void CancelOpening();
+
 signals:
   // (RowsChanged: a comparison, or the newest recomputation arrived.)
   // The newest recomputation has been applied.
@@ -214,6 +235,8 @@ signals:
   void RowsAboutToChange();
   // A command changed the sides (sent before its recomputation's rows arrive).
   void ChangeMade(const TChangeReport& change);
+  // The pair read in the background is shown (no error), or could not be: the error it raised.
+  void OpeningEnded(const std::exception_ptr& error);
 
 private:
   void SetSideUnsaved(TSide side, bool unsaved);
@@ -221,6 +244,8 @@ private:
   void MarkNotOnDisk(TSide side);
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
   void StartComparison();
+  TRestoreNote RestoreSide(TSide side, const TRecoveredSide& kept);
+  TRestoreNote RestoreSideFromItsFile(TSide side, const TFileStamp& kept);
   void SetRows(TDiffItems items);
   void PatchRows(const TRowPatch& patch);
   quint64 BeginChange(TSide changed);
@@ -233,6 +258,8 @@ private:
   void RunWaitingCommands();
   void StopFollowing();
   void CheckFileBytes();
+  void Opened(TOpenedPair& pair);
+  void OpeningFailed(const std::exception_ptr& error);
 
   TSideStates FSides;
   TDiffItems FDiffItems;
@@ -250,6 +277,8 @@ private:
   bool FUnsavedChanges = false;
 
   TRecomputation FRecompute;
+  TOpening FOpening;
+  qint64 FBackgroundOpeningBytes = DefaultBackgroundOpeningBytes;
   // The rows no longer describe the sides: the newest recomputation failed.
   bool FRowsOutdated = false;
   // Commands waiting for the rows of the running recomputation, in order.

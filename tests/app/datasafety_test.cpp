@@ -197,8 +197,8 @@ TEST_F(RecoveryTest, KeptSidesComeBackByteForByteInEitherFormat) {
   earlier.close();
   const QList<TRecoveryFile> found = OrphanedRecoveryFiles();
   ASSERT_EQ(found.size(), 1);
-  EXPECT_EQ(found[0].Sides[sdLeft].Text.Bytes(TEncoding::ANSI()), QByteArray("a\r\rb"));
-  EXPECT_TRUE(found[0].Sides[sdRight].Text.isEmpty());
+  EXPECT_EQ(found[0].Sides[sdLeft].State.Text.Bytes(TEncoding::ANSI()), QByteArray("a\r\rb"));
+  EXPECT_TRUE(found[0].Sides[sdRight].State.Text.isEmpty());
 }
 
 TEST_F(RecoveryTest, DiscardRemovesTheChangesAndCancelKeepsThemForLater) {
@@ -211,6 +211,22 @@ TEST_F(RecoveryTest, DiscardRemovesTheChangesAndCancelKeepsThemForLater) {
   EXPECT_TRUE(RecoveryFiles().isEmpty());
   EXPECT_EQ(Ui.RestoreQuestions.size(), 2);
   EXPECT_TRUE(Workspace().Lines(sdLeft).isEmpty());
+}
+
+// A side without changes of its own comes back from its file: as the file is now, and the user
+// is told that it changed.
+TEST_F(RecoveryTest, AFileChangedSinceIsShownAsItIsNowAndTheUserIsTold) {
+  EndWithAnEdit();
+  Write(QStringLiteral("right.txt"), "one\r\nmore\r\n");
+  Ui.RestoreChoices.enqueue(rcRestore);
+  Window->RunCommand([this] { Window->OfferRecovery(); });
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"one", "zwei"}));
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"one", "more"}));
+  EXPECT_FALSE(Workspace().SideHasUnsavedChanges(sdRight));
+  ASSERT_EQ(Ui.Messages.size(), 1);
+  EXPECT_EQ(Ui.Messages[0].Kind, mkWarning);
+  EXPECT_EQ(Ui.Messages[0].Text,
+            QStringLiteral("The right file changed after the changes were kept: it is shown as it is now."));
 }
 
 TEST_F(DataSafetyTest, SavingOneSideStillAsksForTheOther) {

@@ -6,6 +6,8 @@
 #include "view/celltext.h"
 
 #include <QLocale>
+#include <QProgressBar>
+#include <QThreadPool>
 #include <QScopeGuard>
 #include <QScrollBar>
 
@@ -335,6 +337,54 @@ TEST_F(MainWindowTest, AFileThatCannotBeDecodedIsReportedAndLeavesNoRows) {
   EXPECT_TRUE(Ui.Messages[0].Text.contains(QLatin1String("bad.txt")));
   EXPECT_TRUE(Window->Workspace().DiffItems().isEmpty());
   EXPECT_EQ(Grid().RowCount(), 2);
+}
+
+// A pair above the background size is read while the window stays usable: a progress bar and a
+// Cancel button in the status bar, no command that could change or save the empty sides, and
+// then the outcome as for any pair; Esc stops the next one.
+TEST_F(MainWindowTest, ALargePairOpensWithAProgressBarAndCanBeCancelled) {
+  Workspace().SetBackgroundOpeningBytes(1);
+  const auto waitForOpening = [this] {
+    QElapsedTimer clock;
+    clock.start();
+    while (Window->OpeningInProgress() && clock.elapsed() < 30000) QTest::qWait(5);
+    ASSERT_FALSE(Window->OpeningInProgress());
+  };
+  Window->SetPaths(Write(QStringLiteral("left.txt"), "one\ntwo\nthree\n"), Write(QStringLiteral("right.txt"), "one\n2\nthree\nfour\n"));
+  Window->RunCommand([this] { Window->btnCompareClick(); });
+  ASSERT_TRUE(Window->OpeningInProgress());
+  EXPECT_TRUE(Find<QProgressBar>("pbOpening")->isVisible());
+  EXPECT_TRUE(Find<QToolButton>("btnCancelExtraction")->isVisible());
+  EXPECT_EQ(Find<QToolButton>("btnCancelExtraction")->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("Reading and comparing the files..."));
+  EXPECT_FALSE(Find<QToolButton>("btnSaveLeft")->isEnabled());
+  EXPECT_EQ(Ui.LastPointer(), crAppStart);
+  Window->RunCommand([this] { Window->btnSaveLeftClick(); });
+  EXPECT_EQ(Ui.Beeps, 1) << "a side still being read was saved";
+  EXPECT_TRUE(Ui.Messages.isEmpty());
+
+  waitForOpening();
+  EXPECT_FALSE(Find<QProgressBar>("pbOpening")->isVisible());
+  EXPECT_FALSE(Find<QToolButton>("btnCancelExtraction")->isVisible());
+  EXPECT_EQ(GridTexts(2), QStringList({"one", "2", "three", "four"}));
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("3 lines (left file) vs 4 lines (right file). "
+                                                 "Equal lines: 2 of 4 (50.0%). Different lines: 2."));
+  EXPECT_EQ(Ui.MessageTexts().size(), 1) << "the summary box";
+  EXPECT_TRUE(Find<QToolButton>("btnSaveLeft")->isEnabled());
+  EXPECT_EQ(Ui.LastPointer(), crDefault);
+
+  Ui.Clear();
+  Window->RunCommand([this] { Window->btnCompareClick(); });
+  ASSERT_TRUE(Window->OpeningInProgress());
+  QTest::keyClick(Window->Grid(), Qt::Key_Escape);
+  EXPECT_FALSE(Window->OpeningInProgress());
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("The comparison was cancelled."));
+  EXPECT_FALSE(Find<QProgressBar>("pbOpening")->isVisible());
+  EXPECT_TRUE(Workspace().DiffItems().isEmpty());
+  QThreadPool::globalInstance()->waitForDone();
+  QTest::qWait(20);
+  EXPECT_TRUE(Workspace().DiffItems().isEmpty()) << "the cancelled opening's rows arrived";
+  EXPECT_TRUE(Ui.Messages.isEmpty());
 }
 
 TEST_F(MainWindowTest, RowsGrowWithTheirWrappedText) {

@@ -95,8 +95,8 @@ TEST(ProgramEndTest, KeptChangesOutliveATerminationSignalWhileTheyAreOffered) {
   AsTheProgram(folder, [] {
     const QList<TRecoveryFile> kept = OrphanedRecoveryFiles();
     ASSERT_EQ(kept.size(), 1) << "an unanswered offer keeps the file";
-    EXPECT_TRUE(kept[0].Sides[sdLeft].Unsaved);
-    EXPECT_EQ(kept[0].Sides[sdLeft].Text.Texts(), QStringList({"one", "zwei"}));
+    EXPECT_TRUE(kept[0].Sides[sdLeft].State.Unsaved);
+    EXPECT_EQ(kept[0].Sides[sdLeft].State.Text.Texts(), QStringList({"one", "zwei"}));
   });
 }
 

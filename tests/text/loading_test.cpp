@@ -253,6 +253,23 @@ TEST_F(LoadFailureTest, UnreadableFileIsRaised) {
   ExpectErrorNaming(path, QStringLiteral("Cannot open the file \"%1\": "));
 }
 
+// A large file is read a piece at a time: the listener hears the bytes read so far, rising to the
+// file's size, and what it raises stops the reading (a user who cancelled).
+TEST(ReadingProgressTest, TheListenerHearsEachPieceAndCanStopTheReading) {
+  TTempFolder folder;
+  const QByteArray bytes = QByteArray(9 << 20, 'x') + "\n";
+  const QString path = folder.Write(QStringLiteral("large.txt"), bytes);
+  QList<qint64> heard;
+  const TUtf8Text text = LoadTextFileAsUtf8(path, [&heard](qint64 read) { heard << read; });
+  EXPECT_EQ(text.Text, bytes);
+  EXPECT_EQ(heard, (QList<qint64>{4 << 20, 8 << 20, bytes.size()}));
+
+  struct TStopped {};
+  int pieces = 0;
+  EXPECT_THROW(LoadTextFileAsUtf8(path, [&pieces](qint64) { if (++pieces == 2) throw TStopped(); }), TStopped);
+  EXPECT_EQ(pieces, 2) << "the reading went on after the listener raised";
+}
+
 // 7-bit lines are kept in blocks of text that end after a line break: whatever the block size,
 // and wherever a CR LF falls, the lines are those of SplitLines, each ended by a zero.
 TEST(AsciiLinesTest, EveryBlockSizeGivesTheSameLines) {

@@ -88,9 +88,9 @@ void TfrmMain::CompareInMode(TCompareMode mode) {
     case acBinary: CompareBinaryFiles(left, right); break;
     default: CompareTextFiles(left, right); break;
   }
-  // A comparison that stopped at a message leaves no hourglass behind; documents are still
-  // being read in the background.
-  if (reading) FUi.SetPointer(ExtractionInProgress() ? crAppStart : crDefault);
+  // A comparison that stopped at a message leaves no hourglass behind; documents or a large pair
+  // may still be read in the background.
+  if (reading) FUi.SetPointer(ExtractionInProgress() || OpeningInProgress() ? crAppStart : crDefault);
   // The keys walk the outcome at once.
   if (Grid()->focusPolicy() != Qt::NoFocus) Grid()->setFocus();
   UpdateHistories(left, right, mode == cmAutomatic ? huMoveToTop : huInsertIfAbsent);
@@ -110,9 +110,9 @@ bool TfrmMain::CheckComparedFiles(const QString& leftPath, const QString& rightP
 }
 
 // Shows the grid in place of the getting-started panel and switches to a new text comparison; a
-// document comparison still waiting for its texts ends.
+// comparison still waiting for its texts or files ends.
 void TfrmMain::StartTextComparison() {
-  EndExtraction();
+  EndBackgroundWaits();
   ShowComparison(FWorkspace);
   // The sides are replaced: an edit still open belongs to lines that are going away.
   FTextView->EndCellEdit(false);
@@ -125,6 +125,7 @@ void TfrmMain::CompareTextFiles(const QString& leftPath, const QString& rightPat
   // Nothing paints until the new rows are filled in: the old sides' text goes before the new is read.
   FTextView->ReleaseSides();
   FWorkspace.CompareTextFiles(leftPath, rightPath);
+  if (FWorkspace.OpeningInProgress()) return BeginOpeningWait();
   FUi.SetPointer(crDefault);
   ShowIdenticalOrNote();
   ShowStatistics(FWorkspace.LineCountPrefix(), true);

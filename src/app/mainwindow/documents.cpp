@@ -2,45 +2,14 @@
 // The server is asked in the background: the window stays usable meanwhile, with the busy pointer,
 // and the Cancel button in the status bar (or Esc) ends the wait at once.
 
+#include "app/mainwindow/escapecancels.h"
 #include "app/mainwindow/tfrmmain.h"
 #include "extract/tikaclient.h"
 #include "i18n/translations.h"
 #include "workspace/comparechoice.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
-
-namespace {
-
-// While a document comparison waits, Esc anywhere in the main window (not in a dialog over it)
-// cancels it.
-class TEscapeCancels : public QObject {
-public:
-  TEscapeCancels(QWidget* window, std::function<void()> cancel)
-      : QObject(window), FWindow(window), FCancel(std::move(cancel)) {
-    qApp->installEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
-    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != FWindow) return false;
-    event->accept();
-    if (type == QEvent::KeyPress) FCancel();
-    return true;
-  }
-
-private:
-  QWidget* FWindow;
-  std::function<void()> FCancel;
-};
-
-}  // namespace
 
 void TfrmMain::miAsComplexDocumentsegPDFDOCXetcwithTIKA1Click() { CompareInMode(cmDocuments); }
 
@@ -105,11 +74,13 @@ void TfrmMain::EndExtraction() {
   btnCancelExtraction->hide();
 }
 
+// The status bar's Cancel button, shared by the waits: the documents' texts and a large pair.
 void TfrmMain::CreateExtractionCancel() {
   btnCancelExtraction = new QToolButton(pnlBottom);
   btnCancelExtraction->setObjectName(QStringLiteral("btnCancelExtraction"));
   btnCancelExtraction->setFocusPolicy(Qt::NoFocus);
   btnCancelExtraction->hide();
-  connect(btnCancelExtraction, &QToolButton::clicked, this,
-          [this] { RunCommand([this] { btnCancelExtractionClick(); }); });
+  connect(btnCancelExtraction, &QToolButton::clicked, this, [this] {
+    RunCommand([this] { FWorkspace.OpeningInProgress() ? btnCancelOpeningClick() : btnCancelExtractionClick(); });
+  });
 }

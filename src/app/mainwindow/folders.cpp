@@ -69,7 +69,7 @@ void TfrmMain::FolderFilterChanged(const TFolderFilter& filter) {
 void TfrmMain::miAsFolders1Click() { CompareInMode(cmFolders); }
 
 void TfrmMain::CompareFolders(const QString& leftRoot, const QString& rightRoot) {
-  EndExtraction();
+  EndBackgroundWaits();
   FTextView->EndCellEdit(false);
   SetComparisonCommandsEnabled(false);
   FUi.SetPointer(crHourGlass);

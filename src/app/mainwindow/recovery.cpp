@@ -1,5 +1,6 @@
 // Unsaved changes that an earlier run kept in a recovery file: offered at the start, and restored
-// as the comparison they belong to, the recovered sides marked unsaved.
+// as the comparison they belong to, the recovered sides marked unsaved. A side without changes of
+// its own comes from its file: the user is told when that file is no longer as it was.
 
 #include "app/mainwindow/tfrmmain.h"
 #include "i18n/translations.h"
@@ -10,8 +11,24 @@ namespace {
 QString RecoveryQuestion(const TRecoveryFile& file) {
   QStringList lines{Translate(QStringLiteral("Unsaved changes from an earlier run were kept:"))};
   for (const TRecoveredSide& side : file.Sides)
-    if (side.Unsaved && !side.Source.Path.isEmpty()) lines.append(DisplayPath(side.Source.Path));
+    if (side.State.Unsaved && !side.State.Source.Path.isEmpty()) lines.append(DisplayPath(side.State.Source.Path));
   lines.append(Translate(QStringLiteral("Restore them?")));
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+// What became of the sides whose files were read again; empty when each was as it had been.
+QString RestoreNotesText(const TRestoreNotes& notes) {
+  const QString changed[SideCount] = {
+      Translate(QStringLiteral("The left file changed after the changes were kept: it is shown as it is now.")),
+      Translate(QStringLiteral("The right file changed after the changes were kept: it is shown as it is now."))};
+  const QString unreadable[SideCount] = {
+      Translate(QStringLiteral("The left file is gone or cannot be read: its side is shown empty.")),
+      Translate(QStringLiteral("The right file is gone or cannot be read: its side is shown empty."))};
+  QStringList lines;
+  for (TSide side : AllSides()) {
+    if (notes[side] == rnFileChanged) lines.append(changed[side]);
+    if (notes[side] == rnFileUnreadable) lines.append(unreadable[side]);
+  }
   return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -21,13 +38,7 @@ bool TfrmMain::OfferRecovery() {
   for (const TRecoveryFile& file : OrphanedRecoveryFiles()) {
     switch (FUi.AskRestore(RecoveryQuestion(file))) {
       case rcRestore:
-        StartTextComparison();
-        FWorkspace.RestoreComparison(file.Sides);
-        SetPaths(DisplayPath(file.Sides[sdLeft].Source.Path), DisplayPath(file.Sides[sdRight].Source.Path));
-        ShowStatistics(FWorkspace.LineCountPrefix(), false);
-        // This run keeps the changes from now on.
-        FRecovery.WriteNow();
-        RemoveRecoveryFile(file.Path);
+        RestoreComparison(file);
         return true;
       case rcDiscard:
         RemoveRecoveryFile(file.Path);
@@ -37,4 +48,15 @@ bool TfrmMain::OfferRecovery() {
     }
   }
   return false;
+}
+
+void TfrmMain::RestoreComparison(const TRecoveryFile& file) {
+  StartTextComparison();
+  const QString notes = RestoreNotesText(FWorkspace.RestoreComparison(file.Sides));
+  SetPaths(DisplayPath(FWorkspace.Source(sdLeft).Path), DisplayPath(FWorkspace.Source(sdRight).Path));
+  ShowStatistics(FWorkspace.LineCountPrefix(), false);
+  // This run keeps the changes from now on.
+  FRecovery.WriteNow();
+  RemoveRecoveryFile(file.Path);
+  if (!notes.isEmpty()) FUi.ShowMessage(mkWarning, notes);
 }

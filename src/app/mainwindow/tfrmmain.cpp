@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -61,6 +62,7 @@ TfrmMain::TfrmMain(TUserInterface& ui, QWidget* parent) : QMainWindow(parent), F
   CreatePathRow();
   CreateStatusBar();
   CreateExtractionCancel();
+  CreateOpeningProgress();
   CreateMenus();
   CreatePopup();
   Timer1 = new QTimer(this);
@@ -363,6 +365,7 @@ void TfrmMain::CreateClientLayout() {
   status->setContentsMargins(8, 0, 10, 0);
   status->setSpacing(16);
   status->addWidget(lblStatus, 1);
+  status->addWidget(pbOpening);
   status->addWidget(btnCancelExtraction);
   status->addWidget(lblLineNumbers);
   status->addSpacing(24 - 16);
@@ -513,13 +516,18 @@ void TfrmMain::ShowComparison(TComparison& comparison) {
   FTextView->ForgetColumnWidths();
 }
 
+// While a large pair is still being read there is nothing yet to change or save.
 bool TfrmMain::TextCommandApplies() {
-  if (!ShowsFolders()) return true;
+  if (!ShowsFolders() && !OpeningInProgress()) return true;
   FUi.Beep();
   return false;
 }
 
 bool TfrmMain::SaveApplies() {
+  if (OpeningInProgress()) {
+    FUi.Beep();
+    return false;
+  }
   if (!ShowsFolders()) return true;
   FUi.ShowMessage(mkInformation, Translate(QStringLiteral("Save is not available in folder comparison mode.")));
   return false;

@@ -26,6 +26,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QToolButton;
 class QTimer;
 class TDiffGrid;
@@ -164,6 +165,10 @@ public:
   bool ExtractionInProgress() const { return FExtraction != nullptr; }
   // The status bar's Cancel (and Esc): ends that wait at once; the sides stay empty.
   void btnCancelExtractionClick();
+  // A large pair of files is read and aligned in the background; the same Cancel (and Esc) stops
+  // it, and the sides stay empty.
+  bool OpeningInProgress() const { return FWorkspace.OpeningInProgress(); }
+  void btnCancelOpeningClick();
 
   // In-cell editing.
   void BeginCellEdit(int col, int row);
@@ -228,12 +233,20 @@ private:
   void SetHistory(TSide side, const QStringList& items);
   bool CheckComparedFiles(const QString& leftPath, const QString& rightPath);
   void StartTextComparison();
+  // Shows the comparison a recovery file kept; this run keeps its changes from then on.
+  void RestoreComparison(const TRecoveryFile& file);
 
   // The document comparison's wait for the texts (documents.cpp).
   void DocumentsExtracted(const QString& leftPath, const TExtraction& left, const QString& rightPath,
                           const TExtraction& right);
   void EndExtraction();
   void CreateExtractionCancel();
+  // The wait for a large pair (opening.cpp).
+  void CreateOpeningProgress();
+  void BeginOpeningWait();
+  void EndOpeningWait();
+  void OpeningEnded(const std::exception_ptr& error);
+  void EndBackgroundWaits();
   void UpdateHistories(const QString& leftPath, const QString& rightPath, int mode);
   std::pair<QString, QString> ProposedSaveName(TSide side) const;
   void SaveSide(TSide side);
@@ -352,6 +365,8 @@ private:
   QLabel* lbHomepageURL = nullptr;
   QLabel* lblLineNumbers = nullptr;
   QToolButton* btnCancelExtraction = nullptr;
+  QProgressBar* pbOpening = nullptr;
+  QTimer* FOpeningTimer = nullptr;
   QTimer* Timer1 = nullptr;
 
   // Menus.
