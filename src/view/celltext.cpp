@@ -102,6 +102,7 @@ public:
     while (FNext < FText.size() && (FBottom <= y || FNext <= offset)) LayOutStretch();
   }
   int Count() const { return int(FStarts.size()); }
+  bool Unshared() const { return FText.isDetached(); }
   TCellTextLines Whole() {
     Extend(std::numeric_limits<qreal>::max(), FText.size());
     return {Count(), int(std::ceil(FBottom))};
@@ -156,6 +157,9 @@ private:
 TLongTextLines& LongTextLines(const QString& text, const QFont& font, int width) {
   static std::vector<std::unique_ptr<TLongTextLines>> kept;
   constexpr size_t kKept = 8;
+  // The lines of a text that nobody else holds any more go, so as not to keep the text alive: a
+  // line of many megabytes of a comparison closed or compared again.
+  std::erase_if(kept, [](const auto& lines) { return lines->Unshared(); });
   auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& lines) { return lines->IsFor(text, font, width); });
   if (found == kept.end()) {
     if (kept.size() == kKept) kept.pop_back();
