@@ -392,8 +392,6 @@ std::string ListingCell(QString text, bool pad) {
   return text.toStdString();
 }
 
-void AppendCell(TOutput& out, QStringView line, bool pad) { out << ListingCell(line.toString(), pad); }
-
 // A line held as UTF-8. A 7-bit line has one column per byte and is cut and padded as it stands,
 // straight into the output.
 void AppendCell(TOutput& out, QByteArrayView line, bool pad) {

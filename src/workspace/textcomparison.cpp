@@ -98,7 +98,7 @@ void TTextComparison::LoadTextSides(const QString& leftPath, const QString& righ
 // Comparisons
 
 void TTextComparison::Leave() {
-  FOpening.Cancel();
+  CancelOpening();
   SupersedeRecomputation();
   FKept.reset();
   FUndo.Clear();
@@ -147,6 +147,8 @@ void TTextComparison::CompareTextFiles(const QString& leftPath, const QString& r
   if (FFollower) FFollower->Follow({leftPath, rightPath});
   if (QFileInfo(leftPath).size() + QFileInfo(rightPath).size() >= FBackgroundOpeningBytes) {
     SetRows({});
+    // Changes on disk while the files are read are reported once their sides are shown.
+    HoldDiskReports();
     FOpening.Start(leftPath, rightPath, FOptions);
     return;
   }
@@ -168,6 +170,7 @@ void TTextComparison::Opened(TOpenedPair& pair) {
   FKept = std::move(pair.Kept);
   SetRows(std::move(pair.Rows));
   CheckFileBytes();
+  ReleaseDiskReports();
   emit SidesChanged();
   emit OpeningEnded({});
 }
@@ -175,6 +178,7 @@ void TTextComparison::Opened(TOpenedPair& pair) {
 // As a comparison whose reading failed: no rows, nothing followed.
 void TTextComparison::OpeningFailed(const std::exception_ptr& error) {
   StopFollowing();
+  ReleaseDiskReports();
   emit OpeningEnded(error);
 }
 
@@ -182,6 +186,7 @@ void TTextComparison::CancelOpening() {
   if (!FOpening.InProgress()) return;
   FOpening.Cancel();
   StopFollowing();
+  ReleaseDiskReports();
 }
 
 void TTextComparison::CompareWithEmptySide(TSide present, const QString& path, const QString& missingPath) {

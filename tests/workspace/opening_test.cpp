@@ -86,6 +86,26 @@ TEST_F(OpeningTest, ACancelOrANewerComparisonLeavesNoOutcomeOfTheOpening) {
   EXPECT_EQ(Model.DiffItems().size(), 1);
 }
 
+// A file written while the pair is read is reported, but only once the sides are shown: a
+// report about sides still empty would reload or mark nothing that is there.
+TEST_F(OpeningTest, AChangeOnDiskWhileReadingIsReportedAfterTheSidesAreShown) {
+  Model.FollowFilesOnDisk();
+  const QString left = Files.Write(QStringLiteral("left.txt"), "a\n");
+  // Long enough to read that the report is due before the sides are shown.
+  const QString right = Files.Write(QStringLiteral("right.txt"), QByteArray("b\n").repeated(3'000'000));
+  QStringList events;
+  QObject::connect(&Model, &TTextComparison::OpeningEnded, [&events] { events << QStringLiteral("shown"); });
+  QObject::connect(&Model, &TTextComparison::FileChangedOnDisk, [&events, this](TSide side) {
+    events << QStringLiteral("changed %1, %2 lines").arg(int(side)).arg(Model.Text(side).size());
+  });
+  Model.CompareTextFiles(left, right);
+  Files.Write(QStringLiteral("left.txt"), "a\nchanged\n");
+  QElapsedTimer clock;
+  clock.start();
+  while (events.size() < 2 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(events, (QStringList{QStringLiteral("shown"), QStringLiteral("changed 0, %1 lines").arg(Model.Text(sdLeft).size())}));
+}
+
 TEST_F(OpeningTest, AFileThatCannotBeReadEndsTheOpeningWithItsError) {
   const QString left = Files.Write(QStringLiteral("left.txt"), "a\n");
   QSignalSpy ended(&Model, &TTextComparison::OpeningEnded);
