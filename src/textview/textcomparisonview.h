@@ -127,6 +127,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  void ShowChangeOfTallRow(int row);
   void CreateGrid();
   void CreateCellEditor();
   void CreateOverview();

@@ -282,6 +282,10 @@ void TDiffGrid::ShowEditedLine(TSide side, qint32 line, const QString& text, int
 
 void TDiffGrid::ShowFoundText(int col, int row, qsizetype start, qsizetype length) {
   FModel.SetFound(col, row, {qint32(start), qint32(length)});
+  ScrollToText(col, row, start);
+}
+
+void TDiffGrid::ScrollToText(int col, int row, qsizetype start) {
   if (row < 1 || row >= RowCount()) return;
   const QString text = FModel.CellText(col, row);
   const int lineTop = CellLineTop(text, font(), TextWidth(col), start, viewport());

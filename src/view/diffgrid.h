@@ -46,6 +46,9 @@ public:
   // Marks a found text in a cell and scrolls, when the row is taller than the rows shown, so that
   // the line holding it is in the middle.
   void ShowFoundText(int col, int row, qsizetype start, qsizetype length);
+  // Scrolls, when the row is taller than the rows shown, so that the line of the cell's text
+  // holding the position `start` is in the middle.
+  void ScrollToText(int col, int row, qsizetype start);
 
   // The lowest height of a data row: one line of the grid font and the margins.
   int BaseRowHeight() const;

@@ -269,6 +269,26 @@ TEST_F(MainWindowTest, NavigationWalksFromBlockToBlockAndCentres) {
   EXPECT_EQ(Grid().Row(), 100);
 }
 
+// A changed line taller than the view is shown where it starts to differ, not at its top: the
+// difference lies far down a long line.
+TEST_F(MainWindowTest, NavigationShowsWhereATallChangedLineDiffers) {
+  QByteArray line;
+  for (int i = 0; i < 4000; ++i) line += "word" + QByteArray::number(i) + ' ';
+  QByteArray changed = line;
+  const qsizetype middle = changed.indexOf("word3000");
+  changed[middle] = 'W';
+  CompareTexts("first\n" + line + "\nlast\n", "first\n" + changed + "\nlast\n");
+  QScrollBar* scroll = Grid().verticalScrollBar();
+  Window->btnFirstDiffClick();
+  ASSERT_EQ(Grid().Row(), 2);
+  ASSERT_GT(Grid().RowHeight(2), Grid().viewport()->height()) << "the row must be taller than the view";
+  const int shown = scroll->value();
+  scroll->setValue(0);
+  Grid().ScrollToText(ColumnOf(sdLeft), 2, Workspace().DiffItems()[1].LeftChangeStart);
+  EXPECT_EQ(shown, scroll->value());
+  EXPECT_GT(shown, Grid().RowHeight(1) + Grid().RowHeight(2) / 2) << "the view stayed near the row's top";
+}
+
 TEST_F(MainWindowTest, OnlyEqualRowsBeepOnNextAndPreviousButNotOnFirstAndLast) {
   CompareTexts("a\nb\n", "a\nb\n");
   Window->btnFirstDiffClick();
