@@ -8,8 +8,8 @@ constexpr qsizetype kProgressLines = 1 << 16;
 // Two stores as the engine reads them.
 class TStoreSource : public TLineSource {
 public:
-  explicit TStoreSource(const TSideStores& sides, const TAlignProgress& progress = {})
-      : FSides(sides), FProgress(progress) {}
+  explicit TStoreSource(const TSideStores& sides, TAlignProgress progress = {})
+      : FSides(sides), FProgress(std::move(progress)) {}
 
   qsizetype Count(int side) const override { return FSides[side].size(); }
   std::unique_ptr<TReader> Reader(int side) const override {
@@ -34,7 +34,7 @@ private:
   };
 
   const TSideStores& FSides;
-  const TAlignProgress& FProgress;
+  const TAlignProgress FProgress;
 };
 
 TDiffItems RowsOf(const std::vector<TMatch>& matches, const TSideStores& sides, const TDiffOptions& options) {
