@@ -2,6 +2,7 @@
 
 #include "common/keptbytes.h"
 #include "view/asciiwrap.h"
+#include "view/recentfirst.h"
 
 #include <QFontMetricsF>
 #include <QTextCharFormat>
@@ -60,17 +61,12 @@ void MarkRanges(QPainter& painter, const QTextLayout& layout, const QPointF& ori
 
 // The retrace of plain ASCII in the font; painting is done on the UI thread only.
 TAsciiWrap& AsciiWrapOf(const QFont& font) {
-  static std::vector<std::pair<QFont, std::unique_ptr<TAsciiWrap>>> kept;
-  constexpr size_t kKept = 4;
-  auto found = std::find_if(kept.begin(), kept.end(),
-                            [&](const auto& wrap) { return wrap.first == font && wrap.first.key() == font.key(); });
-  if (found == kept.end()) {
-    if (kept.size() == kKept) kept.pop_back();
-    kept.insert(kept.begin(), {font, std::make_unique<TAsciiWrap>(font)});
-  } else {
-    std::rotate(kept.begin(), found, found + 1);
-  }
-  return *kept.front().second;
+  using TKept = std::pair<QFont, std::unique_ptr<TAsciiWrap>>;
+  static std::vector<TKept> kept;
+  return *RecentFirst(
+              kept, 4, [&](const TKept& wrap) { return wrap.first == font && wrap.first.key() == font.key(); },
+              [&] { return TKept{font, std::make_unique<TAsciiWrap>(font)}; })
+              .second;
 }
 
 // The lines of a long text. Plain ASCII in a fixed-pitch font is retraced whole at once. Other
@@ -160,14 +156,9 @@ TLongTextLines& LongTextLines(const QString& text, const QFont& font, int width)
   // The lines of a text that nobody else holds any more go, so as not to keep the text alive: a
   // line of many megabytes of a comparison closed or compared again.
   std::erase_if(kept, [](const auto& lines) { return lines->Unshared(); });
-  auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& lines) { return lines->IsFor(text, font, width); });
-  if (found == kept.end()) {
-    if (kept.size() == kKept) kept.pop_back();
-    kept.insert(kept.begin(), std::make_unique<TLongTextLines>(text, font, width));
-  } else {
-    std::rotate(kept.begin(), found, found + 1);
-  }
-  return *kept.front();
+  return *RecentFirst(
+      kept, kKept, [&](const auto& lines) { return lines->IsFor(text, font, width); },
+      [&] { return std::make_unique<TLongTextLines>(text, font, width); });
 }
 
 // The lines [first, last) of a long text, laid out alone and drawn where they lie in the cell.

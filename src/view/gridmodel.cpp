@@ -1,5 +1,7 @@
 #include "view/gridmodel.h"
 
+#include "view/recentfirst.h"
+
 #include <algorithm>
 #include <array>
 
@@ -192,23 +194,16 @@ QString TDiffGridModel::SideText(int col, int itemIndex) const {
   }
   const TLineStore& lines = *std::array{&FLeftLines, &FRightLines}[side];
   if (line < 0 || line >= lines.size()) return QString();
-  return lines.Utf8(line).size() > LongLineBytes ? LongLineText(side, line) : lines.Text(line);
+  return lines.Utf8(line).size() > LongLineBytes ? LongLineText(lines, line) : lines.Text(line);
 }
 
-QString TDiffGridModel::LongLineText(TSide side, qint32 line) const {
-  const TLineStore& lines = *std::array{&FLeftLines, &FRightLines}[side];
+QString TDiffGridModel::LongLineText(const TLineStore& lines, qint32 line) const {
   const QByteArrayView utf8 = lines.Utf8(line);
-  auto found = std::find_if(FLongLines.begin(), FLongLines.end(), [&](const TLongLine& kept) {
-    return kept.Utf8 == utf8.data() && kept.Size == utf8.size();
-  });
-  if (found == FLongLines.end()) {
-    constexpr size_t kKept = 4;
-    if (FLongLines.size() == kKept) FLongLines.pop_back();
-    FLongLines.insert(FLongLines.begin(), {utf8.data(), utf8.size(), lines.OwnerOf(line), lines.Text(line)});
-  } else {
-    std::rotate(FLongLines.begin(), found, found + 1);
-  }
-  return FLongLines.front().Text;
+  return RecentFirst(
+             FLongLines, 4,
+             [&](const TLongLine& kept) { return kept.Utf8 == utf8.data() && kept.Size == utf8.size(); },
+             [&] { return TLongLine{utf8.data(), utf8.size(), lines.OwnerOf(line), lines.Text(line)}; })
+      .Text;
 }
 
 QString TDiffGridModel::CellText(int col, int gridRow) const {

@@ -106,7 +106,7 @@ private:
   void RefillStretch(const TDiffItems& items, const TLineStore& left, const TLineStore& right, int first,
                      int oldCount, int newCount);
   QString SideText(int col, int itemIndex) const;
-  QString LongLineText(TSide side, qint32 line) const;
+  QString LongLineText(const TLineStore& lines, qint32 line) const;
   QVariant LineNumber(int col, int gridRow) const;
   QVariant Highlight(int col, int gridRow) const;
 

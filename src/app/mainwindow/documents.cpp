@@ -27,11 +27,8 @@ void TfrmMain::CompareDocuments(const QString& leftPath, const QString& rightPat
             RunCommand([&] { DocumentsExtracted(leftFile, left, rightFile, right); });
             emit ExtractionEnded();
           });
-  FEscapeCancels = new TEscapeCancels(this, [this] { btnCancelExtractionClick(); });
   lblStatus->setText(Translate(QStringLiteral("Extracting the documents' text with TIKA...")));
-  btnCancelExtraction->setText(Translate(QStringLiteral("Cancel")));
-  btnCancelExtraction->show();
-  FUi.SetPointer(crAppStart);
+  OfferCancel([this] { btnCancelExtractionClick(); });
   FExtraction->Start();
 }
 
@@ -69,9 +66,7 @@ void TfrmMain::EndExtraction() {
   FExtraction->disconnect(this);
   FExtraction->deleteLater();
   FExtraction = nullptr;
-  delete FEscapeCancels;
-  FEscapeCancels = nullptr;
-  btnCancelExtraction->hide();
+  WithdrawCancel();
 }
 
 // The status bar's Cancel button, shared by the waits: the documents' texts and a large pair.
@@ -80,7 +75,27 @@ void TfrmMain::CreateExtractionCancel() {
   btnCancelExtraction->setObjectName(QStringLiteral("btnCancelExtraction"));
   btnCancelExtraction->setFocusPolicy(Qt::NoFocus);
   btnCancelExtraction->hide();
-  connect(btnCancelExtraction, &QToolButton::clicked, this, [this] {
-    RunCommand([this] { FWorkspace.OpeningInProgress() ? btnCancelOpeningClick() : btnCancelExtractionClick(); });
-  });
+  connect(btnCancelExtraction, &QToolButton::clicked, this, [this] { CancelWait(); });
+}
+
+// While the window waits for work in the background, the Cancel button and Esc both run `cancel`.
+void TfrmMain::OfferCancel(std::function<void()> cancel) {
+  FCancelWait = std::move(cancel);
+  FEscapeCancels = new TEscapeCancels(this, [this] { CancelWait(); });
+  btnCancelExtraction->setText(Translate(QStringLiteral("Cancel")));
+  btnCancelExtraction->show();
+  FUi.SetPointer(crAppStart);
+}
+
+void TfrmMain::WithdrawCancel() {
+  FCancelWait = nullptr;
+  delete FEscapeCancels;
+  FEscapeCancels = nullptr;
+  btnCancelExtraction->hide();
+}
+
+// A command of its own; the cancel withdraws the offer, so it runs from a copy.
+void TfrmMain::CancelWait() {
+  const std::function<void()> cancel = FCancelWait;
+  if (cancel) RunCommand(cancel);
 }

@@ -2,14 +2,12 @@
 // status bar shows how far it got with a progress bar, and its Cancel button (or Esc) stops it.
 // The window stays usable meanwhile; the comparison's commands come back with its rows.
 
-#include "app/mainwindow/escapecancels.h"
 #include "app/mainwindow/tfrmmain.h"
 #include "i18n/translations.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
-#include <QToolButton>
 
 void TfrmMain::CreateOpeningProgress() {
   pbOpening = new QProgressBar(pnlBottom);
@@ -26,23 +24,18 @@ void TfrmMain::CreateOpeningProgress() {
 
 void TfrmMain::BeginOpeningWait() {
   SetComparisonCommandsEnabled(false);
-  FEscapeCancels = new TEscapeCancels(this, [this] { RunCommand([this] { btnCancelOpeningClick(); }); });
   lblStatus->setText(Translate(QStringLiteral("Reading and comparing the files...")));
-  btnCancelExtraction->setText(Translate(QStringLiteral("Cancel")));
-  btnCancelExtraction->show();
+  OfferCancel([this] { btnCancelOpeningClick(); });
   pbOpening->setValue(0);
   pbOpening->show();
   FOpeningTimer->start();
-  FUi.SetPointer(crAppStart);
 }
 
 void TfrmMain::EndOpeningWait() {
   if (!FOpeningTimer->isActive()) return;
   FOpeningTimer->stop();
   pbOpening->hide();
-  btnCancelExtraction->hide();
-  delete FEscapeCancels;
-  FEscapeCancels = nullptr;
+  WithdrawCancel();
   FUi.SetPointer(crDefault);
 }
 

@@ -241,6 +241,10 @@ private:
                           const TExtraction& right);
   void EndExtraction();
   void CreateExtractionCancel();
+  // The status bar's Cancel and Esc while the window waits for work in the background.
+  void OfferCancel(std::function<void()> cancel);
+  void WithdrawCancel();
+  void CancelWait();
   // The wait for a large pair (opening.cpp).
   void CreateOpeningProgress();
   void BeginOpeningWait();
@@ -437,6 +441,7 @@ private:
   QPointer<TfrmSettings> FSettingsDialog;
   TDocumentExtraction* FExtraction = nullptr;
   QObject* FEscapeCancels = nullptr;
+  std::function<void()> FCancelWait;  // what the Cancel button and Esc run; none while nothing waits
   bool FKeepStoredColumns = false;
   bool FCloseWithoutAsking = false;
 };
