@@ -359,23 +359,29 @@ char* PutField(char* out, const char* text, char separator) {
   return out + 1;
 }
 
-// The rows are handed to the writers one at a time by forEachRow(rowFound), in order.
-template <class ForEachRowFn>
-TRowCounts WriteTsv(ForEachRowFn forEachRow) {
+// The rows are handed to the writers one at a time by forEachRow(rowFound), in order. Each side's
+// lines are read in order, those of changed rows only, for their change ranges.
+template <class Lines, class ForEachRowFn>
+TRowCounts WriteTsv(const Lines& left, const Lines& right, ForEachRowFn forEachRow) {
   TOutput out;
   out << "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\n";
+  auto leftLines = ReaderOf(left);
+  auto rightLines = ReaderOf(right);
   TRowCounts counts;
   forEachRow([&](const TDiffItem& item) {
     counts.Add(item);
+    const TChangeRange range = item.Kind == dkDifferent
+                                   ? ChangeRangeOf(leftLines.Line(item.LeftIndex), rightLines.Line(item.RightIndex))
+                                   : TChangeRange{};
     char* p = out.Reserve(256);  // eight numbers of at most 20 characters, a kind word, separators
     p = PutField(p, counts.Total, '\t');
     p = PutField(p, item.LeftIndex, '\t');
     p = PutField(p, item.RightIndex, '\t');
     p = PutField(p, KindWord(item.Kind), '\t');
-    p = PutField(p, item.LeftChangeStart, '\t');
-    p = PutField(p, item.LeftChangeLen, '\t');
-    p = PutField(p, item.RightChangeStart, '\t');
-    out.Commit(PutField(p, item.RightChangeLen, '\n'));
+    p = PutField(p, range.Start, '\t');
+    p = PutField(p, range.Len[0], '\t');
+    p = PutField(p, range.Start, '\t');
+    out.Commit(PutField(p, range.Len[1], '\n'));
   });
   return counts;
 }
@@ -616,7 +622,7 @@ private:
 
   template <class Lines, class ForEachRowFn>
   int WriteRows(const Lines& left, const Lines& right, ForEachRowFn forEachRow) const {
-    const TRowCounts counts = FArguments.Format == QLatin1String("tsv") ? WriteTsv(forEachRow)
+    const TRowCounts counts = FArguments.Format == QLatin1String("tsv") ? WriteTsv(left, right, forEachRow)
                                                                          : WriteListing(left, right, forEachRow);
     return counts.HasDifferences() ? esDifferences : esNoDifferences;
   }

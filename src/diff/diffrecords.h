@@ -15,18 +15,23 @@ enum TDiffKind : std::uint8_t {
   dkDifferent = 3,  // a left and a right line opposite each other that are not equal
 };
 
-// One aligned row. Indexes are 0-based, -1 marks a missing side; change offsets count UTF-16 code units.
+// One aligned row. Indexes are 0-based, -1 marks a missing side. A comparison holds one per row,
+// so it stays this small; a changed row's change range is computed from its lines when needed.
 struct TDiffItem {
   qint32 LeftIndex = -1;
   qint32 RightIndex = -1;
   TDiffKind Kind = dkEqual;
-  qint32 LeftChangeStart = -1;
-  qint32 LeftChangeLen = 0;
-  qint32 RightChangeStart = -1;
-  qint32 RightChangeLen = 0;
-
-  void ResetChangeRange() { LeftChangeStart = -1; LeftChangeLen = 0; RightChangeStart = -1; RightChangeLen = 0; }
   friend bool operator==(const TDiffItem&, const TDiffItem&) = default;
+};
+static_assert(sizeof(TDiffItem) == 12);
+
+// The changed stretch of a changed row: where its two lines start to differ (the same offset on
+// both sides) and how long the differing part is on each side, in UTF-16 code units. A row that is
+// not changed has none: Start -1, lengths 0.
+struct TChangeRange {
+  qint32 Start = -1;
+  qint32 Len[2] = {0, 0};  // by side: left, right
+  friend bool operator==(const TChangeRange&, const TChangeRange&) = default;
 };
 
 using TDiffItems = QList<TDiffItem>;

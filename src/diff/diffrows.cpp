@@ -15,16 +15,13 @@ qsizetype RowCount(const std::vector<TMatch>& matches, qint32 nL, qint32 nR) {
 namespace {
 
 template <class View>
-void SetChangeRange(View x, View y, TDiffItem& item) {
+TChangeRange RangeOf(View x, View y) {
   const qsizetype lx = x.size(), ly = y.size();
   qsizetype p = 0;
   while (p < lx && p < ly && x[p] == y[p]) ++p;
   qsizetype s = 0;
   while (s < lx - p && s < ly - p && x[lx - 1 - s] == y[ly - 1 - s]) ++s;
-  item.LeftChangeStart = static_cast<qint32>(p);
-  item.RightChangeStart = static_cast<qint32>(p);
-  item.LeftChangeLen = static_cast<qint32>(lx - p - s);
-  item.RightChangeLen = static_cast<qint32>(ly - p - s);
+  return {static_cast<qint32>(p), {static_cast<qint32>(lx - p - s), static_cast<qint32>(ly - p - s)}};
 }
 
 bool IsAscii(QByteArrayView text) {
@@ -33,12 +30,12 @@ bool IsAscii(QByteArrayView text) {
 
 }  // namespace
 
-void ComputeChangeRange(QStringView x, QStringView y, TDiffItem& item) { SetChangeRange(x, y, item); }
+TChangeRange ChangeRangeOf(QStringView left, QStringView right) { return RangeOf(left, right); }
 
-void ComputeChangeRange(QByteArrayView x, QByteArrayView y, TDiffItem& item) {
+TChangeRange ChangeRangeOf(QByteArrayView left, QByteArrayView right) {
   // A 7-bit byte is one UTF-16 code unit; other lines are measured in their UTF-16 form.
-  if (IsAscii(x) && IsAscii(y)) return SetChangeRange(x, y, item);
-  ComputeChangeRange(Utf16Of(x), Utf16Of(y), item);
+  if (IsAscii(left) && IsAscii(right)) return RangeOf(left, right);
+  return ChangeRangeOf(Utf16Of(left), Utf16Of(right));
 }
 
 TDiffItems BuildRows(const std::vector<TMatch>& matches, const QStringList& left, const QStringList& right,

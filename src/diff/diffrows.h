@@ -19,11 +19,11 @@ TDiffItems BuildRows(const std::vector<TMatch>& matches, const QStringList& left
 // many as its longer side.
 qsizetype RowCount(const std::vector<TMatch>& matches, qint32 nL, qint32 nR);
 
-// Sets the change range of a changed row from its two lines, as loaded and case-sensitively: the
+// The change range of a changed row from its two lines, as loaded and case-sensitively: the
 // stretch left after the common prefix and the common suffix that does not reach into it. Lines
 // held as UTF-8 get the range of their UTF-16 form.
-void ComputeChangeRange(QStringView x, QStringView y, TDiffItem& item);
-void ComputeChangeRange(QByteArrayView x, QByteArrayView y, TDiffItem& item);
+TChangeRange ChangeRangeOf(QStringView left, QStringView right);
+TChangeRange ChangeRangeOf(QByteArrayView left, QByteArrayView right);
 
 namespace diffrows {
 
@@ -43,8 +43,6 @@ TDiffItem MakeRow(TRowContext<Reader>& c, qint32 leftIndex, qint32 rightIndex, T
   if (c.BlankLinesEqual && ((leftIndex >= 0 && IsBlankLine(c.Left.Line(leftIndex))) ||
                             (rightIndex >= 0 && IsBlankLine(c.Right.Line(rightIndex))))) {
     item.Kind = dkEqual;
-  } else if (kind == dkDifferent) {
-    ComputeChangeRange(c.Left.Line(leftIndex), c.Right.Line(rightIndex), item);
   }
   return item;
 }

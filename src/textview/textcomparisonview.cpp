@@ -181,16 +181,14 @@ void TTextComparisonView::CenterOnRow(int row) {
 }
 
 // A changed row taller than the view (a very long line) is shown where its lines start to
-// differ, on the side of the selected column (the left one when that side has no change).
+// differ, on the side of the selected column (the left one when no side's column is selected).
 void TTextComparisonView::ShowChangeOfTallRow(int row) {
-  const TDiffItems& items = ShownRows();
-  if (FFolders || row < 1 || row > items.size()) return;
-  const TDiffItem& item = items[row - 1];
-  if (item.Kind != dkDifferent || grdDiff->RowHeight(row) <= grdDiff->viewport()->height()) return;
-  const TSide selected = IsSideColumn(grdDiff->Col()) ? SideOfColumn(grdDiff->Col()) : sdLeft;
-  const qint32 starts[SideCount] = {item.LeftChangeStart, item.RightChangeStart};
-  const TSide side = starts[selected] >= 0 ? selected : sdLeft;
-  if (starts[side] >= 0) grdDiff->ScrollToText(ColumnOf(side), row, starts[side]);
+  const TDiffGridModel& model = grdDiff->Model();
+  if (FFolders || model.RowKind(row) != dkDifferent || grdDiff->RowHeight(row) <= grdDiff->viewport()->height())
+    return;
+  const TChangeRange range = model.ChangeRange(row);
+  const TSide side = IsSideColumn(grdDiff->Col()) ? SideOfColumn(grdDiff->Col()) : sdLeft;
+  if (range.Start >= 0) grdDiff->ScrollToText(ColumnOf(side), row, range.Start);
 }
 
 int TTextComparisonView::DiffRowBefore() const { return FindDiffRowBefore(ShownRows(), grdDiff->Row(), ShowsFolders()); }

@@ -1,5 +1,6 @@
 #include "view/gridmodel.h"
 
+#include "diff/diffrows.h"
 #include "view/recentfirst.h"
 
 #include <algorithm>
@@ -19,11 +20,6 @@ bool SameLine(const TLineStore& oldLines, qint32 oldIndex, const TLineStore& lin
   if (oldIndex >= oldLines.size() || index >= lines.size()) return false;
   const QByteArrayView was = oldLines.Utf8(oldIndex), is = lines.Utf8(index);
   return was.data() == is.data() && was.size() == is.size();
-}
-
-bool SameKind(const TDiffItem& a, const TDiffItem& b) {
-  return a.Kind == b.Kind && a.LeftChangeStart == b.LeftChangeStart && a.LeftChangeLen == b.LeftChangeLen &&
-         a.RightChangeStart == b.RightChangeStart && a.RightChangeLen == b.RightChangeLen;
 }
 
 }  // namespace
@@ -79,12 +75,13 @@ TRefilledRows TDiffGridModel::SetTextRows(const TDiffItems& items, const TLineSt
   return {};
 }
 
-// Old model row oldRow and new model row `row` show the same kind and the same line strings.
+// Old model row oldRow and new model row `row` show the same kind and the same line strings (and
+// so the same change range, which only the lines give).
 bool TDiffGridModel::SameRow(int oldRow, const TDiffItems& items, const TLineStore& left, const TLineStore& right,
                              int row) const {
   const TDiffItem& was = FItems[oldRow];
   const TDiffItem& is = items[row];
-  return SameKind(was, is) && SameLine(FLeftLines, was.LeftIndex, left, is.LeftIndex) &&
+  return was.Kind == is.Kind && SameLine(FLeftLines, was.LeftIndex, left, is.LeftIndex) &&
          SameLine(FRightLines, was.RightIndex, right, is.RightIndex);
 }
 
@@ -192,7 +189,7 @@ QString TDiffGridModel::SideText(int col, int itemIndex) const {
     const QStringList& texts = *std::array{&FLeft, &FRight}[side];
     return line >= 0 && itemIndex < texts.size() ? texts[itemIndex] : QString();
   }
-  const TLineStore& lines = *std::array{&FLeftLines, &FRightLines}[side];
+  const TLineStore& lines = LinesOf(side);
   if (line < 0 || line >= lines.size()) return QString();
   return lines.Utf8(line).size() > LongLineBytes ? LongLineText(lines, line) : lines.Text(line);
 }
@@ -250,6 +247,35 @@ QVariant TDiffGridModel::Highlight(int col, int gridRow) const {
   }
   return QVariant::fromValue(col == 1 ? found->Left : found->Right);
 }
+
+TChangeRange TDiffGridModel::ChangeRange(int gridRow) const {
+  if (FFolderRows || RowKind(gridRow) != dkDifferent) return {};
+  const TDiffItem& item = FItems[gridRow - 1];
+  std::array<QByteArrayView, SideCount> lines;
+  for (TSide side : AllSides()) {
+    const TLineStore& store = LinesOf(side);
+    if (LineOf(item, side) >= store.size()) return {};
+    lines[side] = store.Utf8(LineOf(item, side));
+  }
+  if (lines[sdLeft].size() <= LongLineBytes && lines[sdRight].size() <= LongLineBytes)
+    return ChangeRangeOf(lines[sdLeft], lines[sdRight]);
+  // Long lines are compared once while they are asked for, in the strings painting made of them.
+  const auto sameLines = [&](const TLongRange& kept) {
+    return std::ranges::all_of(AllSides(), [&](TSide side) {
+      return kept.Lines[side].data() == lines[side].data() && kept.Lines[side].size() == lines[side].size() &&
+             !kept.Owners[side].expired();
+    });
+  };
+  const auto compare = [&] {
+    TLongRange made{lines, {}, {}};
+    for (TSide side : AllSides()) made.Owners[side] = LinesOf(side).OwnerOf(LineOf(item, side));
+    made.Range = ChangeRangeOf(SideText(ColumnOf(sdLeft), gridRow - 1), SideText(ColumnOf(sdRight), gridRow - 1));
+    return made;
+  };
+  return RecentFirst(FLongRanges, 4, sameLines, compare).Range;
+}
+
+const TLineStore& TDiffGridModel::LinesOf(TSide side) const { return *std::array{&FLeftLines, &FRightLines}[side]; }
 
 int TDiffGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ItemRowCount(); }
 

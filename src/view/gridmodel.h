@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -87,6 +88,9 @@ public:
   int LineNumberDigits() const;
   // Rows of items (at least one: an empty grid keeps one empty row).
   int ItemRowCount() const { return FRows > 0 ? FRows : 1; }
+  // The change range of a changed text row, from the lines the row shows (not from an edit of a
+  // cell); none for other rows.
+  TChangeRange ChangeRange(int gridRow) const;
   // How many rows had their changed-word ranges computed since the model was made.
   qint64 HighlightComputations() const { return FHighlightComputations; }
 
@@ -105,6 +109,7 @@ private:
   std::pair<int, int> KeptRows(const TDiffItems& items, const TLineStore& left, const TLineStore& right) const;
   void RefillStretch(const TDiffItems& items, const TLineStore& left, const TLineStore& right, int first,
                      int oldCount, int newCount);
+  const TLineStore& LinesOf(TSide side) const;
   QString SideText(int col, int itemIndex) const;
   QString LongLineText(const TLineStore& lines, qint32 line) const;
   QVariant LineNumber(int col, int gridRow) const;
@@ -135,5 +140,13 @@ private:
     QString Text;
   };
   mutable std::vector<TLongLine> FLongLines;
+  // The change ranges of the rows of long lines asked for last, each with the bytes of its two
+  // lines: while the bytes' owners live, the same addresses are the same lines.
+  struct TLongRange {
+    std::array<QByteArrayView, SideCount> Lines;
+    std::array<std::weak_ptr<const void>, SideCount> Owners;
+    TChangeRange Range;
+  };
+  mutable std::vector<TLongRange> FLongRanges;
   mutable qint64 FHighlightComputations = 0;
 };

@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, NavigationShowsWhereATallChangedLineDiffers) {
   ASSERT_GT(Grid().RowHeight(2), Grid().viewport()->height()) << "the row must be taller than the view";
   const int shown = scroll->value();
   scroll->setValue(0);
-  Grid().ScrollToText(ColumnOf(sdLeft), 2, Workspace().DiffItems()[1].LeftChangeStart);
+  Grid().ScrollToText(ColumnOf(sdLeft), 2, int(middle));  // a 7-bit line: a byte is a code unit
   EXPECT_EQ(shown, scroll->value());
   EXPECT_GT(shown, Grid().RowHeight(1) + Grid().RowHeight(2) / 2) << "the view stayed near the row's top";
 }

@@ -7,16 +7,16 @@
 
 namespace {
 
-TDiffItem Row(qint32 l, qint32 r, TDiffKind kind) { return {l, r, kind, -1, 0, -1, 0}; }
-TDiffItem Changed(qint32 l, qint32 r, qint32 start, qint32 leftLen, qint32 rightLen) {
-  return {l, r, dkDifferent, start, leftLen, start, rightLen};
+TRangedRow Row(qint32 l, qint32 r, TDiffKind kind) { return {{l, r, kind}, {}}; }
+TRangedRow Changed(qint32 l, qint32 r, qint32 start, qint32 leftLen, qint32 rightLen) {
+  return {{l, r, dkDifferent}, {start, {leftLen, rightLen}}};
 }
 
 struct TAlignmentCase {
   const char* Name;
   QStringList Left, Right;
   TDiffOptions Options;
-  TDiffItems Rows;
+  TRangedRows Rows;
   friend void PrintTo(const TAlignmentCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -84,7 +84,7 @@ class AlignmentTest : public testing::TestWithParam<TAlignmentCase> {};
 TEST_P(AlignmentTest, GivesTheseRows) {
   const TAlignmentCase& c = GetParam();
   const TDiffItems rows = ComputeDiff(c.Left, c.Right, c.Options);
-  EXPECT_EQ(rows, c.Rows);
+  EXPECT_EQ(diffchecks::WithRanges(rows, c.Left, c.Right), c.Rows);
   EXPECT_TRUE(diffchecks::IsCompleteAlignment(rows, c.Left, c.Right, c.Options));
 }
 
@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Alignment, AlignmentTest, testing::ValuesIn(kAlignments
 
 // Change ranges count UTF-16 code units, so a character outside the basic plane counts twice.
 TEST(Alignment, ChangeRangeCountsCodeUnits) {
-  const TDiffItems rows = ComputeDiff({QStringLiteral("a\U0001F600b")}, {QStringLiteral("a\U0001F601b")}, {});
+  const QStringList left{QStringLiteral("a\U0001F600b")}, right{QStringLiteral("a\U0001F601b")};
+  const TRangedRows rows = diffchecks::WithRanges(ComputeDiff(left, right, {}), left, right);
   ASSERT_EQ(rows.size(), 1);
   // The two emoji share their high surrogate, so only the low one differs.
   EXPECT_EQ(rows[0], Changed(0, 0, 2, 1, 1));

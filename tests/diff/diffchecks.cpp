@@ -2,9 +2,16 @@
 
 void PrintTo(const TDiffItem& item, std::ostream* os) {
   static const char* const kinds[] = {"equal", "left-only", "right-only", "different"};
-  *os << "(" << item.LeftIndex << ", " << item.RightIndex << ", " << kinds[item.Kind & 3] << ", L "
-      << item.LeftChangeStart << "+" << item.LeftChangeLen << ", R " << item.RightChangeStart << "+"
-      << item.RightChangeLen << ")";
+  *os << "(" << item.LeftIndex << ", " << item.RightIndex << ", " << kinds[item.Kind & 3] << ")";
+}
+
+void PrintTo(const TChangeRange& range, std::ostream* os) {
+  *os << "(at " << range.Start << ", L " << range.Len[0] << ", R " << range.Len[1] << ")";
+}
+
+void PrintTo(const TRangedRow& row, std::ostream* os) {
+  PrintTo(row.Item, os);
+  if (row.Item.Kind == dkDifferent || row.Range != TChangeRange{}) PrintTo(row.Range, os);
 }
 
 namespace diffchecks {
@@ -36,11 +43,6 @@ std::string OptionsName(const TDiffOptions& o) {
 
 namespace {
 
-bool HasResetRange(const TDiffItem& item) {
-  return item.LeftChangeStart == -1 && item.LeftChangeLen == 0 && item.RightChangeStart == -1 &&
-         item.RightChangeLen == 0;
-}
-
 // Kind and fields of one row; empty when it is sound.
 std::string RowFault(const TDiffItem& item, const QStringList& left, const QStringList& right,
                      const TDiffOptions& options) {
@@ -58,18 +60,18 @@ std::string RowFault(const TDiffItem& item, const QStringList& left, const QStri
       break;
     case dkDifferent: {
       if (!hasLeft || !hasRight) return "changed row without both lines";
-      const qsizetype lx = left[item.LeftIndex].size(), ly = right[item.RightIndex].size();
-      if (item.LeftChangeStart != item.RightChangeStart || item.LeftChangeStart < 0) return "bad change start";
-      if (item.LeftChangeLen < 0 || item.RightChangeLen < 0 || item.LeftChangeLen + item.RightChangeLen == 0)
-        return "bad change length";
-      if (item.LeftChangeStart + item.LeftChangeLen > lx || item.RightChangeStart + item.RightChangeLen > ly)
+      const QString &x = left[item.LeftIndex], &y = right[item.RightIndex];
+      const TChangeRange range = ChangeRangeOf(x, y);
+      if (range.Start < 0) return "bad change start";
+      if (range.Len[0] < 0 || range.Len[1] < 0 || range.Len[0] + range.Len[1] == 0) return "bad change length";
+      if (range.Start + range.Len[0] > x.size() || range.Start + range.Len[1] > y.size())
         return "change range past the line";
-      return "";
+      break;
     }
     default:
       return "unknown kind";
   }
-  return HasResetRange(item) ? "" : "change range on a row that is not changed";
+  return "";
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST(DifferentialTest, RandomSmallInputsUnderEveryOptionCombination) {
     const QStringList right = RandomLines(rng, alphabet, 9);
     for (int bits = 0; bits < 64; ++bits) {
       const TDiffOptions options = diffchecks::OptionsFromBits(bits);
-      const TDiffItems expected = reference::Diff(left, right, options);
-      const TDiffItems actual = ComputeDiff(left, right, options);
+      const TRangedRows expected = reference::Diff(left, right, options);
+      const TRangedRows actual = diffchecks::WithRanges(ComputeDiff(left, right, options), left, right);
       ASSERT_EQ(actual, expected) << "round " << round << ", options " << diffchecks::OptionsName(options)
                                   << "\nleft:  " << left.join(u'|').toStdString()
                                   << "\nright: " << right.join(u'|').toStdString();
@@ -93,7 +93,7 @@ TEST(DifferentialTest, SidesHeldAsUtf8GiveTheRowsOfTheirUtf16Lines) {
       TDiffItems actual;
       ForEachRow(ComputeMatches(left, right, options), left, right, options,
                  [&](const TDiffItem& row) { actual.append(row); });
-      ASSERT_EQ(actual, reference::Diff(leftLines, rightLines, options))
+      ASSERT_EQ(diffchecks::WithRanges(actual, left, right), reference::Diff(leftLines, rightLines, options))
           << "round " << round << ", options " << diffchecks::OptionsName(options)
           << "\nleft:  " << left.Text().toByteArray().toHex(' ').toStdString()
           << "\nright: " << right.Text().toByteArray().toHex(' ').toStdString();

@@ -91,7 +91,7 @@ TEST(KeyNumberingTest, KeptIdsAndRowsEqualThoseOfAFreshNumberingAfterEveryChange
       const TDiffItems rows = ComputeDiffWithKeys(left, right, options, rowsNumbering);
       ASSERT_EQ(rows, ComputeDiff(left, right, options)) << context;
       if (step % 5 == 0) {
-        ASSERT_EQ(rows, reference::Diff(left, right, options)) << context;
+        ASSERT_EQ(diffchecks::WithRanges(rows, left, right), reference::Diff(left, right, options)) << context;
       }
 
       history.append({left, right});

@@ -111,7 +111,7 @@ TEST(KeyRule, ManyDistinctLinesKeepDistinctKeys) {
   for (int i = 0; i < 70000; ++i) right.append(QString::number(i + 65536));
   const TDiffItems rows = ComputeDiff(left, right, {});
   EXPECT_EQ(diffchecks::CountKind(rows, dkEqual), 70000 - 65536);
-  EXPECT_EQ(rows.front(), (TDiffItem{0, -1, dkLeftOnly, -1, 0, -1, 0}));
+  EXPECT_EQ(rows.front(), (TDiffItem{0, -1, dkLeftOnly}));
 }
 
 }  // namespace

@@ -118,13 +118,13 @@ TUtf8Lines AsUtf8(const QStringList& lines) {
 
 TEST_P(LargeInputTest, SmallerScaleEqualsTheReference) {
   const QStringList left = Left(kReferenceScale), right = Right(kReferenceScale);
-  const TDiffItems expected = reference::Diff(left, right, {});
-  EXPECT_EQ(ComputeDiff(left, right, {}), expected);
+  const TRangedRows expected = reference::Diff(left, right, {});
+  EXPECT_EQ(diffchecks::WithRanges(ComputeDiff(left, right, {}), left, right), expected);
   // The same sides held as UTF-8, as the headless command holds them.
   const TUtf8Lines leftUtf8 = AsUtf8(left), rightUtf8 = AsUtf8(right);
   TDiffItems rows;
   ForEachRow(ComputeMatches(leftUtf8, rightUtf8, {}), leftUtf8, rightUtf8, {}, [&](const TDiffItem& row) { rows.append(row); });
-  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(diffchecks::WithRanges(rows, leftUtf8, rightUtf8), expected);
   // With all options off the keys are the lines themselves.
   const TLineIds ids = InternKeys(left, right, {});
   EXPECT_EQ(LeftmostLcs(ids.Left, ids.Right, ids.DistinctCount, SplitOnly()), reference::Matches(left, right));

@@ -56,30 +56,23 @@ void Align(const QStringList& kl, const QStringList& kr, int aLo, int aHi, int b
   Align(kl, kr, mid, aHi, split, bHi, out);
 }
 
-TDiffItem Blank() { return TDiffItem{-1, -1, dkEqual, -1, 0, -1, 0}; }
+TRangedRow Raw(int l, int r, TDiffKind kind) { return {{l, r, kind}, {}}; }
 
-TDiffItem Raw(int l, int r, TDiffKind kind) {
-  TDiffItem item = Blank();
-  item.LeftIndex = l;
-  item.RightIndex = r;
-  item.Kind = kind;
-  return item;
-}
-
-void ChangeRange(const QString& x, const QString& y, TDiffItem& item) {
+TChangeRange ChangeRange(const QString& x, const QString& y) {
   const int lx = int(x.size()), ly = int(y.size());
   int p = 0;
   while (p < lx && p < ly && x[p] == y[p]) ++p;
   int s = 0;
   while (s < lx - p && s < ly - p && x[lx - 1 - s] == y[ly - 1 - s]) ++s;
-  item.LeftChangeStart = p;
-  item.RightChangeStart = p;
-  item.LeftChangeLen = lx - p - s;
-  item.RightChangeLen = ly - p - s;
+  TChangeRange range;
+  range.Start = p;
+  range.Len[0] = lx - p - s;
+  range.Len[1] = ly - p - s;
+  return range;
 }
 
-TDiffItems RawRows(const std::vector<TMatch>& matches, int nL, int nR) {
-  TDiffItems raw;
+TRangedRows RawRows(const std::vector<TMatch>& matches, int nL, int nR) {
+  TRangedRows raw;
   int i = 0, j = 0;
   for (const TMatch& m : matches) {
     for (; i < m.L; ++i) raw.append(Raw(i, -1, dkLeftOnly));
@@ -93,18 +86,18 @@ TDiffItems RawRows(const std::vector<TMatch>& matches, int nL, int nR) {
   return raw;
 }
 
-void ConvertGap(const TDiffItems& raw, qsizetype from, qsizetype to, const QStringList& left,
-                const QStringList& right, TDiffItems& result) {
+void ConvertGap(const TRangedRows& raw, qsizetype from, qsizetype to, const QStringList& left,
+                const QStringList& right, TRangedRows& result) {
   QList<int> ls, rs;
   for (qsizetype x = from; x < to; ++x) {
-    if (raw[x].Kind == dkLeftOnly) ls.append(raw[x].LeftIndex);
-    if (raw[x].Kind == dkRightOnly) rs.append(raw[x].RightIndex);
+    if (raw[x].Item.Kind == dkLeftOnly) ls.append(raw[x].Item.LeftIndex);
+    if (raw[x].Item.Kind == dkRightOnly) rs.append(raw[x].Item.RightIndex);
   }
   const qsizetype m = std::min(ls.size(), rs.size());
   for (qsizetype k = 0; k < m; ++k) {
-    TDiffItem item = Raw(ls[k], rs[k], dkDifferent);
-    ChangeRange(left[ls[k]], right[rs[k]], item);
-    result.append(item);
+    TRangedRow row = Raw(ls[k], rs[k], dkDifferent);
+    row.Range = ChangeRange(left[ls[k]], right[rs[k]]);
+    result.append(row);
   }
   for (qsizetype k = m; k < ls.size(); ++k) result.append(Raw(ls[k], -1, dkLeftOnly));
   for (qsizetype k = m; k < rs.size(); ++k) result.append(Raw(-1, rs[k], dkRightOnly));
@@ -147,31 +140,29 @@ std::vector<TMatch> Matches(const QStringList& leftKeys, const QStringList& righ
   return out;
 }
 
-TDiffItems Diff(const QStringList& left, const QStringList& right, const TDiffOptions& options) {
+TRangedRows Diff(const QStringList& left, const QStringList& right, const TDiffOptions& options) {
   QStringList kl, kr;
   for (const QString& line : left) kl.append(Key(line, options));
   for (const QString& line : right) kr.append(Key(line, options));
-  const TDiffItems raw = RawRows(Matches(kl, kr), int(left.size()), int(right.size()));
-  TDiffItems result;
+  const TRangedRows raw = RawRows(Matches(kl, kr), int(left.size()), int(right.size()));
+  TRangedRows result;
   for (qsizetype x = 0; x < raw.size();) {
-    if (raw[x].Kind == dkEqual) {
+    if (raw[x].Item.Kind == dkEqual) {
       result.append(raw[x++]);
       continue;
     }
     qsizetype end = x;
-    while (end < raw.size() && raw[end].Kind != dkEqual) ++end;
+    while (end < raw.size() && raw[end].Item.Kind != dkEqual) ++end;
     ConvertGap(raw, x, end, left, right, result);
     x = end;
   }
   if (options.IgnoreBlankLines)
-    for (TDiffItem& item : result) {
+    for (TRangedRow& row : result) {
+      const TDiffItem& item = row.Item;
       if ((item.LeftIndex >= 0 && IsBlank(left[item.LeftIndex])) ||
           (item.RightIndex >= 0 && IsBlank(right[item.RightIndex]))) {
-        item.Kind = dkEqual;
-        item.LeftChangeStart = -1;
-        item.LeftChangeLen = 0;
-        item.RightChangeStart = -1;
-        item.RightChangeLen = 0;
+        row.Item.Kind = dkEqual;
+        row.Range = {};
       }
     }
   return result;

@@ -2,6 +2,7 @@
 // A literal, slow rendering of the alignment, written for clarity and nothing else: the truth the
 // engine's fast paths are compared against.
 
+#include "diff/diffchecks.h"
 #include "diff/diffengine.h"
 
 #include <vector>
@@ -15,7 +16,8 @@ QString Key(const QString& line, const TDiffOptions& options);
 // right line for a single left line.
 std::vector<TMatch> Matches(const QStringList& leftKeys, const QStringList& rightKeys);
 
-// Keys, matches, raw rows, gap pairing, change ranges and the blank-line rule.
-TDiffItems Diff(const QStringList& left, const QStringList& right, const TDiffOptions& options);
+// Keys, matches, raw rows, gap pairing, change ranges and the blank-line rule: each row with the
+// change range of its lines.
+TRangedRows Diff(const QStringList& left, const QStringList& right, const TDiffOptions& options);
 
 }  // namespace reference

@@ -33,7 +33,6 @@ TEST_F(FolderTreesTest, PairsFilesByPathAndComparesTheirSizesOnly) {
                                                     "sub/only-left.txt||1", "|sub/only-right.txt|2"}));
   EXPECT_EQ(result.LeftFileCount, 3);
   EXPECT_EQ(result.RightFileCount, 3);
-  for (const TDiffItem& item : result.Items) EXPECT_EQ(item.LeftChangeStart, -1);
 }
 
 TEST_F(FolderTreesTest, MarksTheLaterFileOfADifferingPair) {

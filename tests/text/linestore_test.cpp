@@ -470,6 +470,15 @@ TEST_P(LineStoreRowsTest, AreTheEnginesRows) {
   TDiffItems rows;
   ForEachRow(matches, left, right, c.Options, [&rows](const TDiffItem& row) { rows.append(row); });
   EXPECT_EQ(rows, ComputeDiff(left.Texts(), right.Texts(), c.Options));
+  // A changed row's range from the lines as UTF-8 is the one of their strings.
+  for (const TDiffItem& row : rows) {
+    if (row.Kind != dkDifferent) continue;
+    const TChangeRange fromUtf8 = ChangeRangeOf(left.Utf8(row.LeftIndex), right.Utf8(row.RightIndex));
+    const TChangeRange fromText = ChangeRangeOf(left.Text(row.LeftIndex), right.Text(row.RightIndex));
+    EXPECT_TRUE(fromUtf8 == fromText) << "row of left line " << row.LeftIndex << ": at " << fromUtf8.Start << ", "
+                                      << fromUtf8.Len[0] << " and " << fromUtf8.Len[1] << " units; the strings' at "
+                                      << fromText.Start << ", " << fromText.Len[0] << " and " << fromText.Len[1];
+  }
 }
 
 QByteArray ManyLines(int count, int changeEvery) {

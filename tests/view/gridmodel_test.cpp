@@ -11,6 +11,7 @@
 #include <ostream>
 
 void PrintTo(const THighlightRange& r, std::ostream* os) { *os << "{" << r.Start << "," << r.Len << "}"; }
+void PrintTo(const TChangeRange& r, std::ostream* os) { *os << "{at " << r.Start << ", " << r.Len[0] << ", " << r.Len[1] << "}"; }
 
 namespace {
 
@@ -142,6 +143,49 @@ TEST_F(GridModelTest, ALongLineIsOneSharedString) {
   EXPECT_EQ(Data(1, 1, Qt::DisplayRole).toString(), QString());
 }
 
+TChangeRange Range(qint32 start, qint32 leftLen, qint32 rightLen) { return {start, {leftLen, rightLen}}; }
+
+// A changed row's range counts UTF-16 code units of the lines the row shows, short or long (past
+// 10,000 bytes); other rows have none.
+TEST_F(GridModelTest, AChangedRowHasTheChangeRangeOfItsLines) {
+  const QString longLine = QString(30'000, u'x');
+  const QString longNonAscii = QString(6'000, QChar(0x20AC));  // 18,000 bytes
+  struct TCase {
+    const char* Name;
+    QString Left, Right;
+    TChangeRange Expected;
+  } const cases[] = {
+      {"Short", "foo bar", "foo baz", Range(6, 1, 1)},
+      {"Utf16Units", "\U0001F600 a\u00E9", "\U0001F600 b\u00E9", Range(3, 1, 1)},
+      {"LongOnTheLeft", longLine + "1", longLine, Range(30'000, 1, 0)},
+      {"LongOnBothSides", longLine + "ab" + longLine, longLine + "b" + longLine, Range(30'000, 1, 0)},
+      {"LongOutside7Bits", longNonAscii + "\u00E9", longNonAscii + "\U0001F600", Range(6'000, 1, 2)},
+  };
+  for (const TCase& c : cases) {
+    Model.SetTextRows({Row(0, 0, dkEqual), Row(1, 1, dkDifferent)}, Lines({"same", c.Left}), Lines({"same", c.Right}),
+                      false);
+    EXPECT_EQ(Model.ChangeRange(2), c.Expected) << c.Name;
+    EXPECT_EQ(Model.ChangeRange(2), c.Expected) << c.Name << ", asked again";
+    EXPECT_EQ(Model.ChangeRange(1), TChangeRange()) << c.Name;
+  }
+  FillText();
+  for (int row : {1, 3, 4, 5}) EXPECT_EQ(Model.ChangeRange(row), TChangeRange()) << row;
+  Model.SetFolderRows({Row(0, 0, dkDifferent)}, {"a.txt"}, {"a.txt"}, {nsNone});
+  EXPECT_EQ(Model.ChangeRange(1), TChangeRange()) << "folder rows have no lines";
+}
+
+// Long lines refilled again and again, their bytes freed each time: each fill's range is that of
+// its own lines, never one kept from lines that went.
+TEST_F(GridModelTest, ALongLinesRangeIsThatOfTheLinesShownNow) {
+  const QString line(50'000, u'x');
+  for (int at = 0; at < 40'000; at += 4'000) {
+    QString changed = line;
+    changed[at] = u'y';
+    Model.SetTextRows({Row(0, 0, dkDifferent)}, Lines({line}), Lines({changed}), false);
+    ASSERT_EQ(Model.ChangeRange(1), Range(at, 1, 1)) << at;
+  }
+}
+
 TEST_F(GridModelTest, AnEmptyComparisonKeepsOneEmptyRow) {
   Model.SetTextRows({}, {}, {}, false);
   ASSERT_EQ(Model.rowCount(), 1);
@@ -154,11 +198,13 @@ TEST_F(GridModelTest, AnEmptyComparisonKeepsOneEmptyRow) {
 // (QAbstractItemModelTester is left out here: it expects the first column of a row to keep its
 // value when rows are inserted before it, and that column is the row's number.)
 
-// What a model shows: every cell's text, every row's kind and every changed cell's ranges.
+// What a model shows: every cell's text, every row's kind, every changed cell's ranges and every
+// changed row's change range.
 struct TShown {
   QList<QStringList> Cells;
   QList<int> Kinds;
   QList<THighlightRanges> Ranges;
+  QList<TChangeRange> Changes;
   friend bool operator==(const TShown&, const TShown&) = default;
 };
 
@@ -172,6 +218,7 @@ TShown Shown(const TDiffGridModel& model) {
     }
     shown.Cells.append(cells);
     shown.Kinds.append(model.data(model.index(row, 0), grRowKind).toInt());
+    shown.Changes.append(model.ChangeRange(row + 1));
   }
   return shown;
 }
