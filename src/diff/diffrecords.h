@@ -1,6 +1,6 @@
 #pragma once
-// The records of a comparison: the row kinds, one aligned row, the row list and the six comparison
-// options, and the key rule that decides which lines are equal.
+// The records of a comparison: the row kinds, one aligned row, the row list, a changed row's change
+// range and the six comparison options, and the key rule that decides which lines are equal.
 
 #include <QByteArrayView>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 // From the match list to the rows the user sees: the unmatched lines of each gap paired by
-// position, the changed stretch of each paired row, and the blank-line rule.
+// position and the blank-line rule; and the changed stretch of a paired row, from its lines.
 
 #include "diff/diffrecords.h"
 #include "diff/linereaders.h"
