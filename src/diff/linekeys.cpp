@@ -145,6 +145,7 @@ class TUtf16Sides {
 public:
   using TScratch = QString;
   using TKeyRef = QByteArrayView;
+  using TKept = TKeyViews;
 
   TUtf16Sides(const QStringList& left, const QStringList& right, TRewrittenKeys& rewritten,
               QStringList* keyLines = nullptr)
@@ -174,6 +175,7 @@ public:
     return key;
   }
   bool Equals(TKeyRef kept, QByteArrayView key, const TDiffOptions&, QString&) const { return kept == key; }
+  std::uint32_t HashOfKept(TKeyRef kept, const TDiffOptions&, QString&) const { return HashOf(kept); }
 
 private:
   const QStringList* FSides[2];
@@ -189,6 +191,7 @@ class TUtf8Sides {
 public:
   using TScratch = QByteArray;
   using TKeyRef = qsizetype;
+  using TKept = std::vector<qsizetype>;
 
   TUtf8Sides(const TUtf8Lines& left, const TUtf8Lines& right) : FSides{&left, &right} {}
   const TUtf8Lines& Lines(int side) const { return *FSides[side]; }
@@ -203,15 +206,24 @@ public:
   // With every option off a line is its own key, compared where it lies without looking for its
   // end first.
   bool Equals(TKeyRef position, QByteArrayView key, const TDiffOptions& options, QByteArray& scratch) const {
-    const qsizetype leftSize = FSides[0]->Text().size();
-    const TUtf8Lines& lines = *FSides[position < leftSize ? 0 : 1];
-    const qsizetype offset = position < leftSize ? position : position - leftSize;
+    const auto [lines, offset] = Where(position);
     if (options != TDiffOptions{}) return KeyIn(lines.LineStartingAt(offset), options, scratch) == key;
     const QByteArrayView rest = lines.Text().sliced(offset);
     return rest.startsWith(key) && (rest.size() == key.size() || rest[key.size()] == '\n' || rest[key.size()] == '\r');
   }
+  std::uint32_t HashOfKept(TKeyRef position, const TDiffOptions& options, QByteArray& scratch) const {
+    const auto [lines, offset] = Where(position);
+    return HashOf(KeyIn(lines.LineStartingAt(offset), options, scratch));
+  }
 
 private:
+  // The lines a position lies in, and its offset there.
+  std::pair<const TUtf8Lines&, qsizetype> Where(qsizetype position) const {
+    const qsizetype leftSize = FSides[0]->Text().size();
+    if (position < leftSize) return {*FSides[0], position};
+    return {*FSides[1], position - leftSize};
+  }
+
   const TUtf8Lines* FSides[2];
 };
 
@@ -221,6 +233,7 @@ class TSourceSides {
 public:
   using TScratch = QByteArray;
   using TKeyRef = QByteArrayView;
+  using TKept = TKeyViews;
   struct TSide {
     const TLineSource* Source;
     int Index;
@@ -250,6 +263,7 @@ public:
     return key;
   }
   bool Equals(TKeyRef kept, QByteArrayView key, const TDiffOptions&, QByteArray&) const { return kept == key; }
+  std::uint32_t HashOfKept(TKeyRef kept, const TDiffOptions&, QByteArray&) const { return HashOf(kept); }
 
 private:
   const TLineSource& FSource;
@@ -313,7 +327,7 @@ private:
 // latency, not by arithmetic. A line the guide knows skips the table.
 template <class Sides, class Guide>
 void NumberSide(Sides& sides, int side, const TDiffOptions& options, Guide* guide, TKeyTable& table,
-                std::vector<typename Sides::TKeyRef>& kept, std::vector<std::int32_t>& ids) {
+                typename Sides::TKept& kept, std::vector<std::int32_t>& ids) {
   struct TAhead {
     qsizetype Position = 0;
     QByteArrayView Key;
@@ -330,8 +344,9 @@ void NumberSide(Sides& sides, int side, const TDiffOptions& options, Guide* guid
       return;
     }
     const auto sameKey = [&](std::int32_t id) { return sides.Equals(kept[id], a.Key, options, stored); };
+    const auto hashOf = [&](std::int32_t id) { return sides.HashOfKept(kept[id], options, stored); };
     bool added = false;
-    ids[numbered++] = table.Intern(a.Hash, sameKey, added);
+    ids[numbered++] = table.Intern(a.Hash, sameKey, hashOf, added);
     const bool rewritten = a.Key.data() == reinterpret_cast<const char*>(a.Scratch.constData());
     if (added) kept.push_back(sides.Keep(a.Position, a.Key, rewritten));
   };
@@ -351,11 +366,10 @@ void NumberSide(Sides& sides, int side, const TDiffOptions& options, Guide* guid
 }
 
 template <class Sides>
-TLineIds Intern(Sides& sides, const TDiffOptions& options, TKeyTable& table, std::vector<typename Sides::TKeyRef>& kept) {
+TLineIds Intern(Sides& sides, const TDiffOptions& options, TKeyTable& table, typename Sides::TKept& kept) {
   TLineIds result;
   result.Left.resize(sides.Count(0));
   result.Right.resize(sides.Count(1));
-  kept.reserve(kept.size() + sides.Count(0) + sides.Count(1));
   using TGuide = TLeftGuide<decltype(ReaderOf(sides.Lines(0)))>;
   NumberSide(sides, 0, options, static_cast<TGuide*>(nullptr), table, kept, result.Left);
   // Keys the options rewrite would be rewritten again for every comparison the guide makes.
@@ -369,7 +383,7 @@ TLineIds Intern(Sides& sides, const TDiffOptions& options, TKeyTable& table, std
 template <class Sides>
 TLineIds Intern(Sides sides, const TDiffOptions& options) {
   TKeyTable table(sides.Count(0));
-  std::vector<typename Sides::TKeyRef> kept;
+  typename Sides::TKept kept;
   return Intern(sides, options, table, kept);
 }
 
@@ -426,7 +440,7 @@ struct TKeyNumbering::TState {
   QStringList Lines[2];
   std::vector<std::int32_t> Ids[2];
   TKeyTable Table{0};
-  std::vector<QByteArrayView> Kept;  // by id: the key, in a line of KeyLines or in Rewritten
+  TKeyViews Kept;  // by id: the key, in a line of KeyLines or in Rewritten
   TRewrittenKeys Rewritten;
   QStringList KeyLines;  // a line of each block of text that holds keys
 };
@@ -489,7 +503,7 @@ std::vector<std::int32_t> TKeyNumbering::NumberChanged(int side, const QStringLi
 struct TSourceNumbering::TState {
   TDiffOptions Options;
   TKeyTable Table{0};
-  std::vector<QByteArrayView> Kept;  // by id: the key, in a line the owners keep or in Rewritten
+  TKeyViews Kept;  // by id: the key, in a line the owners keep or in Rewritten
   TRewrittenKeys Rewritten;
   std::shared_ptr<const void> SidesOwner;               // the lines numbered all at once
   std::vector<std::shared_ptr<const void>> LineOwners;  // the lines numbered since

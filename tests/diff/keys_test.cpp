@@ -1,6 +1,7 @@
 // The key rule: which lines count as equal under which options, and the keys themselves.
 
 #include "diff/diffchecks.h"
+#include "diff/keytable.h"
 #include "diff/linekeys.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,57 @@ TEST(KeyRule, ManyDistinctLinesKeepDistinctKeys) {
   const TDiffItems rows = ComputeDiff(left, right, {});
   EXPECT_EQ(diffchecks::CountKind(rows, dkEqual), 70000 - 65536);
   EXPECT_EQ(rows.front(), (TDiffItem{0, -1, dkLeftOnly, -1, 0, -1, 0}));
+}
+
+// Kept keys come back as the very views kept, whatever their length: those too long for the
+// packed length included, and across the blocks the list is held in.
+TEST(KeyTableTest, KeptViewsComeBackExactly) {
+  const QByteArray text(0x10000 + 8, 'k');
+  const qsizetype lengths[] = {0, 1, 7, 0xFFFE, 0xFFFF, 0x10000};
+  TKeyViews views;
+  std::vector<QByteArrayView> expected;
+  for (int i = 0; i < 40000; ++i) {
+    const qsizetype length = lengths[i % std::size(lengths)];
+    expected.push_back(QByteArrayView(text.constData() + i % 8, length));
+    views.push_back(expected.back());
+  }
+  views.push_back({});
+  expected.push_back({});
+  ASSERT_EQ(views.size(), qsizetype(expected.size()));
+  for (std::size_t id = 0; id < expected.size(); ++id) {
+    const QByteArrayView kept = views[std::int32_t(id)];
+    ASSERT_EQ(kept.data(), expected[id].data()) << id;
+    ASSERT_EQ(kept.size(), expected[id].size()) << id;
+  }
+}
+
+// A table grown many times still finds every key's id. The hashes here share all their high bits,
+// so every probe that meets another key has to ask whether the keys are the same.
+TEST(KeyTableTest, IdsSurviveGrowingWithHashesThatCollide) {
+  for (const std::uint32_t highBits : {0u, 0xFFFF0000u}) {
+    std::vector<int> keys;
+    for (int i = 0; i < 5000; ++i) keys.push_back(i * 7);
+    const auto hashOfKey = [highBits](int key) { return highBits | std::uint32_t(key % 97); };
+    TKeyTable table(0);
+    std::vector<int> kept;
+    const auto intern = [&](int key, bool& added) {
+      return table.Intern(
+          hashOfKey(key), [&](std::int32_t id) { return kept[std::size_t(id)] == key; },
+          [&](std::int32_t id) { return hashOfKey(kept[std::size_t(id)]); }, added);
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      bool added = false;
+      ASSERT_EQ(intern(keys[i], added), std::int32_t(i));
+      ASSERT_TRUE(added);
+      kept.push_back(keys[i]);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      bool added = false;
+      ASSERT_EQ(intern(keys[i], added), std::int32_t(i)) << highBits;
+      ASSERT_FALSE(added);
+    }
+    EXPECT_EQ(table.Count(), std::int32_t(keys.size()));
+  }
 }
 
 }  // namespace
