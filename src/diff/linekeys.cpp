@@ -380,10 +380,14 @@ TLineIds Intern(Sides& sides, const TDiffOptions& options, TKeyTable& table, typ
   return result;
 }
 
+// A numbering made once and dropped: room for every line to have a key of its own, so the table
+// never grows (growing hashes every key again), and the kept keys need not move.
 template <class Sides>
 TLineIds Intern(Sides sides, const TDiffOptions& options) {
-  TKeyTable table(sides.Count(0));
+  const qsizetype lines = sides.Count(0) + sides.Count(1);
+  TKeyTable table(lines);
   typename Sides::TKept kept;
+  if constexpr (requires { kept.reserve(lines); }) kept.reserve(lines);
   return Intern(sides, options, table, kept);
 }
 
