@@ -16,7 +16,7 @@
 // peak is its pair's own), and summed up in a table; for instance `bench_window_compare 1000000
 // 10000000` for the two pairs of a million and ten million lines.
 
-#include "app/heapreserve.h"
+#include "app/heaptuning.h"
 #include "app/mainwindow/tfrmmain.h"
 #include "support/recordingui.h"
 #include "view/diffgrid.h"

@@ -5,7 +5,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_large_inputs [lines] [files]
 
-#include "app/heapreserve.h"
+#include "app/heaptuning.h"
 #include "app/mainwindow/tfrmmain.h"
 #include "faults/faultsupport.h"
 #include "folders/folderlisting.h"

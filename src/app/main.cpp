@@ -3,7 +3,7 @@
 // its own so that a comparison in a terminal never loads the graphical libraries.
 
 #include "app/comparecommand.h"
-#include "app/heapreserve.h"
+#include "app/heaptuning.h"
 #include "app/windowlauncher.h"
 #include "common/appinfo.h"
 #include "i18n/translations.h"

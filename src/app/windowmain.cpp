@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "app/comparecommand.h"
-#include "app/heapreserve.h"
+#include "app/heaptuning.h"
 #include "app/appicons.h"
 #include "app/desktopuserinterface.h"
 #include "app/mergewindow.h"

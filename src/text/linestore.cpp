@@ -80,13 +80,42 @@ struct TLineStore::TBlock {
   }
 };
 
+// Offsets of a chunk's lines: two bytes each while they all fit, four once one does not. Most
+// chunks hold lines of less than 64 bytes on average, and a million lines save 2 MB a side.
+class TOffsets {
+public:
+  quint32 operator[](size_t k) const { return FWide ? FWords[k] : FHalves[k]; }
+  size_t size() const { return FWide ? FWords.size() : FHalves.size(); }
+  bool empty() const { return size() == 0; }
+  void push_back(quint32 offset) {
+    if (!FWide && offset > 0xFFFF) Widen();
+    if (FWide) FWords.push_back(offset);
+    else FHalves.push_back(quint16(offset));
+  }
+  void reserve(size_t count) { FWide ? FWords.reserve(count) : FHalves.reserve(count); }
+  void shrink_to_fit() { FWide ? FWords.shrink_to_fit() : FHalves.shrink_to_fit(); }
+  size_t Bytes() const { return FHalves.capacity() * sizeof(quint16) + FWords.capacity() * sizeof(quint32); }
+
+private:
+  void Widen() {
+    FWords.reserve(FHalves.capacity());
+    FWords.assign(FHalves.begin(), FHalves.end());
+    FHalves = {};
+    FWide = true;
+  }
+
+  std::vector<quint16> FHalves;
+  std::vector<quint32> FWords;
+  bool FWide = false;
+};
+
 // Up to kChunkLines lines of one block. Offsets count from Base. Without Starts every line but the
 // first starts right after the bytes of the previous line's break, which the block holds there.
 struct TLineStore::TChunk {
   std::shared_ptr<const TBlock> Block;
   qint64 Base = 0;
-  std::vector<quint32> Ends;
-  std::vector<quint32> Starts;
+  TOffsets Ends;
+  TOffsets Starts;
   std::vector<quint8> Kinds;  // four 2-bit line ends to a byte
   std::array<qint32, 4> Counts{};
 
@@ -110,9 +139,10 @@ struct TLineStore::TChunk {
   // Every line gets its start written down: needed before a break's kind changes.
   void MakeStartsExplicit() {
     if (!Contiguous()) return;
-    std::vector<quint32> starts(Ends.size());
-    for (qsizetype k = 0; k < size(); ++k) starts[size_t(k)] = quint32(RelativeStart(k));
-    Starts.swap(starts);
+    TOffsets starts;
+    starts.reserve(Ends.size());
+    for (qsizetype k = 0; k < size(); ++k) starts.push_back(quint32(RelativeStart(k)));
+    Starts = std::move(starts);
   }
   void Push(qint64 end, TLineBreak kind) {
     const qsizetype k = size();
@@ -126,8 +156,7 @@ struct TLineStore::TChunk {
     Kinds.reserve(size_t((lines + 3) / 4));
   }
   qsizetype Bytes() const {
-    return qsizetype(sizeof(TChunk) + 16 + Ends.capacity() * sizeof(quint32) + Starts.capacity() * sizeof(quint32) +
-                     Kinds.capacity());
+    return qsizetype(sizeof(TChunk) + 16 + Ends.Bytes() + Starts.Bytes() + Kinds.capacity());
   }
 };
 

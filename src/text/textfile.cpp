@@ -61,7 +61,7 @@ const char* BlockEnd(const char* p, const char* end, qsizetype blockBytes) {
 }
 
 // Blocks stay below the size for which the heap maps memory of its own, so the memory of one
-// comparison's blocks serves the next one's (see app/heapreserve.h).
+// comparison's blocks serves the next one's (see app/heaptuning.h).
 constexpr qsizetype kLineBlockBytes = 8 << 20;
 
 // Lines that share the text they were split from instead of holding copies of their own.

@@ -125,9 +125,21 @@ void TDiffGrid::UpdateRowHeight(int row) {
 // they are shown.
 void TDiffGrid::UpdateAllRowHeights() {
   const int top = TopRow();
-  horizontalHeader()->setFixedHeight(RoundHalfEven(1.5 * BaseRowHeight()));
   FMeasured.resize(size_t(FModel.rowCount()), false);
   ForgetMeasuredRows(0, int(FMeasured.size()));
+  MeasureRowsAgain(top);
+}
+
+// After a reset of the model every row has the header's default height, which is the base height:
+// there is nothing to forget, and asking each of millions of rows for its height takes a while.
+void TDiffGrid::UpdateRowHeightsAfterReset() {
+  const int top = TopRow();
+  FMeasured.assign(size_t(FModel.rowCount()), false);
+  MeasureRowsAgain(top);
+}
+
+void TDiffGrid::MeasureRowsAgain(int top) {
+  horizontalHeader()->setFixedHeight(RoundHalfEven(1.5 * BaseRowHeight()));
   FMeasuredWidths = TextWidths();
   updateGeometries();
   SetTopRow(top);
@@ -258,7 +270,8 @@ void TDiffGrid::FillTextRows(const TDiffItems& items, const TLineStore& left, co
   const bool heightsKept = HeightsMeasuredForPresentWidths();
   const TRefilledRows refilled = FModel.SetTextRows(items, left, right, ignoreCase, change);
   // A line number with one more figure narrows every text cell.
-  if (refilled.All || !heightsKept || !HeightsMeasuredForPresentWidths()) UpdateAllRowHeights();
+  if (refilled.All) UpdateRowHeightsAfterReset();
+  else if (!heightsKept || !HeightsMeasuredForPresentWidths()) UpdateAllRowHeights();
   else UpdateRowHeights(refilled.First + 1, refilled.Count);
   Restore(position);
 }

@@ -127,6 +127,8 @@ private:
   void MeasureShownRows() const;
   void MeasureModelRow(int modelRow) const;
   void ForgetMeasuredRows(int first, int count) const;
+  void UpdateRowHeightsAfterReset();
+  void MeasureRowsAgain(int top);
   void FollowModelRows();
   int TextSpeed(int col, int row) const;
   void FollowTallText();

@@ -1,5 +1,6 @@
 #include "workspace/textcomparison.h"
 
+#include "common/freedmemory.h"
 #include "common/varnoqueerror.h"
 #include "text/filebytes.h"
 #include "workspace/alignment.h"
@@ -116,6 +117,7 @@ void TTextComparison::StartComparison() {
   // The old rows go before the new sides are read (a view that shares them lets go too).
   FDiffItems = {};
   FCounts = {};
+  ReturnFreedMemory();
 }
 
 void TTextComparison::SetRows(TDiffItems items) {

@@ -154,7 +154,7 @@ TEST_F(ProgramFaultTest, AHugeTikaAnswerFailsWithoutFillingTheMemory) {
   if (faults::MeasuresMemory()) {
     // What the client had taken from the connection before it gave up: the limit and a little more.
     EXPECT_LT(server.BodyBytesSent() - before, 2 * (qint64(128 + 32) << 20)) << "reading stops at the limit";
-    // One side's text at a time (the heap's huge pages round it up), never what the connection
+    // One side's text at a time (and what the heap keeps of it), never what the connection
     // could deliver ahead of the reading.
     EXPECT_LT(run.PeakRssKb, 3 * 128 * kMB) << run.Describe().toStdString();
   }

@@ -215,7 +215,9 @@ public:
   int Pick(int bound) { return int(FRandom() % unsigned(bound)); }
 
   QString Line() {
-    static const QStringList vocabulary{"", "a", "b", "c d", u"é"_qs, u"€ 1"_qs, u"😀"_qs, "long line of text"};
+    // The line of a thousand characters makes a chunk of many lines outgrow two-byte offsets.
+    static const QStringList vocabulary{"", "a", "b", "c d", u"é"_qs, u"€ 1"_qs, u"😀"_qs, "long line of text",
+                                        QString(1000, u'w')};
     return vocabulary[Pick(int(vocabulary.size()))];
   }
   QStringList Lines(int count) {
