@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -291,16 +293,16 @@ TSourceReader ReaderOf(TSourceSides::TSide side) { return TSourceReader(side); }
 template <class Reader>
 class TLeftGuide {
 public:
-  TLeftGuide(Reader reader, const std::vector<std::int32_t>& leftIds) : FReader(std::move(reader)), FIds(leftIds) {}
+  TLeftGuide(Reader reader, qsizetype leftCount) : FReader(std::move(reader)), FLeftCount(leftCount) {}
 
-  // The id of the key when it is the key of one of the next left lines, or -1.
+  // The left line among the next ones whose key this is, or -1.
   template <class Scratch>
-  std::int32_t IdOf(QByteArrayView key, const TDiffOptions& options, Scratch& scratch) {
-    const qsizetype last = std::min(FNext + kReach, qsizetype(FIds.size()));
+  qint32 LeftLineOf(QByteArrayView key, const TDiffOptions& options, Scratch& scratch) {
+    const qsizetype last = std::min(FNext + kReach, FLeftCount);
     for (qsizetype k = FNext; k < last; ++k) {
       if (Bytes(KeyIn(Line(k), options, scratch)) != key) continue;
       FNext = k + 1;
-      return FIds[k];
+      return qint32(k);
     }
     return -1;
   }
@@ -316,11 +318,46 @@ private:
   }
 
   Reader FReader;
-  const std::vector<std::int32_t>& FIds;
+  qsizetype FLeftCount;
   std::array<TLine, kReach> FLines;
   qsizetype FRead = 0;  // lines read so far
   qsizetype FNext = 0;  // the left line the next right line is expected to equal
 };
+
+// The left line the guide finds for each right line, or -1. Needs no ids, so it can run while the
+// left side is being numbered.
+template <class Sides>
+std::vector<qint32> GuidedLeftLines(Sides& sides, const TDiffOptions& options) {
+  TLeftGuide guide(ReaderOf(sides.Lines(0)), sides.Count(0));
+  std::vector<qint32> found;
+  found.reserve(size_t(sides.Count(1)));
+  typename Sides::TScratch scratch, guided;
+  sides.ForEach(1, [&](qsizetype, auto line) {
+    found.push_back(guide.LeftLineOf(Bytes(KeyIn(line, options, scratch)), options, guided));
+  });
+  return found;
+}
+
+// Gives the numbering of the right side the ids of the left lines found for it, line by line.
+class TFoundGuide {
+public:
+  TFoundGuide(std::vector<qint32> leftLines, const std::vector<std::int32_t>& leftIds)
+      : FLeftLines(std::move(leftLines)), FLeftIds(leftIds) {}
+
+  template <class Scratch>
+  std::int32_t IdOf(QByteArrayView, const TDiffOptions&, Scratch&) {
+    const qint32 left = FLeftLines[FNext++];
+    return left < 0 ? -1 : FLeftIds[size_t(left)];
+  }
+
+private:
+  std::vector<qint32> FLeftLines;
+  const std::vector<std::int32_t>& FLeftIds;
+  size_t FNext = 0;
+};
+
+// From this many right lines on, the guide runs on a thread of its own.
+constexpr qsizetype kGuideThreadLines = 1 << 16;
 
 // Numbers the lines of a side. Each line's key and hash are found kPrefetchDistance lines before it
 // is numbered, and its slot in the table fetched meanwhile: the numbering is bound by memory
@@ -370,12 +407,15 @@ TLineIds Intern(Sides& sides, const TDiffOptions& options, TKeyTable& table, typ
   TLineIds result;
   result.Left.resize(sides.Count(0));
   result.Right.resize(sides.Count(1));
-  using TGuide = TLeftGuide<decltype(ReaderOf(sides.Lines(0)))>;
-  NumberSide(sides, 0, options, static_cast<TGuide*>(nullptr), table, kept, result.Left);
   // Keys the options rewrite would be rewritten again for every comparison the guide makes.
   const bool guided = !options.IgnoreCase && !options.IgnoreAllWhiteSpace && !options.IgnoreWsAmount;
-  TGuide guide(ReaderOf(sides.Lines(0)), result.Left);
-  NumberSide(sides, 1, options, guided ? &guide : nullptr, table, kept, result.Right);
+  const auto policy = sides.Count(1) >= kGuideThreadLines ? std::launch::async : std::launch::deferred;
+  std::future<std::vector<qint32>> found;
+  if (guided) found = std::async(policy, [&sides, &options] { return GuidedLeftLines(sides, options); });
+  NumberSide(sides, 0, options, static_cast<TFoundGuide*>(nullptr), table, kept, result.Left);
+  std::optional<TFoundGuide> guide;
+  if (guided) guide.emplace(found.get(), result.Left);
+  NumberSide(sides, 1, options, guide ? &*guide : nullptr, table, kept, result.Right);
   result.DistinctCount = table.Count();
   return result;
 }
@@ -496,8 +536,7 @@ std::vector<std::int32_t> TKeyNumbering::NumberChanged(int side, const QStringLi
   TUtf16Sides sides(left, right, F->Rewritten, &F->KeyLines);
   sides.Narrow(side, prefix, changedEnd);
   std::vector<std::int32_t> changed(changedEnd - prefix);
-  using TNoGuide = TLeftGuide<TListReader>;
-  NumberSide(sides, side, options, static_cast<TNoGuide*>(nullptr), F->Table, F->Kept, changed);
+  NumberSide(sides, side, options, static_cast<TFoundGuide*>(nullptr), F->Table, F->Kept, changed);
   std::copy(changed.begin(), changed.end(), ids.begin() + prefix);
   return ids;
 }
@@ -534,7 +573,6 @@ std::vector<std::int32_t> TSourceNumbering::Number(const TLineSource& sides, int
   if (ids.empty()) return ids;
   TSourceSides source(sides, F->Rewritten, &F->LineOwners);
   source.Narrow(side, first, end);
-  using TNoGuide = TLeftGuide<TSourceReader>;
-  NumberSide(source, side, F->Options, static_cast<TNoGuide*>(nullptr), F->Table, F->Kept, ids);
+  NumberSide(source, side, F->Options, static_cast<TFoundGuide*>(nullptr), F->Table, F->Kept, ids);
   return ids;
 }

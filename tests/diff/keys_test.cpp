@@ -1,8 +1,11 @@
 // The key rule: which lines count as equal under which options, and the keys themselves.
 
 #include "diff/diffchecks.h"
+#include "diff/generatedlines.h"
 #include "diff/keytable.h"
 #include "diff/linekeys.h"
+
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,36 @@ TEST(KeyRule, ManyDistinctLinesKeepDistinctKeys) {
   const TDiffItems rows = ComputeDiff(left, right, {});
   EXPECT_EQ(diffchecks::CountKind(rows, dkEqual), 70000 - 65536);
   EXPECT_EQ(rows.front(), (TDiffItem{0, -1, dkLeftOnly, -1, 0, -1, 0}));
+}
+
+// The numbering of large sides, where the right side is matched to the left one on a thread of its
+// own: ids are the keys numbered in order of first appearance, left side first, exactly as a plain
+// table of keys gives them, for lines held as strings and as UTF-8.
+TEST(KeyRule, LargeSidesAreNumberedInOrderOfFirstAppearance) {
+  const QStringList left = generated::SourceLines(80000, 31);
+  QStringList right = generated::WithEdits(left, 400, 32);
+  right.insert(100, QStringLiteral("  padded  "));
+  right.append(left.mid(0, 500));  // keys the left side numbered long before
+  for (int bits : {0, kTrailing | kLeading, kCase | kWsAmount, kBlank}) {
+    const TDiffOptions options = diffchecks::OptionsFromBits(bits);
+    QHash<QString, std::int32_t> numbered;
+    const auto plainIds = [&](const QStringList& lines) {
+      std::vector<std::int32_t> ids;
+      for (const QString& line : lines) {
+        const QString key = NormalizeLine(line, options);
+        ids.push_back(numbered.contains(key) ? numbered[key] : numbered.insert(key, std::int32_t(numbered.size())).value());
+      }
+      return ids;
+    };
+    const std::vector<std::int32_t> expectedLeft = plainIds(left), expectedRight = plainIds(right);
+    const TLineIds strings = InternKeys(left, right, options);
+    const TLineIds utf8 = InternKeys(TUtf8Lines(left.join(u'\n').toUtf8()), TUtf8Lines(right.join(u'\n').toUtf8()), options);
+    for (const TLineIds& ids : {strings, utf8}) {
+      EXPECT_EQ(ids.Left, expectedLeft) << bits;
+      EXPECT_EQ(ids.Right, expectedRight) << bits;
+      EXPECT_EQ(ids.DistinctCount, numbered.size()) << bits;
+    }
+  }
 }
 
 // Kept keys come back as the very views kept, whatever their length: those too long for the
