@@ -11,10 +11,12 @@ constexpr int kMB = 1 << 20;
 }  // namespace
 
 void PrepareHeap() {
-  // Worker threads allocate from the same heap; blocks up to 32 MB come from it, and up to
-  // 320 MB freed at its top is kept rather than given back and faulted in again.
+  // Worker threads allocate from the same heap. Blocks of 1 MB or more are mapped apart and go
+  // back to the system when freed: the large temporary blocks of a comparison (ids handed to the
+  // alignment, its working rows) leave no holes that stay resident. Up to 320 MB freed at the
+  // heap's top is kept rather than given back and faulted in again.
   mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_THRESHOLD, 32 * kMB);
+  mallopt(M_MMAP_THRESHOLD, 1 * kMB);
   mallopt(M_TRIM_THRESHOLD, 320 * kMB);
 }
 

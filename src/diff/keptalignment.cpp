@@ -2,14 +2,20 @@
 
 #include "diff/leftmostlcs.h"
 
+#include <future>
+
 void TKeptAlignment::AlignAll(const TLineSource& sides, const TDiffOptions& options) {
   FAligned = false;
   FMatches = {};
   TLineIds ids = FNumbering.NumberAll(sides, options);
   FIds[0] = std::move(ids.Left);
   FIds[1] = std::move(ids.Right);
-  FCounts = TKeyCounts(FIds[0], FIds[1], ids.DistinctCount);
+  // Only later changes read the counts: they are counted while the matches are found.
+  std::future<TKeyCounts> counts = std::async(std::launch::async, [this, idCount = ids.DistinctCount] {
+    return TKeyCounts(FIds[0], FIds[1], idCount);
+  });
   FMatches = LeftmostLcs(FIds[0], FIds[1], ids.DistinctCount);
+  FCounts = counts.get();
   FOptions = options;
   FAligned = true;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace keytable {
@@ -55,55 +56,94 @@ inline std::uint32_t HashOf(QByteArrayView key) {
 }
 
 // Open addressing over the keys seen so far: a flat table is far cheaper than a map of nodes when
-// a million lines are numbered. A slot keeps the key's hash, so a probe rarely has to look at a
-// key that is not the one sought, and the table can grow without looking at any key.
+// a million lines are numbered. A slot is four bytes: the id (plus one; zero is a free slot) in
+// the bits below the table's size, and above them the bits of the key's hash that the slot's
+// place does not give, so a probe rarely has to look at a key that is not the one sought. Growing
+// places every key again by the hash of its kept key, which the user gives (hashOf(id)).
 class TKeyTable {
 public:
-  explicit TKeyTable(qsizetype expectedKeys) { Resize(expectedKeys); }
+  explicit TKeyTable(qsizetype expectedKeys) { Resize(expectedKeys, [](std::int32_t) { return 0u; }); }
 
   void Prefetch(std::uint32_t hash) const { __builtin_prefetch(&FSlots[hash & FMask]); }
   std::int32_t Count() const { return FCount; }
 
   // The id of the key with this hash for which sameKey(id) holds; a new id when there is none.
-  template <class SameKey>
-  std::int32_t Intern(std::uint32_t hash, SameKey sameKey, bool& added) {
+  template <class SameKey, class HashOfId>
+  std::int32_t Intern(std::uint32_t hash, SameKey sameKey, HashOfId hashOf, bool& added) {
+    const std::uint32_t tag = hash & ~FMask;
     for (std::size_t slot = hash & FMask;; slot = (slot + 1) & FMask) {
-      TSlot& s = FSlots[slot];
-      if (s.Id < 0) {
-        s = {hash, FCount++};
+      std::uint32_t& s = FSlots[slot];
+      if (s == 0) {
+        // The table stays at most 2/3 full; growing moves the slots, so the probe starts again.
+        if (3 * (std::size_t(FCount) + 1) > 2 * FSlots.size()) {
+          Resize(FCount + 1, hashOf);
+          return Intern(hash, sameKey, hashOf, added);
+        }
+        s = tag | std::uint32_t(++FCount);
         added = true;
-        const std::int32_t id = s.Id;
-        if (3 * std::size_t(FCount) > 2 * FSlots.size()) Resize(FCount);
-        return id;
+        return FCount - 1;
       }
-      if (s.Hash == hash && sameKey(s.Id)) return s.Id;
+      if ((s & ~FMask) == tag && sameKey(std::int32_t((s & FMask) - 1))) return std::int32_t((s & FMask) - 1);
     }
   }
 
 private:
-  struct TSlot {
-    std::uint32_t Hash = 0;
-    std::int32_t Id = -1;  // -1: free
-  };
-
   // Room for at least keyCount keys at most 2/3 full, the keys already there placed again.
-  void Resize(qsizetype keyCount) {
+  template <class HashOfId>
+  void Resize(qsizetype keyCount, HashOfId hashOf) {
     std::size_t size = 16;
     while (2 * size < 3 * std::size_t(keyCount) + 3) size *= 2;
-    std::vector<TSlot> old(size);
-    old.swap(FSlots);
-    FMask = size - 1;
-    for (const TSlot& s : old) {
-      if (s.Id < 0) continue;
-      std::size_t slot = s.Hash & FMask;
-      while (FSlots[slot].Id >= 0) slot = (slot + 1) & FMask;
-      FSlots[slot] = s;
+    FSlots.assign(size, 0);
+    FMask = std::uint32_t(size - 1);
+    for (std::int32_t id = 0; id < FCount; ++id) {
+      const std::uint32_t hash = hashOf(id);
+      std::size_t slot = hash & FMask;
+      while (FSlots[slot] != 0) slot = (slot + 1) & FMask;
+      FSlots[slot] = (hash & ~FMask) | std::uint32_t(id + 1);
     }
   }
 
-  std::vector<TSlot> FSlots;
-  std::size_t FMask = 0;
+  std::vector<std::uint32_t> FSlots;
+  std::uint32_t FMask = 0;
   std::int32_t FCount = 0;
+};
+
+// The views of kept keys by id, in eight bytes each rather than sixteen: a key's address and
+// length packed in one word, or, for the rare key longer than the length bits hold or at an
+// address above them, its place in a list of whole views. Held in blocks, so the list grows
+// without moving what it holds and without room reserved beyond one block.
+class TKeyViews {
+public:
+  void push_back(QByteArrayView key) {
+    if (FCount % kBlock == 0) FBlocks.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kBlock));
+    FBlocks.back()[FCount % kBlock] = Pack(key);
+    ++FCount;
+  }
+  QByteArrayView operator[](std::int32_t id) const {
+    const std::uint64_t word = FBlocks[std::size_t(id) / kBlock][std::size_t(id) % kBlock];
+    const std::uint64_t size = word >> kAddressBits;
+    if (size == kWhole) return FWhole[word & kAddressMask];
+    return {reinterpret_cast<const char*>(word & kAddressMask), qsizetype(size)};
+  }
+  qsizetype size() const { return FCount; }
+
+private:
+  static constexpr int kAddressBits = 48;
+  static constexpr std::uint64_t kAddressMask = (std::uint64_t(1) << kAddressBits) - 1;
+  static constexpr std::uint64_t kWhole = 0xFFFF;  // the length that sends to FWhole
+  static constexpr std::size_t kBlock = 1 << 14;
+
+  std::uint64_t Pack(QByteArrayView key) {
+    const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(key.data()));
+    if (address <= kAddressMask && std::uint64_t(key.size()) < kWhole)
+      return std::uint64_t(key.size()) << kAddressBits | address;
+    FWhole.push_back(key);
+    return kWhole << kAddressBits | std::uint64_t(FWhole.size() - 1);
+  }
+
+  std::vector<std::unique_ptr<std::uint64_t[]>> FBlocks;
+  std::vector<QByteArrayView> FWhole;
+  qsizetype FCount = 0;
 };
 
 // Keys that a step rewrote, copied into chunks that never move.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -145,6 +147,7 @@ class TUtf16Sides {
 public:
   using TScratch = QString;
   using TKeyRef = QByteArrayView;
+  using TKept = TKeyViews;
 
   TUtf16Sides(const QStringList& left, const QStringList& right, TRewrittenKeys& rewritten,
               QStringList* keyLines = nullptr)
@@ -174,6 +177,7 @@ public:
     return key;
   }
   bool Equals(TKeyRef kept, QByteArrayView key, const TDiffOptions&, QString&) const { return kept == key; }
+  std::uint32_t HashOfKept(TKeyRef kept, const TDiffOptions&, QString&) const { return HashOf(kept); }
 
 private:
   const QStringList* FSides[2];
@@ -189,6 +193,7 @@ class TUtf8Sides {
 public:
   using TScratch = QByteArray;
   using TKeyRef = qsizetype;
+  using TKept = std::vector<qsizetype>;
 
   TUtf8Sides(const TUtf8Lines& left, const TUtf8Lines& right) : FSides{&left, &right} {}
   const TUtf8Lines& Lines(int side) const { return *FSides[side]; }
@@ -203,15 +208,24 @@ public:
   // With every option off a line is its own key, compared where it lies without looking for its
   // end first.
   bool Equals(TKeyRef position, QByteArrayView key, const TDiffOptions& options, QByteArray& scratch) const {
-    const qsizetype leftSize = FSides[0]->Text().size();
-    const TUtf8Lines& lines = *FSides[position < leftSize ? 0 : 1];
-    const qsizetype offset = position < leftSize ? position : position - leftSize;
+    const auto [lines, offset] = Where(position);
     if (options != TDiffOptions{}) return KeyIn(lines.LineStartingAt(offset), options, scratch) == key;
     const QByteArrayView rest = lines.Text().sliced(offset);
     return rest.startsWith(key) && (rest.size() == key.size() || rest[key.size()] == '\n' || rest[key.size()] == '\r');
   }
+  std::uint32_t HashOfKept(TKeyRef position, const TDiffOptions& options, QByteArray& scratch) const {
+    const auto [lines, offset] = Where(position);
+    return HashOf(KeyIn(lines.LineStartingAt(offset), options, scratch));
+  }
 
 private:
+  // The lines a position lies in, and its offset there.
+  std::pair<const TUtf8Lines&, qsizetype> Where(qsizetype position) const {
+    const qsizetype leftSize = FSides[0]->Text().size();
+    if (position < leftSize) return {*FSides[0], position};
+    return {*FSides[1], position - leftSize};
+  }
+
   const TUtf8Lines* FSides[2];
 };
 
@@ -221,6 +235,7 @@ class TSourceSides {
 public:
   using TScratch = QByteArray;
   using TKeyRef = QByteArrayView;
+  using TKept = TKeyViews;
   struct TSide {
     const TLineSource* Source;
     int Index;
@@ -250,6 +265,7 @@ public:
     return key;
   }
   bool Equals(TKeyRef kept, QByteArrayView key, const TDiffOptions&, QByteArray&) const { return kept == key; }
+  std::uint32_t HashOfKept(TKeyRef kept, const TDiffOptions&, QByteArray&) const { return HashOf(kept); }
 
 private:
   const TLineSource& FSource;
@@ -277,16 +293,16 @@ TSourceReader ReaderOf(TSourceSides::TSide side) { return TSourceReader(side); }
 template <class Reader>
 class TLeftGuide {
 public:
-  TLeftGuide(Reader reader, const std::vector<std::int32_t>& leftIds) : FReader(std::move(reader)), FIds(leftIds) {}
+  TLeftGuide(Reader reader, qsizetype leftCount) : FReader(std::move(reader)), FLeftCount(leftCount) {}
 
-  // The id of the key when it is the key of one of the next left lines, or -1.
+  // The left line among the next ones whose key this is, or -1.
   template <class Scratch>
-  std::int32_t IdOf(QByteArrayView key, const TDiffOptions& options, Scratch& scratch) {
-    const qsizetype last = std::min(FNext + kReach, qsizetype(FIds.size()));
+  qint32 LeftLineOf(QByteArrayView key, const TDiffOptions& options, Scratch& scratch) {
+    const qsizetype last = std::min(FNext + kReach, FLeftCount);
     for (qsizetype k = FNext; k < last; ++k) {
       if (Bytes(KeyIn(Line(k), options, scratch)) != key) continue;
       FNext = k + 1;
-      return FIds[k];
+      return qint32(k);
     }
     return -1;
   }
@@ -302,18 +318,53 @@ private:
   }
 
   Reader FReader;
-  const std::vector<std::int32_t>& FIds;
+  qsizetype FLeftCount;
   std::array<TLine, kReach> FLines;
   qsizetype FRead = 0;  // lines read so far
   qsizetype FNext = 0;  // the left line the next right line is expected to equal
 };
+
+// The left line the guide finds for each right line, or -1. Needs no ids, so it can run while the
+// left side is being numbered.
+template <class Sides>
+std::vector<qint32> GuidedLeftLines(Sides& sides, const TDiffOptions& options) {
+  TLeftGuide guide(ReaderOf(sides.Lines(0)), sides.Count(0));
+  std::vector<qint32> found;
+  found.reserve(size_t(sides.Count(1)));
+  typename Sides::TScratch scratch, guided;
+  sides.ForEach(1, [&](qsizetype, auto line) {
+    found.push_back(guide.LeftLineOf(Bytes(KeyIn(line, options, scratch)), options, guided));
+  });
+  return found;
+}
+
+// Gives the numbering of the right side the ids of the left lines found for it, line by line.
+class TFoundGuide {
+public:
+  TFoundGuide(std::vector<qint32> leftLines, const std::vector<std::int32_t>& leftIds)
+      : FLeftLines(std::move(leftLines)), FLeftIds(leftIds) {}
+
+  template <class Scratch>
+  std::int32_t IdOf(QByteArrayView, const TDiffOptions&, Scratch&) {
+    const qint32 left = FLeftLines[FNext++];
+    return left < 0 ? -1 : FLeftIds[size_t(left)];
+  }
+
+private:
+  std::vector<qint32> FLeftLines;
+  const std::vector<std::int32_t>& FLeftIds;
+  size_t FNext = 0;
+};
+
+// From this many right lines on, the guide runs on a thread of its own.
+constexpr qsizetype kGuideThreadLines = 1 << 16;
 
 // Numbers the lines of a side. Each line's key and hash are found kPrefetchDistance lines before it
 // is numbered, and its slot in the table fetched meanwhile: the numbering is bound by memory
 // latency, not by arithmetic. A line the guide knows skips the table.
 template <class Sides, class Guide>
 void NumberSide(Sides& sides, int side, const TDiffOptions& options, Guide* guide, TKeyTable& table,
-                std::vector<typename Sides::TKeyRef>& kept, std::vector<std::int32_t>& ids) {
+                typename Sides::TKept& kept, std::vector<std::int32_t>& ids) {
   struct TAhead {
     qsizetype Position = 0;
     QByteArrayView Key;
@@ -330,8 +381,9 @@ void NumberSide(Sides& sides, int side, const TDiffOptions& options, Guide* guid
       return;
     }
     const auto sameKey = [&](std::int32_t id) { return sides.Equals(kept[id], a.Key, options, stored); };
+    const auto hashOf = [&](std::int32_t id) { return sides.HashOfKept(kept[id], options, stored); };
     bool added = false;
-    ids[numbered++] = table.Intern(a.Hash, sameKey, added);
+    ids[numbered++] = table.Intern(a.Hash, sameKey, hashOf, added);
     const bool rewritten = a.Key.data() == reinterpret_cast<const char*>(a.Scratch.constData());
     if (added) kept.push_back(sides.Keep(a.Position, a.Key, rewritten));
   };
@@ -351,25 +403,31 @@ void NumberSide(Sides& sides, int side, const TDiffOptions& options, Guide* guid
 }
 
 template <class Sides>
-TLineIds Intern(Sides& sides, const TDiffOptions& options, TKeyTable& table, std::vector<typename Sides::TKeyRef>& kept) {
+TLineIds Intern(Sides& sides, const TDiffOptions& options, TKeyTable& table, typename Sides::TKept& kept) {
   TLineIds result;
   result.Left.resize(sides.Count(0));
   result.Right.resize(sides.Count(1));
-  kept.reserve(kept.size() + sides.Count(0) + sides.Count(1));
-  using TGuide = TLeftGuide<decltype(ReaderOf(sides.Lines(0)))>;
-  NumberSide(sides, 0, options, static_cast<TGuide*>(nullptr), table, kept, result.Left);
   // Keys the options rewrite would be rewritten again for every comparison the guide makes.
   const bool guided = !options.IgnoreCase && !options.IgnoreAllWhiteSpace && !options.IgnoreWsAmount;
-  TGuide guide(ReaderOf(sides.Lines(0)), result.Left);
-  NumberSide(sides, 1, options, guided ? &guide : nullptr, table, kept, result.Right);
+  const auto policy = sides.Count(1) >= kGuideThreadLines ? std::launch::async : std::launch::deferred;
+  std::future<std::vector<qint32>> found;
+  if (guided) found = std::async(policy, [&sides, &options] { return GuidedLeftLines(sides, options); });
+  NumberSide(sides, 0, options, static_cast<TFoundGuide*>(nullptr), table, kept, result.Left);
+  std::optional<TFoundGuide> guide;
+  if (guided) guide.emplace(found.get(), result.Left);
+  NumberSide(sides, 1, options, guide ? &*guide : nullptr, table, kept, result.Right);
   result.DistinctCount = table.Count();
   return result;
 }
 
+// A numbering made once and dropped: room for every line to have a key of its own, so the table
+// never grows (growing hashes every key again), and the kept keys need not move.
 template <class Sides>
 TLineIds Intern(Sides sides, const TDiffOptions& options) {
-  TKeyTable table(sides.Count(0));
-  std::vector<typename Sides::TKeyRef> kept;
+  const qsizetype lines = sides.Count(0) + sides.Count(1);
+  TKeyTable table(lines);
+  typename Sides::TKept kept;
+  if constexpr (requires { kept.reserve(lines); }) kept.reserve(lines);
   return Intern(sides, options, table, kept);
 }
 
@@ -426,7 +484,7 @@ struct TKeyNumbering::TState {
   QStringList Lines[2];
   std::vector<std::int32_t> Ids[2];
   TKeyTable Table{0};
-  std::vector<QByteArrayView> Kept;  // by id: the key, in a line of KeyLines or in Rewritten
+  TKeyViews Kept;  // by id: the key, in a line of KeyLines or in Rewritten
   TRewrittenKeys Rewritten;
   QStringList KeyLines;  // a line of each block of text that holds keys
 };
@@ -478,8 +536,7 @@ std::vector<std::int32_t> TKeyNumbering::NumberChanged(int side, const QStringLi
   TUtf16Sides sides(left, right, F->Rewritten, &F->KeyLines);
   sides.Narrow(side, prefix, changedEnd);
   std::vector<std::int32_t> changed(changedEnd - prefix);
-  using TNoGuide = TLeftGuide<TListReader>;
-  NumberSide(sides, side, options, static_cast<TNoGuide*>(nullptr), F->Table, F->Kept, changed);
+  NumberSide(sides, side, options, static_cast<TFoundGuide*>(nullptr), F->Table, F->Kept, changed);
   std::copy(changed.begin(), changed.end(), ids.begin() + prefix);
   return ids;
 }
@@ -489,7 +546,7 @@ std::vector<std::int32_t> TKeyNumbering::NumberChanged(int side, const QStringLi
 struct TSourceNumbering::TState {
   TDiffOptions Options;
   TKeyTable Table{0};
-  std::vector<QByteArrayView> Kept;  // by id: the key, in a line the owners keep or in Rewritten
+  TKeyViews Kept;  // by id: the key, in a line the owners keep or in Rewritten
   TRewrittenKeys Rewritten;
   std::shared_ptr<const void> SidesOwner;               // the lines numbered all at once
   std::vector<std::shared_ptr<const void>> LineOwners;  // the lines numbered since
@@ -516,7 +573,6 @@ std::vector<std::int32_t> TSourceNumbering::Number(const TLineSource& sides, int
   if (ids.empty()) return ids;
   TSourceSides source(sides, F->Rewritten, &F->LineOwners);
   source.Narrow(side, first, end);
-  using TNoGuide = TLeftGuide<TSourceReader>;
-  NumberSide(source, side, F->Options, static_cast<TNoGuide*>(nullptr), F->Table, F->Kept, ids);
+  NumberSide(source, side, F->Options, static_cast<TFoundGuide*>(nullptr), F->Table, F->Kept, ids);
   return ids;
 }

@@ -75,7 +75,7 @@ namespace {
 class TKeptKeys {
 public:
   TKeptKeys(const TMergeText& base, const TMergeText& side, qsizetype expected)
-      : FTexts{base.Text(), side.Text()} {
+      : FTexts{&base, &side} {
     FKeys.reserve(expected);
   }
 
@@ -93,13 +93,14 @@ public:
 
   bool Equals(std::int32_t id, QByteArrayView key) const {
     const std::uintptr_t kept = FKeys[std::size_t(id)];
-    if (kept & kCopied) {
-      const char* record = reinterpret_cast<const char*>(kept & ~kCopied);
-      std::uint32_t size;
-      std::memcpy(&size, record, sizeof size);
-      return QByteArrayView(record + sizeof size, size) == key;
-    }
+    if (kept & kCopied) return CopyAt(kept) == key;
     return LineEquals(reinterpret_cast<const char*>(kept), key);
+  }
+
+  std::uint32_t HashOfKey(std::int32_t id) const {
+    const std::uintptr_t kept = FKeys[std::size_t(id)];
+    if (kept & kCopied) return HashOf(CopyAt(kept));
+    return HashOf(LineFrom(reinterpret_cast<const char*>(kept)));
   }
 
 private:
@@ -107,8 +108,27 @@ private:
 
   // The line that starts at p is the key: its bytes begin with the key, and the key's break (or
   // the text's end, for a key without one) ends it there.
+  static QByteArrayView CopyAt(std::uintptr_t kept) {
+    const char* record = reinterpret_cast<const char*>(kept & ~kCopied);
+    std::uint32_t size;
+    std::memcpy(&size, record, sizeof size);
+    return QByteArrayView(record + sizeof size, size);
+  }
+
+  // The line that starts at p, with its break: the key kept as p.
+  QByteArrayView LineFrom(const char* p) const {
+    for (const TMergeText* text : FTexts) {
+      const QByteArrayView bytes = text->Text();
+      if (p < bytes.data() || p >= bytes.data() + bytes.size()) continue;
+      const TLineSpan span = TMergeText::TCursor(*text, p - bytes.data()).Next();
+      return bytes.sliced(span.Begin, span.BreakEnd - span.Begin);
+    }
+    return {};
+  }
+
   bool LineEquals(const char* p, QByteArrayView key) const {
-    for (const QByteArrayView text : FTexts) {
+    for (const TMergeText* mergeText : FTexts) {
+      const QByteArrayView text = mergeText->Text();
       if (p < text.data() || p >= text.data() + text.size()) continue;
       const QByteArrayView rest(p, text.data() + text.size() - p);
       const qsizetype n = key.size();
@@ -120,7 +140,7 @@ private:
     return false;
   }
 
-  QByteArrayView FTexts[2];
+  const TMergeText* FTexts[2];
   std::vector<std::uintptr_t> FKeys;  // by id
   TRewrittenKeys FCopies;
   QByteArray FRecord;
@@ -173,7 +193,9 @@ void NumberText(const TMergeText& text, const TDiffOptions& options, TBaseGuide*
       return;
     }
     bool added = false;
-    ids[line] = table.Intern(a.Hash, [&](std::int32_t known) { return kept.Equals(known, a.Key); }, added);
+    const auto sameKey = [&](std::int32_t known) { return kept.Equals(known, a.Key); };
+    const auto hashOf = [&](std::int32_t known) { return kept.HashOfKey(known); };
+    ids[line] = table.Intern(a.Hash, sameKey, hashOf, added);
     if (added) kept.Add(a.Key, a.InText);
   };
   TMergeKeys::TKeyMaker keys(text, options);

@@ -60,8 +60,7 @@ const char* BlockEnd(const char* p, const char* end, qsizetype blockBytes) {
   return cr + (cr + 1 != end && cr[1] == '\n' ? 2 : 1);
 }
 
-// Blocks stay below the size for which the heap maps memory of its own, so the memory of one
-// comparison's blocks serves the next one's (see app/heaptuning.h).
+// 7-bit text is decoded in blocks of this size, so no decoded copy of the whole text is needed.
 constexpr qsizetype kLineBlockBytes = 8 << 20;
 
 // Lines that share the text they were split from instead of holding copies of their own.

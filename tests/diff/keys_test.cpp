@@ -1,7 +1,11 @@
 // The key rule: which lines count as equal under which options, and the keys themselves.
 
 #include "diff/diffchecks.h"
+#include "diff/generatedlines.h"
+#include "diff/keytable.h"
 #include "diff/linekeys.h"
+
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,87 @@ TEST(KeyRule, ManyDistinctLinesKeepDistinctKeys) {
   const TDiffItems rows = ComputeDiff(left, right, {});
   EXPECT_EQ(diffchecks::CountKind(rows, dkEqual), 70000 - 65536);
   EXPECT_EQ(rows.front(), (TDiffItem{0, -1, dkLeftOnly}));
+}
+
+// The numbering of large sides, where the right side is matched to the left one on a thread of its
+// own: ids are the keys numbered in order of first appearance, left side first, exactly as a plain
+// table of keys gives them, for lines held as strings and as UTF-8.
+TEST(KeyRule, LargeSidesAreNumberedInOrderOfFirstAppearance) {
+  const QStringList left = generated::SourceLines(80000, 31);
+  QStringList right = generated::WithEdits(left, 400, 32);
+  right.insert(100, QStringLiteral("  padded  "));
+  right.append(left.mid(0, 500));  // keys the left side numbered long before
+  for (int bits : {0, kTrailing | kLeading, kCase | kWsAmount, kBlank}) {
+    const TDiffOptions options = diffchecks::OptionsFromBits(bits);
+    QHash<QString, std::int32_t> numbered;
+    const auto plainIds = [&](const QStringList& lines) {
+      std::vector<std::int32_t> ids;
+      for (const QString& line : lines) {
+        const QString key = NormalizeLine(line, options);
+        ids.push_back(numbered.contains(key) ? numbered[key] : numbered.insert(key, std::int32_t(numbered.size())).value());
+      }
+      return ids;
+    };
+    const std::vector<std::int32_t> expectedLeft = plainIds(left), expectedRight = plainIds(right);
+    const TLineIds strings = InternKeys(left, right, options);
+    const TLineIds utf8 = InternKeys(TUtf8Lines(left.join(u'\n').toUtf8()), TUtf8Lines(right.join(u'\n').toUtf8()), options);
+    for (const TLineIds& ids : {strings, utf8}) {
+      EXPECT_EQ(ids.Left, expectedLeft) << bits;
+      EXPECT_EQ(ids.Right, expectedRight) << bits;
+      EXPECT_EQ(ids.DistinctCount, numbered.size()) << bits;
+    }
+  }
+}
+
+// Kept keys come back as the very views kept, whatever their length: those too long for the
+// packed length included, and across the blocks the list is held in.
+TEST(KeyTableTest, KeptViewsComeBackExactly) {
+  const QByteArray text(0x10000 + 8, 'k');
+  const qsizetype lengths[] = {0, 1, 7, 0xFFFE, 0xFFFF, 0x10000};
+  TKeyViews views;
+  std::vector<QByteArrayView> expected;
+  for (int i = 0; i < 40000; ++i) {
+    const qsizetype length = lengths[i % std::size(lengths)];
+    expected.push_back(QByteArrayView(text.constData() + i % 8, length));
+    views.push_back(expected.back());
+  }
+  views.push_back({});
+  expected.push_back({});
+  ASSERT_EQ(views.size(), qsizetype(expected.size()));
+  for (std::size_t id = 0; id < expected.size(); ++id) {
+    const QByteArrayView kept = views[std::int32_t(id)];
+    ASSERT_EQ(kept.data(), expected[id].data()) << id;
+    ASSERT_EQ(kept.size(), expected[id].size()) << id;
+  }
+}
+
+// A table grown many times still finds every key's id. The hashes here share all their high bits,
+// so every probe that meets another key has to ask whether the keys are the same.
+TEST(KeyTableTest, IdsSurviveGrowingWithHashesThatCollide) {
+  for (const std::uint32_t highBits : {0u, 0xFFFF0000u}) {
+    std::vector<int> keys;
+    for (int i = 0; i < 5000; ++i) keys.push_back(i * 7);
+    const auto hashOfKey = [highBits](int key) { return highBits | std::uint32_t(key % 97); };
+    TKeyTable table(0);
+    std::vector<int> kept;
+    const auto intern = [&](int key, bool& added) {
+      return table.Intern(
+          hashOfKey(key), [&](std::int32_t id) { return kept[std::size_t(id)] == key; },
+          [&](std::int32_t id) { return hashOfKey(kept[std::size_t(id)]); }, added);
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      bool added = false;
+      ASSERT_EQ(intern(keys[i], added), std::int32_t(i));
+      ASSERT_TRUE(added);
+      kept.push_back(keys[i]);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      bool added = false;
+      ASSERT_EQ(intern(keys[i], added), std::int32_t(i)) << highBits;
+      ASSERT_FALSE(added);
+    }
+    EXPECT_EQ(table.Count(), std::int32_t(keys.size()));
+  }
 }
 
 }  // namespace

@@ -89,4 +89,23 @@ INSTANTIATE_TEST_SUITE_P(Options, KeptAlignmentTest,
                                            TOptionsCase{"IgnoringBlankLines", {false, true, false, false, false, true}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Lines longer than a kept key's packed length, equal but for their last character: lines the
+// changes bring get the ids of their equals, and only of those.
+TEST(KeptAlignmentLongKeys, LongLinesThatDifferAtTheirEndStayApart) {
+  const QString stem(0x10000 + 5, u'w');
+  const QString a = stem + u'a', b = stem + u'b', c = stem + u'c';
+  TSideStores sides{TLineStore(QStringList{a, "x", b, "y"}, TLineBreakStyle()),
+                    TLineStore(QStringList{b, "x", a, "y"}, TLineBreakStyle())};
+  std::unique_ptr<TAlignedSides> kept;
+  TDiffItems rows = AlignSides(sides, {}, kept, {}).Rows;
+  const QStringList added[] = {{a}, {c, b}, {b, a, c}};
+  for (const QStringList& lines : added) {
+    sides[sdRight].Replace(1, 0, lines);
+    const TAlignedRows aligned = AlignSides(sides, {}, kept, rows);
+    if (aligned.Patched) ApplyRowPatch(rows, aligned.Patch);
+    else rows = aligned.Rows;
+    ASSERT_EQ(rows, AlignSides(sides[sdLeft], sides[sdRight], {})) << lines.size();
+  }
+}
+
 }  // namespace
