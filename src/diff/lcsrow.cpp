@@ -22,8 +22,22 @@ namespace {
 using Word = std::uint64_t;
 constexpr std::int64_t kWordBits = 64;
 
+// A sequence of ids read from its start, or from its end without a reversed copy.
+struct TForward {
+  std::span<const std::int32_t> Ids;
+  std::int32_t operator[](std::int64_t i) const { return Ids[std::size_t(i)]; }
+  std::int64_t size() const { return std::int64_t(Ids.size()); }
+};
+
+struct TBackward {
+  std::span<const std::int32_t> Ids;
+  std::int32_t operator[](std::int64_t i) const { return Ids[Ids.size() - 1 - std::size_t(i)]; }
+  std::int64_t size() const { return std::int64_t(Ids.size()); }
+};
+
 // One mask of nw words per distinct id in columns [c0, c1).
-void BuildStripMasks(std::span<const std::int32_t> b, std::int64_t c0, std::int64_t c1, std::int64_t nw,
+template <class Ids>
+void BuildStripMasks(const Ids& b, std::int64_t c0, std::int64_t c1, std::int64_t nw,
                      TLcsScratch& s) {
   s.Masks.clear();
   s.StripIds.clear();
@@ -88,10 +102,9 @@ void CountRow(const std::vector<Word>& bits, std::int64_t nb, std::vector<std::i
   }
 }
 
-}  // namespace
-
-void LcsRow(std::span<const std::int32_t> a, std::span<const std::int32_t> b, TDiagonalBand band,
-            std::int32_t stripWords, TLcsScratch& s, std::vector<std::int32_t>& row) {
+template <class Ids>
+void RowOf(const Ids& a, const Ids& b, TDiagonalBand band, std::int32_t stripWords, TLcsScratch& s,
+           std::vector<std::int32_t>& row) {
   const auto na = static_cast<std::int64_t>(a.size());
   const auto nb = static_cast<std::int64_t>(b.size());
   row.assign(nb + 1, 0);
@@ -115,4 +128,16 @@ void LcsRow(std::span<const std::int32_t> a, std::span<const std::int32_t> b, TD
     ClearStripMasks(s);
   }
   CountRow(s.Bits, nb, row);
+}
+
+}  // namespace
+
+void LcsRow(std::span<const std::int32_t> a, std::span<const std::int32_t> b, TDiagonalBand band,
+            std::int32_t stripWords, TLcsScratch& scratch, std::vector<std::int32_t>& row) {
+  RowOf(TForward{a}, TForward{b}, band, stripWords, scratch, row);
+}
+
+void LcsRowFromEnds(std::span<const std::int32_t> a, std::span<const std::int32_t> b, TDiagonalBand band,
+                    std::int32_t stripWords, TLcsScratch& scratch, std::vector<std::int32_t>& row) {
+  RowOf(TBackward{a}, TBackward{b}, band, stripWords, scratch, row);
 }

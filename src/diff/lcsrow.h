@@ -29,3 +29,6 @@ struct TLcsScratch {
 // walked in; wider strips cost fewer look-ups and more cells outside the band.
 void LcsRow(std::span<const std::int32_t> a, std::span<const std::int32_t> b, TDiagonalBand band,
             std::int32_t stripWords, TLcsScratch& scratch, std::vector<std::int32_t>& row);
+// The row of a and b both read from their ends (a reversed against b reversed), without copies.
+void LcsRowFromEnds(std::span<const std::int32_t> a, std::span<const std::int32_t> b, TDiagonalBand band,
+                    std::int32_t stripWords, TLcsScratch& scratch, std::vector<std::int32_t>& row);

@@ -64,8 +64,6 @@ void RunBoth(bool parallel, First first, Second second) {
   pending.get();
 }
 
-std::vector<std::int32_t> Reversed(std::span<const std::int32_t> ids) { return {ids.rbegin(), ids.rend()}; }
-
 // The best split for a piece whose cost is at most bound, or (when the bound was only a guess and
 // is too small) a split that shows a larger bound.
 struct TSplitScan {
@@ -85,9 +83,8 @@ TSplitScan ScanSplit(const TAlignContext& ctx, TPiece p, std::int64_t bound, int
   };
   RunBoth(parallel, top, [&] {
     TLcsScratch own(parallel ? ctx.IdCount : 0);
-    const std::vector<std::int32_t> a = Reversed(ctx.A.subspan(mid, p.AHi - mid));
-    const std::vector<std::int32_t> b = Reversed(cols);
-    LcsRow(a, b, {delta - band.Hi, delta - band.Lo}, ctx.Tuning.StripWords, parallel ? own : scratch, backward);
+    LcsRowFromEnds(ctx.A.subspan(mid, p.AHi - mid), cols, {delta - band.Hi, delta - band.Lo}, ctx.Tuning.StripWords,
+                   parallel ? own : scratch, backward);
   });
   const std::int64_t m = p.Cols();
   std::int64_t bestK = 0, best = -1;
