@@ -42,11 +42,7 @@ TDiffGrid::TDiffGrid(QWidget* parent) : QTableView(parent), FDelegate(new TDiffG
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setCornerButtonEnabled(false);
-  verticalHeader()->hide();
-  verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  verticalHeader()->setMinimumSectionSize(1);
-  // The tallest row the toolkit takes: a cell of a very long line (MaxCellTextHeight).
-  verticalHeader()->setMaximumSectionSize(MaxCellTextHeight + 2 * CellTextMargin);
+  SetUpRowHeader(verticalHeader());
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setSectionsClickable(false);
@@ -57,6 +53,26 @@ TDiffGrid::TDiffGrid(QWidget* parent) : QTableView(parent), FDelegate(new TDiffG
   MeasureFont();
   FollowModelRows();
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TDiffGrid::FollowTallText);
+}
+
+// The rows' header: hidden, every row resizable and a base row high until measured.
+void TDiffGrid::SetUpRowHeader(QHeaderView* rows) {
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Interactive);
+  rows->setMinimumSectionSize(1);
+  // The tallest row the toolkit takes: a cell of a very long line (MaxCellTextHeight).
+  rows->setMaximumSectionSize(MaxCellTextHeight + 2 * CellTextMargin);
+  if (FMeasurer) rows->setDefaultSectionSize(BaseRowHeight());
+}
+
+// A header keeps the room of the most rows it ever held, 8 bytes a row. When a comparison of
+// millions of rows gives way to a much smaller one, a fresh header gives that room back.
+void TDiffGrid::ReleaseRowRoom(int rowsBefore) {
+  constexpr int kRowsWorthReleasing = 1 << 20;
+  if (rowsBefore < kRowsWorthReleasing || FModel.rowCount() > rowsBefore / 2) return;
+  auto* rows = new QHeaderView(Qt::Vertical, this);
+  SetUpRowHeader(rows);
+  setVerticalHeader(rows);
 }
 
 // The measured flags follow the model's rows: new rows are base rows until shown.
@@ -268,7 +284,9 @@ void TDiffGrid::FillTextRows(const TDiffItems& items, const TLineStore& left, co
                              bool ignoreCase, const TRowsChange& change) {
   const TPosition position = Position();
   const bool heightsKept = HeightsMeasuredForPresentWidths();
+  const int rowsBefore = FModel.rowCount();
   const TRefilledRows refilled = FModel.SetTextRows(items, left, right, ignoreCase, change);
+  if (refilled.All) ReleaseRowRoom(rowsBefore);
   // A line number with one more figure narrows every text cell.
   if (refilled.All) UpdateRowHeightsAfterReset();
   else if (!heightsKept || !HeightsMeasuredForPresentWidths()) UpdateAllRowHeights();
@@ -279,7 +297,9 @@ void TDiffGrid::FillTextRows(const TDiffItems& items, const TLineStore& left, co
 void TDiffGrid::FillFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
                                const QList<TNewerSide>& newer) {
   const TPosition position = Position();
+  const int rowsBefore = FModel.rowCount();
   FModel.SetFolderRows(items, leftTexts, rightTexts, newer);
+  ReleaseRowRoom(rowsBefore);
   Restore(position);
 }
 

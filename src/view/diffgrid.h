@@ -128,6 +128,8 @@ private:
   void MeasureModelRow(int modelRow) const;
   void ForgetMeasuredRows(int first, int count) const;
   void UpdateRowHeightsAfterReset();
+  void SetUpRowHeader(QHeaderView* rows);
+  void ReleaseRowRoom(int rowsBefore);
   void MeasureRowsAgain(int top);
   void FollowModelRows();
   int TextSpeed(int col, int row) const;

@@ -132,6 +132,27 @@ TEST_F(GridWindowTest, RowHeightsFollowAFontChange) {
   ExpectEveryVisibleLinePainted();
 }
 
+// A header keeps room for the most rows it ever held. After a comparison of more than a million
+// rows, a small one gets a fresh header that shows and measures its rows like the first did.
+TEST_F(GridWindowTest, ASmallComparisonAfterAHugeOneGetsAFreshRowHeader) {
+  const QByteArray million = QByteArray("x\n").repeated(1 << 20);
+  CompareTexts(million, million + "y\n");
+  Settle();
+  ASSERT_GT(Grid().RowCount(), 1 << 20);
+  const QHeaderView* huge = Grid().verticalHeader();
+  const TSides sides = SourceFiles();
+  CompareTexts(sides.Left, sides.Right);
+  Settle();
+  EXPECT_NE(Grid().verticalHeader(), huge);
+  EXPECT_FALSE(Grid().verticalHeader()->isVisible());
+  // Rows not shown yet are a base row high until they are measured.
+  const int last = Grid().RowCount() - 1;
+  ASSERT_GT(last, Grid().TopRow() + Grid().VisibleRowCount());
+  EXPECT_EQ(Grid().verticalHeader()->sectionSize(last - 1), Grid().BaseRowHeight());
+  ExpectRowHeightsFollowTheText();
+  ExpectEveryVisibleLinePainted();
+}
+
 // A change measures the rows it wrote; every other row keeps its height only while that is still
 // the height its text needs: a row sized by hand, or columns resized without measuring, make the
 // next change measure them all.
