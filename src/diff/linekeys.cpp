@@ -159,12 +159,14 @@ public:
     FFirst[side] = first;
     FEnd[side] = end;
   }
-  // Calls lineFound(position, line) for every line of the side's walk, in order.
-  template <class LineFound>
-  void ForEach(int side, LineFound lineFound) const {
+  // Calls lineFound(position, line) for every line of the side's walk, in order, but for the lines
+  // whose id is known() already: those are not read.
+  template <class LineFound, class Known>
+  void ForEach(int side, LineFound lineFound, Known known) const {
     const qsizetype first = side == 0 ? 0 : Count(0);
     const QStringList& lines = *FSides[side];
-    for (qsizetype i = FFirst[side]; i < FEnd[side]; ++i) lineFound(first + i, QStringView(lines[i]));
+    for (qsizetype i = FFirst[side]; i < FEnd[side]; ++i)
+      if (!known()) lineFound(first + i, QStringView(lines[i]));
   }
   TKeyRef Keep(qsizetype position, QByteArrayView key, bool rewritten) {
     if (rewritten) return FRewritten.Keep(key);
@@ -198,11 +200,13 @@ public:
   TUtf8Sides(const TUtf8Lines& left, const TUtf8Lines& right) : FSides{&left, &right} {}
   const TUtf8Lines& Lines(int side) const { return *FSides[side]; }
   qsizetype Count(int side) const { return FSides[side]->size(); }
-  template <class LineFound>
-  void ForEach(int side, LineFound lineFound) const {
+  template <class LineFound, class Known>
+  void ForEach(int side, LineFound lineFound, Known known) const {
     const qsizetype first = side == 0 ? 0 : FSides[0]->Text().size();
     const char* const text = FSides[side]->Text().data();
-    ForEachLine(*FSides[side], [&](QByteArrayView line) { lineFound(first + (line.data() - text), line); });
+    ForEachLine(*FSides[side], [&](QByteArrayView line) {
+      if (!known()) lineFound(first + (line.data() - text), line);
+    });
   }
   TKeyRef Keep(qsizetype position, QByteArrayView, bool) const { return position; }
   // With every option off a line is its own key, compared where it lies without looking for its
@@ -250,11 +254,12 @@ public:
     FFirst[side] = first;
     FEnd[side] = end;
   }
-  template <class LineFound>
-  void ForEach(int side, LineFound lineFound) {
+  template <class LineFound, class Known>
+  void ForEach(int side, LineFound lineFound, Known known) {
     const qsizetype first = side == 0 ? 0 : Count(0);
     const std::unique_ptr<TLineSource::TReader> reader = FSource.Reader(side);
-    for (qsizetype i = FFirst[side]; i < FEnd[side]; ++i) lineFound(first + i, reader->Line(i));
+    for (qsizetype i = FFirst[side]; i < FEnd[side]; ++i)
+      if (!known()) lineFound(first + i, reader->Line(i));
   }
   TKeyRef Keep(qsizetype position, QByteArrayView key, bool rewritten) {
     if (rewritten) return FRewritten.Keep(key);
@@ -334,26 +339,25 @@ std::vector<qint32> GuidedLeftLines(Sides& sides, const TDiffOptions& options) {
   typename Sides::TScratch scratch, guided;
   sides.ForEach(1, [&](qsizetype, auto line) {
     found.push_back(guide.LeftLineOf(Bytes(KeyIn(line, options, scratch)), options, guided));
-  });
+  }, [] { return false; });
   return found;
 }
 
-// Gives the numbering of the right side the ids of the left lines found for it, line by line.
+// Gives the numbering of the right side the ids of the left lines found for it: the id of the
+// right line at this place of the walk, or -1 when the guide found none.
 class TFoundGuide {
 public:
   TFoundGuide(std::vector<qint32> leftLines, const std::vector<std::int32_t>& leftIds)
       : FLeftLines(std::move(leftLines)), FLeftIds(leftIds) {}
 
-  template <class Scratch>
-  std::int32_t IdOf(QByteArrayView, const TDiffOptions&, Scratch&) {
-    const qint32 left = FLeftLines[FNext++];
+  std::int32_t IdOf(qsizetype place) const {
+    const qint32 left = FLeftLines[size_t(place)];
     return left < 0 ? -1 : FLeftIds[size_t(left)];
   }
 
 private:
   std::vector<qint32> FLeftLines;
   const std::vector<std::int32_t>& FLeftIds;
-  size_t FNext = 0;
 };
 
 // From this many right lines on, the guide runs on a thread of its own.
@@ -361,43 +365,44 @@ constexpr qsizetype kGuideThreadLines = 1 << 16;
 
 // Numbers the lines of a side. Each line's key and hash are found kPrefetchDistance lines before it
 // is numbered, and its slot in the table fetched meanwhile: the numbering is bound by memory
-// latency, not by arithmetic. A line the guide knows skips the table.
+// latency, not by arithmetic. A line whose id the guide knows is not read at all.
 template <class Sides, class Guide>
-void NumberSide(Sides& sides, int side, const TDiffOptions& options, Guide* guide, TKeyTable& table,
+void NumberSide(Sides& sides, int side, const TDiffOptions& options, const Guide* guide, TKeyTable& table,
                 typename Sides::TKept& kept, std::vector<std::int32_t>& ids) {
   struct TAhead {
+    qsizetype Place = 0;  // in the walk: where the id goes
     qsizetype Position = 0;
     QByteArrayView Key;
-    std::int32_t Known = -1;  // the id, when the guide knew it
     std::uint32_t Hash = 0;
     typename Sides::TScratch Scratch;  // holds the key when a step rewrote it
   };
   std::array<TAhead, kPrefetchDistance> ahead;
-  typename Sides::TScratch stored, guided;
-  qsizetype numbered = 0;
+  typename Sides::TScratch stored;
   const auto number = [&](TAhead& a) {
-    if (a.Known >= 0) {
-      ids[numbered++] = a.Known;
-      return;
-    }
     const auto sameKey = [&](std::int32_t id) { return sides.Equals(kept[id], a.Key, options, stored); };
     const auto hashOf = [&](std::int32_t id) { return sides.HashOfKept(kept[id], options, stored); };
     bool added = false;
-    ids[numbered++] = table.Intern(a.Hash, sameKey, hashOf, added);
+    ids[size_t(a.Place)] = table.Intern(a.Hash, sameKey, hashOf, added);
     const bool rewritten = a.Key.data() == reinterpret_cast<const char*>(a.Scratch.constData());
     if (added) kept.push_back(sides.Keep(a.Position, a.Key, rewritten));
   };
-  qsizetype seen = 0;
+  qsizetype place = 0;  // lines of the walk handed over so far
+  const auto known = [&] {
+    const std::int32_t id = guide ? guide->IdOf(place) : -1;
+    if (id < 0) return false;
+    ids[size_t(place++)] = id;
+    return true;
+  };
+  qsizetype seen = 0;  // lines read
   sides.ForEach(side, [&](qsizetype position, auto line) {
     TAhead& a = ahead[seen++ % kPrefetchDistance];
     if (seen > kPrefetchDistance) number(a);
+    a.Place = place++;
     a.Position = position;
     a.Key = Bytes(KeyIn(line, options, a.Scratch));
-    a.Known = guide ? guide->IdOf(a.Key, options, guided) : -1;
-    if (a.Known >= 0) return;
     a.Hash = HashOf(a.Key);
     table.Prefetch(a.Hash);
-  });
+  }, known);
   for (qsizetype k = std::max<qsizetype>(0, seen - kPrefetchDistance); k < seen; ++k)
     number(ahead[k % kPrefetchDistance]);
 }
