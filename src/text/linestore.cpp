@@ -270,9 +270,8 @@ TLineStore::TLineStore(QByteArray utf8) {
   const char* const text = block->Data;
   const char* const end = text + block->Used;
   // Every line follows the previous one's break: the chunks are contiguous as they are made.
-  qsizetype left = CountLines(text, end);
   std::shared_ptr<TChunk> chunk;
-  for (TByteLineScanner scanner(text, end); !scanner.AtEnd(); --left) {
+  for (TByteLineScanner scanner(text, end); !scanner.AtEnd();) {
     const auto [lineBegin, lineEnd] = scanner.Next();
     TLineBreak kind = lbNone;
     if (lineEnd != end) kind = *lineEnd == '\n' ? lbLF : lineEnd + 1 != end && lineEnd[1] == '\n' ? lbCRLF : lbCR;
@@ -282,7 +281,8 @@ TLineStore::TLineStore(QByteArray utf8) {
       chunk = std::make_shared<TChunk>();
       chunk->Block = block;
       chunk->Base = lineBegin - text;
-      chunk->Reserve(std::min(kChunkLines, left));
+      // No more lines are left than bytes, and one: the text need not be counted first.
+      chunk->Reserve(std::min(kChunkLines, qsizetype(end - lineBegin) + 1));
     }
     const qint64 relativeEnd = lineEnd - text - chunk->Base;
     if (relativeEnd > kMaxOffset) throw std::length_error("a line of 4 GB or more");
