@@ -21,6 +21,7 @@ struct TCostFrontiers {
   std::span<const std::int32_t> A, B;
   std::int64_t N = 0, Delta = 0;
   std::vector<std::vector<std::int32_t>> Levels;
+  std::int64_t Steps = 0;  // diagonals searched and lines slid over so far
 };
 
 // Smallest i on diagonal k whose cost is at most d, or kNone when there is none.
@@ -40,17 +41,20 @@ std::int32_t Reachable(const TCostFrontiers& f, std::int64_t d, std::int64_t k) 
   return best;
 }
 
-std::int32_t SlideBack(const TCostFrontiers& f, std::int32_t i, std::int64_t k) {
+std::int32_t SlideBack(TCostFrontiers& f, std::int32_t i, std::int64_t k) {
   std::int64_t j = i + k;
+  const std::int32_t from = i;
   while (i > 0 && j > 0 && f.A[i - 1] == f.B[j - 1]) {
     --i;
     --j;
   }
+  f.Steps += from - i;
   return i;
 }
 
 void AddLevel(TCostFrontiers& f, std::int64_t d) {
   std::vector<std::int32_t>& level = f.Levels.emplace_back(d + 1, kNone);
+  f.Steps += d + 1;
   for (std::int64_t t = 0; t <= d; ++t) {
     const std::int64_t k = f.Delta - d + 2 * t;
     if (k < -f.N || k > f.N + f.Delta) continue;  // the diagonal misses the table
@@ -59,11 +63,13 @@ void AddLevel(TCostFrontiers& f, std::int64_t d) {
   }
 }
 
-// Adds levels until the start of the table is reached; returns D(0, 0), or -1 past maxCost.
-std::int64_t Search(TCostFrontiers& f, std::int64_t maxCost) {
+// Adds levels until the start of the table is reached; returns D(0, 0), or -1 past maxCost or
+// past maxSteps (when not negative).
+std::int64_t Search(TCostFrontiers& f, std::int64_t maxCost, std::int64_t maxSteps) {
   for (std::int64_t d = 0; d <= maxCost; ++d) {
     AddLevel(f, d);
     if (Start(f, d, 0) == 0) return d;
+    if (maxSteps >= 0 && f.Steps > maxSteps) return -1;
   }
   return -1;
 }
@@ -71,10 +77,10 @@ std::int64_t Search(TCostFrontiers& f, std::int64_t maxCost) {
 }  // namespace
 
 bool AppendCostWalk(std::span<const std::int32_t> a, std::span<const std::int32_t> b, std::int64_t maxCost,
-                    TMatch offset, std::vector<TMatch>& out) {
+                    TMatch offset, std::vector<TMatch>& out, std::int64_t maxSteps) {
   TCostFrontiers f{a, b, static_cast<std::int64_t>(a.size()),
                    static_cast<std::int64_t>(b.size()) - static_cast<std::int64_t>(a.size()), {}};
-  std::int64_t d = Search(f, maxCost);
+  std::int64_t d = Search(f, maxCost, maxSteps);
   if (d < 0) return false;
   const auto n = static_cast<std::int64_t>(a.size());
   const auto m = static_cast<std::int64_t>(b.size());

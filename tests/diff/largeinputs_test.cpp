@@ -3,6 +3,7 @@
 // longest common subsequence, across every division of the work, and at a smaller scale against
 // the literal reference.
 
+#include "diff/costwalk.h"
 #include "diff/diffchecks.h"
 #include "diff/diffrows.h"
 #include "diff/generatedlines.h"
@@ -79,6 +80,7 @@ TEST_P(LargeInputTest, IsACompleteAlignmentOnALongestCommonSubsequence) {
 TAlignTuning SplitOnly() {
   TAlignTuning t;
   t.WalkMaxCost = -1;
+  t.LinearWalkMaxCost = -1;
   t.StripWords = 3;
   t.ParallelDepth = 0;
   return t;
@@ -87,6 +89,7 @@ TAlignTuning SplitOnly() {
 TAlignTuning EagerThreads() {
   TAlignTuning t;
   t.WalkMaxCost = 64;
+  t.LinearWalkMaxCost = -1;
   t.ParallelDepth = 3;
   t.ParallelMinCells = 1 << 12;
   return t;
@@ -107,6 +110,27 @@ TEST_P(LargeInputTest, EveryDivisionOfTheWorkGivesTheSameMatches) {
   EXPECT_EQ(LeftmostLcs(ids.Left, ids.Right, ids.DistinctCount, EagerThreads()), expected);
   if (GetParam().NearlyEqual) {
     EXPECT_EQ(LeftmostLcs(ids.Left, ids.Right, ids.DistinctCount, WalkOnly()), expected);
+  }
+}
+
+// Long sides with few differences are walked whole, unsplit: the matches are those of the split.
+// A walk that would take more steps than it is given gives up and adds nothing, and the sides are
+// split instead.
+TEST(LargeInputs, LongSidesWithFewDifferencesAreWalkedWholeToTheSameMatches) {
+  const QStringList source = generated::SourceLines(200000, 41);
+  const QStringList repeated = generated::FewDistinct(200000, 1, 42);
+  const std::pair<QStringList, QStringList> pairs[] = {{source, generated::WithEdits(source, 150, 43)},
+                                                       {repeated, generated::WithEdits(repeated, 150, 44)}};
+  for (const auto& [left, right] : pairs) {
+    const TLineIds ids = InternKeys(left, right, {});
+    const std::vector<TMatch> split = LeftmostLcs(ids.Left, ids.Right, ids.DistinctCount, SplitOnly());
+    EXPECT_EQ(LeftmostLcs(ids.Left, ids.Right, ids.DistinctCount), split);
+    std::vector<TMatch> walked;
+    ASSERT_TRUE(AppendCostWalk(ids.Left, ids.Right, 4096, {0, 0}, walked, 2 * (left.size() + right.size())));
+    EXPECT_EQ(walked, split);
+    walked.clear();
+    EXPECT_FALSE(AppendCostWalk(ids.Left, ids.Right, 4096, {0, 0}, walked, 1000));
+    EXPECT_TRUE(walked.empty());
   }
 }
 
