@@ -39,10 +39,17 @@ TAlignTuning Tuned(std::int64_t walkMaxCost, std::int32_t stripWords, int parall
   return t;
 }
 
-// The walk alone, the bit-parallel split alone with narrow strips, small walks under a guessed band
-// that is too narrow, and threads at every level.
+// Short sides walked whole first (the walk giving up when it runs long), the walk alone, the
+// bit-parallel split alone with narrow strips, small walks under a guessed band that is too
+// narrow, and threads at every level.
+TAlignTuning WalkedWhole() {
+  TAlignTuning t;
+  t.LinearWalkLinesPerCost = 1;
+  return t;
+}
+
 const TAlignTuning Tunings[8] = {
-    TAlignTuning{},          Tuned(1 << 20, 8, 0, false), Tuned(-1, 1, 0, false), Tuned(-1, 2, 0, true),
+    WalkedWhole(),           Tuned(1 << 20, 8, 0, false), Tuned(-1, 1, 0, false), Tuned(-1, 2, 0, true),
     Tuned(2, 1, 0, false),   Tuned(0, 1, 0, true),        Tuned(10, 1, 2, true),  Tuned(-1, 3, 2, false),
 };
 
@@ -59,23 +66,26 @@ std::string Shown(const QStringList& lines) {
   return out.str();
 }
 
-std::string Shown(const TDiffItems& items) {
+// Rows, with or without their change ranges.
+template <class Row>
+std::string Shown(const QList<Row>& rows) {
   std::ostringstream out;
-  for (const TDiffItem& item : items) {
+  for (const Row& row : rows) {
     out << "\n  ";
-    PrintTo(item, &out);
+    PrintTo(row, &out);
   }
   return out.str();
 }
 
 void CheckRows(const QStringList& left, const QStringList& right, const TDiffOptions& options) {
-  const TDiffItems actual = ComputeDiff(left, right, options);
-  const TDiffItems expected = reference::Diff(left, right, options);
+  const TDiffItems rows = ComputeDiff(left, right, options);
+  const TRangedRows actual = diffchecks::WithRanges(rows, left, right);
+  const TRangedRows expected = reference::Diff(left, right, options);
   const std::string context = "options " + diffchecks::OptionsName(options) + "\nleft:" + Shown(left) +
                               "\nright:" + Shown(right);
   FUZZ_CHECK_MSG(actual == expected, QString::fromStdString(context + "\nrows:" + Shown(actual) +
                                                             "\nexpected:" + Shown(expected)));
-  const testing::AssertionResult complete = diffchecks::IsCompleteAlignment(actual, left, right, options);
+  const testing::AssertionResult complete = diffchecks::IsCompleteAlignment(rows, left, right, options);
   FUZZ_CHECK_MSG(bool(complete), QString::fromStdString(context + "\n" + complete.message()));
 }
 
@@ -112,7 +122,7 @@ void CheckUtf8Rows(QStringList lines, QStringList rightLines, const TDiffOptions
   const TUtf8Lines left = asUtf8(lines), right = asUtf8(rightLines);
   TDiffItems actual;
   ForEachRow(ComputeMatches(left, right, options), left, right, options, [&](const TDiffItem& row) { actual.append(row); });
-  FUZZ_CHECK_MSG(actual == reference::Diff(lines, rightLines, options),
+  FUZZ_CHECK_MSG(diffchecks::WithRanges(actual, left, right) == reference::Diff(lines, rightLines, options),
                  QString::fromStdString("UTF-8 sides, options " + diffchecks::OptionsName(options) + "\nleft:" +
                                         Shown(lines) + "\nright:" + Shown(rightLines) + "\nrows:" + Shown(actual)));
 }
@@ -129,7 +139,7 @@ void CheckKeptNumbering(const QStringList& left, const QStringList& right, const
   for (qsizetype k = 0; k < right.size(); ++k) changed.insert(at + k, right[k]);
   for (const auto& [l, r] : {std::pair{changed, right}, std::pair{right, changed}}) {
     const TDiffItems actual = ComputeDiffWithKeys(l, r, options, numbering);
-    FUZZ_CHECK_MSG(actual == reference::Diff(l, r, options),
+    FUZZ_CHECK_MSG(diffchecks::WithRanges(actual, l, r) == reference::Diff(l, r, options),
                    QString::fromStdString("kept numbering, options " + diffchecks::OptionsName(options) + "\nleft:" +
                                           Shown(l) + "\nright:" + Shown(r) + "\nrows:" + Shown(actual)));
   }

@@ -224,9 +224,10 @@ std::vector<TMatch> Align(std::span<const std::int32_t> a, std::span<const std::
   if (bound > 4 * tuning.WalkMaxCost)
     bound = std::min(bound, whole.Rows() + whole.Cols() - 2 * QuickCommonLength(a, b, idCount));
   // Long sides that differ in few of their lines are walked whole while that stays about linear
-  // in their length; where more lines differ, splitting costs less.
+  // in their length.
   const std::int64_t lines = whole.Rows() + whole.Cols();
-  if (bound <= tuning.LinearWalkMaxCost && 512 * bound <= lines && AppendCostWalk(a, b, bound, {0, 0}, out, 2 * lines))
+  if (bound <= tuning.LinearWalkMaxCost && tuning.LinearWalkLinesPerCost * bound <= lines &&
+      AppendCostWalk(a, b, bound, {0, 0}, out, 2 * lines))
     return out;
   // A bound far above the walk's limit means the walk would most likely search in vain.
   const bool tryWalk = tuning.WalkMaxCost >= 0 && bound <= 4 * tuning.WalkMaxCost;

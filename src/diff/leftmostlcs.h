@@ -16,11 +16,12 @@ struct TAlignTuning {
   // with its square (512: about 0.5 MB); below 0 the walk is never used. Larger pieces are split
   // by the bit-parallel rows, which costs less where many lines are alike.
   std::int64_t WalkMaxCost = 512;
-  // Sides that differ in at most one line in 256 on either side, and in at most this many lines,
-  // are walked whole first, unsplit, as long as the walk stays about linear: it gives up after
-  // twice as many steps as the sides have lines (its memory grows with the square of this cost:
-  // 4096 is at most 32 MB). Below 0, never.
+  // Sides that differ in at most this many lines, and in at most one of LinearWalkLinesPerCost
+  // lines of both, are walked whole first, unsplit, as long as the walk stays about linear: it
+  // gives up after twice as many steps as the sides have lines (its memory grows with the square of
+  // this cost: 4096 is at most 32 MB). Below 0, never. Where more lines differ, splitting costs less.
   std::int64_t LinearWalkMaxCost = 4096;
+  std::int64_t LinearWalkLinesPerCost = 512;
   // Width of the column strips of the bit-parallel rows, in 64-bit words.
   std::int32_t StripWords = 8;
   // Recursion levels that may hand half of their work to a second thread; 0 keeps one thread.
