@@ -366,8 +366,8 @@ constexpr qsizetype kGuideThreadLines = 1 << 16;
 // Numbers the lines of a side. Each line's key and hash are found kPrefetchDistance lines before it
 // is numbered, and its slot in the table fetched meanwhile: the numbering is bound by memory
 // latency, not by arithmetic. A line whose id the guide knows is not read at all.
-template <class Sides, class Guide>
-void NumberSide(Sides& sides, int side, const TDiffOptions& options, const Guide* guide, TKeyTable& table,
+template <class Sides>
+void NumberSide(Sides& sides, int side, const TDiffOptions& options, const TFoundGuide* guide, TKeyTable& table,
                 typename Sides::TKept& kept, std::vector<std::int32_t>& ids) {
   struct TAhead {
     qsizetype Place = 0;  // in the walk: where the id goes
@@ -417,7 +417,7 @@ TLineIds Intern(Sides& sides, const TDiffOptions& options, TKeyTable& table, typ
   const auto policy = sides.Count(1) >= kGuideThreadLines ? std::launch::async : std::launch::deferred;
   std::future<std::vector<qint32>> found;
   if (guided) found = std::async(policy, [&sides, &options] { return GuidedLeftLines(sides, options); });
-  NumberSide(sides, 0, options, static_cast<TFoundGuide*>(nullptr), table, kept, result.Left);
+  NumberSide(sides, 0, options, nullptr, table, kept, result.Left);
   std::optional<TFoundGuide> guide;
   if (guided) guide.emplace(found.get(), result.Left);
   NumberSide(sides, 1, options, guide ? &*guide : nullptr, table, kept, result.Right);
@@ -541,7 +541,7 @@ std::vector<std::int32_t> TKeyNumbering::NumberChanged(int side, const QStringLi
   TUtf16Sides sides(left, right, F->Rewritten, &F->KeyLines);
   sides.Narrow(side, prefix, changedEnd);
   std::vector<std::int32_t> changed(changedEnd - prefix);
-  NumberSide(sides, side, options, static_cast<TFoundGuide*>(nullptr), F->Table, F->Kept, changed);
+  NumberSide(sides, side, options, nullptr, F->Table, F->Kept, changed);
   std::copy(changed.begin(), changed.end(), ids.begin() + prefix);
   return ids;
 }
@@ -578,6 +578,6 @@ std::vector<std::int32_t> TSourceNumbering::Number(const TLineSource& sides, int
   if (ids.empty()) return ids;
   TSourceSides source(sides, F->Rewritten, &F->LineOwners);
   source.Narrow(side, first, end);
-  NumberSide(source, side, F->Options, static_cast<TFoundGuide*>(nullptr), F->Table, F->Kept, ids);
+  NumberSide(source, side, F->Options, nullptr, F->Table, F->Kept, ids);
   return ids;
 }

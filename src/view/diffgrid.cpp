@@ -146,13 +146,10 @@ void TDiffGrid::UpdateAllRowHeights() {
   MeasureRowsAgain(top);
 }
 
-// After a reset of the model every row has the header's default height, which is the base height:
-// there is nothing to forget, and asking each of millions of rows for its height takes a while.
-void TDiffGrid::UpdateRowHeightsAfterReset() {
-  const int top = TopRow();
-  FMeasured.assign(size_t(FModel.rowCount()), false);
-  MeasureRowsAgain(top);
-}
+// After a reset of the model every row has the header's default height, which is the base height,
+// and no row is measured (FollowModelRows): there is nothing to forget, and asking each of millions
+// of rows for its height takes a while.
+void TDiffGrid::UpdateRowHeightsAfterReset() { MeasureRowsAgain(TopRow()); }
 
 void TDiffGrid::MeasureRowsAgain(int top) {
   horizontalHeader()->setFixedHeight(RoundHalfEven(1.5 * BaseRowHeight()));

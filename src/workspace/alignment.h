@@ -53,8 +53,9 @@ struct TAlignedRows {
 // is emptied.
 TAlignedRows AlignSides(const TSideStores& sides, const TDiffOptions& options, std::unique_ptr<TAlignedSides>& kept,
                         const TDiffItems& rows);
-// Told the count of lines the alignment read since it last told, while it reads every line once
-// to key it; it may raise to stop the alignment.
+// Told the count of lines the alignment read since it last told, while it reads the sides' lines
+// to key them (the guide that pairs right lines with left ones reads some a second time); it may
+// raise to stop the alignment.
 using TAlignProgress = std::function<void(qsizetype linesRead)>;
 // All rows of the sides, and in `kept` their alignment (emptied when this raises).
 TDiffItems AlignAllSides(const TSideStores& sides, const TDiffOptions& options, std::unique_ptr<TAlignedSides>& kept,
