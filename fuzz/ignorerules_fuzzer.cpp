@@ -7,7 +7,9 @@
 // ("ab/.*?[]!^-\\", any other byte standing for one of them), so that the special cases come
 // often. Patterns the two do not read alike are skipped: "**" (fnmatch has no such form), a
 // trailing '/' (which makes a rule match folders only), a bracket that holds a '/' (undefined for
-// fnmatch), "[." (a collating symbol to fnmatch), an escaped '/', a trailing lone backslash, and
+// fnmatch), "[." (a collating symbol to fnmatch), an escaped '/', a trailing lone backslash, a
+// '[' with a trailing '-' (the C library fails the whole pattern when a range in a bracket that no
+// ']' closes runs to its end, where the rules, like POSIX, read that '[' as a character), and
 // lines the rules read as something else (a leading '!' or '#').
 
 #include "folders/ignorerules.h"
@@ -35,9 +37,10 @@ bool ComparableWithFnmatch(const QByteArray& pattern) {
   if (pattern.isEmpty() || pattern.contains("**") || pattern.endsWith('/') || EndsInLoneBackslash(pattern)) return false;
   if (pattern.startsWith('!') || pattern.startsWith('#') || pattern.startsWith("\\!") || pattern.startsWith("\\#"))
     return false;
-  // fnmatch reads "[." inside a bracket as the start of a collating symbol, and lets no escaped
-  // '/' match a '/'.
-  return !(pattern.contains('[') && pattern.contains('/')) && !pattern.contains("[.") && !pattern.contains("\\/");
+  // fnmatch reads "[." inside a bracket as the start of a collating symbol, lets no escaped '/'
+  // match a '/', and matches nothing where an open bracket's range runs to the pattern's end.
+  if (pattern.contains('[') && (pattern.contains('/') || pattern.endsWith('-'))) return false;
+  return !pattern.contains("[.") && !pattern.contains("\\/");
 }
 
 }  // namespace
