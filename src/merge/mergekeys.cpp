@@ -106,8 +106,7 @@ public:
 private:
   static constexpr std::uintptr_t kCopied = std::uintptr_t(1) << (8 * sizeof(std::uintptr_t) - 1);
 
-  // The line that starts at p is the key: its bytes begin with the key, and the key's break (or
-  // the text's end, for a key without one) ends it there.
+  // A key the rule rewrote, from its copy: the length, then the bytes.
   static QByteArrayView CopyAt(std::uintptr_t kept) {
     const char* record = reinterpret_cast<const char*>(kept & ~kCopied);
     std::uint32_t size;
@@ -115,29 +114,35 @@ private:
     return QByteArrayView(record + sizeof size, size);
   }
 
-  // The line that starts at p, with its break: the key kept as p.
-  QByteArrayView LineFrom(const char* p) const {
+  // The text whose bytes hold p, or null.
+  const TMergeText* TextHolding(const char* p) const {
     for (const TMergeText* text : FTexts) {
       const QByteArrayView bytes = text->Text();
-      if (p < bytes.data() || p >= bytes.data() + bytes.size()) continue;
-      const TLineSpan span = TMergeText::TCursor(*text, p - bytes.data()).Next();
-      return bytes.sliced(span.Begin, span.BreakEnd - span.Begin);
+      if (p >= bytes.data() && p < bytes.data() + bytes.size()) return text;
     }
-    return {};
+    return nullptr;
   }
 
+  // The line that starts at p, with its break: the key kept as p.
+  QByteArrayView LineFrom(const char* p) const {
+    const TMergeText* text = TextHolding(p);
+    if (!text) return {};
+    const QByteArrayView bytes = text->Text();
+    const TLineSpan span = TMergeText::TCursor(*text, p - bytes.data()).Next();
+    return bytes.sliced(span.Begin, span.BreakEnd - span.Begin);
+  }
+
+  // The line that starts at p is the key: its bytes begin with the key, and the key's break (or
+  // the text's end, for a key without one) ends it there.
   bool LineEquals(const char* p, QByteArrayView key) const {
-    for (const TMergeText* mergeText : FTexts) {
-      const QByteArrayView text = mergeText->Text();
-      if (p < text.data() || p >= text.data() + text.size()) continue;
-      const QByteArrayView rest(p, text.data() + text.size() - p);
-      const qsizetype n = key.size();
-      if (!rest.startsWith(key)) return false;
-      if (n > 0 && key[n - 1] == '\n') return true;
-      if (n > 0 && key[n - 1] == '\r') return rest.size() == n || rest[n] != '\n';
-      return rest.size() == n;
-    }
-    return false;
+    const TMergeText* text = TextHolding(p);
+    if (!text) return false;
+    const QByteArrayView rest(p, text->Text().data() + text->Text().size() - p);
+    const qsizetype n = key.size();
+    if (!rest.startsWith(key)) return false;
+    if (n > 0 && key[n - 1] == '\n') return true;
+    if (n > 0 && key[n - 1] == '\r') return rest.size() == n || rest[n] != '\n';
+    return rest.size() == n;
   }
 
   const TMergeText* FTexts[2];
