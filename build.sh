@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 
 PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation qt6-translations-l10n diffutils xauth xvfb qt6-base-private-dev \
-  patch git libssl-dev openssl"
+  patch git libssl-dev openssl ccache"
 # libFuzzer and the sanitizer runtimes of clang; llvm-14 brings the symbolizer for readable reports.
 FUZZ_PACKAGES="clang-14 libclang-rt-14-dev llvm-14"
 # dpkg-shlibdeps reads the package's dependencies from the program.
@@ -34,7 +34,17 @@ install_packages() {
   fi
 }
 
+# A compiler cache makes a second build of unchanged files, in any clone of the project, a look-up.
+# Paths are hashed relative to the clone, and the tests' precompiled headers are cached too.
+use_compiler_cache() {
+  command -v ccache >/dev/null || return 0
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR="$(pwd)"
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+}
+
 configure() {
+  use_compiler_cache
   build_dir=$1; shift
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
 }
@@ -54,7 +64,8 @@ case "$mode" in
   test)
     install_packages
     configure_and_build build
-    ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+    # Most tests wait on a window, a child process or a server: three at a time per core.
+    ctest --test-dir build --output-on-failure --parallel "$(($(nproc) * 3))"
     ;;
   sanitize)
     install_packages
@@ -68,6 +79,7 @@ case "$mode" in
   fuzz)
     PACKAGES="$PACKAGES $FUZZ_PACKAGES"
     install_packages
+    use_compiler_cache
     exec ./fuzz/run-fuzzers.sh
     ;;
   package)

@@ -203,7 +203,7 @@ TEST_P(OtherUserTest, SavesInPlaceOrSaysWhatItCannotKeep) {
   ::chmod(QFile::encodeName(helper).constData(), 0755);
   const uid_t nobody = ::getpwnam("nobody")->pw_uid;
   const gid_t nogroup = ::getgrnam("nogroup")->gr_gid;
-  ::chown(QFile::encodeName(data).constData(), c.DataFolderWritable ? nobody : 0, nogroup);
+  ASSERT_EQ(::chown(QFile::encodeName(data).constData(), c.DataFolderWritable ? nobody : 0, nogroup), 0);
   ::chmod(QFile::encodeName(data).constData(), 0755);
   const QString path = folder + QStringLiteral("/side.txt");
   QFile file(path);

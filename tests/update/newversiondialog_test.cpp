@@ -89,7 +89,9 @@ protected:
   static void ClickAndWaitForTheEnd(TfrmNewVersion& dialog, QPushButton* button) {
     QSignalSpy finished(&dialog, &QDialog::finished);
     QTest::mouseClick(button, Qt::LeftButton);
-    if (finished.isEmpty()) EXPECT_TRUE(finished.wait(60000)) << "the dialog never closed";
+    if (finished.isEmpty()) {
+      EXPECT_TRUE(finished.wait(60000)) << "the dialog never closed";
+    }
   }
 
   // Every download here ends, one way or the other, well within this.
@@ -277,7 +279,9 @@ TEST_P(OldTempPathTest, IsLeftAlone) {
     planted.write("planted");
     planted.close();
     ASSERT_EQ(::chmod(QFile::encodeName(oldPath).constData(), 0666), 0);
-    if (::geteuid() == 0) ASSERT_EQ(::chown(QFile::encodeName(oldPath).constData(), 65534, 65534), 0);  // nobody's
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(QFile::encodeName(oldPath).constData(), 65534, 65534), 0);  // nobody's
+    }
   }
   Server.Answer(kInstallerPath, THttpAnswer::Text(Installer()));
   EXPECT_EQ(UpdateNow(), kEnds);
