@@ -80,6 +80,7 @@ void TStructuredText::BeginRow() {
   EmitLine(state.Line);
   state.Line.clear();
   state.Cells.clear();
+  state.EmptyCells = 0;
   state.SpaceBefore = false;
 }
 
@@ -91,13 +92,19 @@ void TStructuredText::EndCell(int repeat) {
   }
   // A cell's TABs would split it: they become spaces.
   const QString cell = TrimmedEnd(state.Line).replace(u'\t', u' ');
-  const int times = std::clamp(repeat, 1, documentlimits::kMaxRepeatedCells);
-  if (state.Cells.size() + times > documentlimits::kMaxColumns)
-    throw EVarnoqueError(FormatText(Translate(QStringLiteral("A table row has more than %d cells; the document is refused.")),
-                                    {qlonglong(documentlimits::kMaxColumns)}));
-  for (int i = 0; i < times; ++i) state.Cells.append(cell);
   state.Line.clear();
   state.SpaceBefore = false;
+  const int times = std::clamp(repeat, 1, documentlimits::kMaxRepeatedCells);
+  // Empty cells count only when a cell with text follows: rows end in long runs of them.
+  if (cell.isEmpty()) {
+    state.EmptyCells = std::min(state.EmptyCells + times, documentlimits::kMaxColumns + 1);
+    return;
+  }
+  if (state.Cells.size() + state.EmptyCells + times > documentlimits::kMaxColumns)
+    throw EVarnoqueError(FormatText(Translate(QStringLiteral("A table row has more than %d cells; the document is refused.")),
+                                    {qlonglong(documentlimits::kMaxColumns)}));
+  for (; state.EmptyCells > 0; --state.EmptyCells) state.Cells.append(QString());
+  for (int i = 0; i < times; ++i) state.Cells.append(cell);
 }
 
 void TStructuredText::EndRow(int repeat) {
@@ -108,7 +115,7 @@ void TStructuredText::EndRow(int repeat) {
     return;
   }
   if (!TrimmedEnd(state.Line).isEmpty()) EndCell();
-  while (!state.Cells.isEmpty() && state.Cells.last().isEmpty()) state.Cells.removeLast();
+  state.EmptyCells = 0;
   const QString line = state.Cells.join(u'\t');
   const int times = line.isEmpty() ? 1 : std::clamp(repeat, 1, documentlimits::kMaxRepeatedCells);
   for (int i = 0; i < times; ++i) EmitLine(line);

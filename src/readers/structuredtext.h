@@ -52,6 +52,7 @@ private:
     QString Out;
     QString Line;
     QStringList Cells;
+    int EmptyCells = 0;  // empty cells after the last cell with text
     int RowDepth = 0;
     bool SpaceBefore = false;  // a collapsed run of white space waits for the next character
   };

@@ -15,74 +15,13 @@ namespace {
 
 using namespace documentfixtures;
 
-const char* const kMarkdown = R"(# Introduction
-
-The quick brown fox jumps over the lazy dog.[^1]
-
-- first item
-- second item
-
-| Name   | Count |
-|--------|-------|
-| apples | 3     |
-| pears  | 5     |
-
-# Closing
-
-Last words of the %1 document.
-
-[^1]: A note about the fox.
-)";
-
 struct TFormatCase {
   const char* Name;
   const char* Extension;
-  // Makes the document with the word in its last sentence into the path; false when the tool is missing.
-  bool (*Make)(const QString& path, const QString& word);
   QStringList Expected;  // lines the text holds, in this order (others may come between)
 };
 
 void PrintTo(const TFormatCase& c, std::ostream* os) { *os << c.Name; }
-
-bool MakeWithPandoc(const QString& path, const QString& word) {
-  return HavePandoc() && Pandoc(QString::fromUtf8(kMarkdown).arg(word), path);
-}
-
-bool MakePdf(const QString& path, const QString& word) {
-  return HaveGhostscript() &&
-         PostScriptToPdf(PostScriptPages({{"The quick brown fox jumps over the lazy dog.", "A second line."},
-                                          {QStringLiteral("Last words of the %1 document.").arg(word)}}),
-                         path);
-}
-
-const QList<QPair<QString, QList<QStringList>>> Sheets(const QString& word) {
-  return {{"Fruit", {{"Name", "Count"}, {"apples", "3"}, {"", "", "far"}}},
-          {"Notes", {{QStringLiteral("Last words of the %1 document.").arg(word)}}}};
-}
-
-bool MakeXlsx(const QString& path, const QString& word) {
-  WriteZip(path, SpreadsheetParts(Sheets(word)));
-  return true;
-}
-
-bool MakeOds(const QString& path, const QString& word) {
-  WriteZip(path, OpenSpreadsheetParts(Sheets(word)), true);
-  return true;
-}
-
-QList<QStringList> Slides(const QString& word) {
-  return {{"Welcome", "The quick brown fox"}, {"Ending", QStringLiteral("Last words of the %1 document.").arg(word)}};
-}
-
-bool MakePptx(const QString& path, const QString& word) {
-  WriteZip(path, PresentationParts(Slides(word), {"Say hello first", ""}));
-  return true;
-}
-
-bool MakeOdp(const QString& path, const QString& word) {
-  WriteZip(path, OpenPresentationParts(Slides(word)), true);
-  return true;
-}
 
 const QStringList kTextLines{"Introduction", "The quick brown fox jumps over the lazy dog.[1]", "first item",
                              "second item", "Name\tCount", "apples\t3", "pears\t5", "[1] A note about the fox.",
@@ -93,7 +32,7 @@ protected:
   // The document's text with that word in its last sentence; none when the tool is missing.
   std::optional<QString> TextWith(const QString& word) {
     const QString path = FDir.filePath(word + QString::fromLatin1(GetParam().Extension));
-    if (!GetParam().Make(path, word)) return std::nullopt;
+    if (!MakeSampleDocument(path, word)) return std::nullopt;
     return ReadDocumentText(path);
   }
   QTemporaryDir FDir;
@@ -122,22 +61,22 @@ TEST_P(FormatTest, KeepsTheStructureAndShowsTheChangedSentence) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, FormatTest,
     ::testing::Values(
-        TFormatCase{"WordByPandoc", ".docx", MakeWithPandoc, kTextLines},
-        TFormatCase{"OpenDocumentTextByPandoc", ".odt", MakeWithPandoc, kTextLines},
-        TFormatCase{"EpubByPandoc", ".epub", MakeWithPandoc,
+        TFormatCase{"WordByPandoc", ".docx", kTextLines},
+        TFormatCase{"OpenDocumentTextByPandoc", ".odt", kTextLines},
+        TFormatCase{"EpubByPandoc", ".epub",
                     {"--- Section 1 ---", "Introduction", "The quick brown fox jumps over the lazy dog.1", "first item",
                      "Name\tCount", "apples\t3", "Closing"}},
-        TFormatCase{"PdfByGhostscript", ".pdf", MakePdf,
+        TFormatCase{"PdfByGhostscript", ".pdf",
                     {"--- Page 1 ---", "The quick brown fox jumps over the lazy dog.", "A second line.",
                      "--- Page 2 ---"}},
-        TFormatCase{"ExcelWorkbook", ".xlsx", MakeXlsx,
+        TFormatCase{"ExcelWorkbook", ".xlsx",
                     {"--- Sheet 1: Fruit ---", "Name\tCount", "apples\t3", "\t\tfar", "--- Sheet 2: Notes ---"}},
-        TFormatCase{"OpenDocumentSpreadsheet", ".ods", MakeOds,
+        TFormatCase{"OpenDocumentSpreadsheet", ".ods",
                     {"--- Sheet 1: Fruit ---", "Name\tCount", "apples\t3", "\t\tfar", "--- Sheet 2: Notes ---"}},
-        TFormatCase{"PowerPointPresentation", ".pptx", MakePptx,
+        TFormatCase{"PowerPointPresentation", ".pptx",
                     {"--- Slide 1 ---", "Welcome", "The quick brown fox", "[Notes] Say hello first", "--- Slide 2 ---",
                      "Ending"}},
-        TFormatCase{"OpenDocumentPresentation", ".odp", MakeOdp,
+        TFormatCase{"OpenDocumentPresentation", ".odp",
                     {"--- Slide 1 ---", "Welcome", "The quick brown fox", "--- Slide 2 ---", "Ending"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 

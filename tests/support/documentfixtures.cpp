@@ -210,4 +210,50 @@ TParts OpenPresentationParts(const QList<QStringList>& slides) {
   return OpenDocumentParts("application/vnd.oasis.opendocument.presentation", body + "</office:presentation>");
 }
 
+namespace {
+const char* const kSampleMarkdown = R"(# Introduction
+
+The quick brown fox jumps over the lazy dog.[^1]
+
+- first item
+- second item
+
+| Name   | Count |
+|--------|-------|
+| apples | 3     |
+| pears  | 5     |
+
+# Closing
+
+Last words of the %1 document.
+
+[^1]: A note about the fox.
+)";
+
+QList<QPair<QString, QList<QStringList>>> SampleSheets(const QString& last) {
+  return {{"Fruit", {{"Name", "Count"}, {"apples", "3"}, {"", "", "far"}}}, {"Notes", {{last}}}};
+}
+
+QList<QStringList> SampleSlides(const QString& last) {
+  return {{"Welcome", "The quick brown fox"}, {"Ending", last}};
+}
+}  // namespace
+
+bool MakeSampleDocument(const QString& path, const QString& word) {
+  const QString last = QStringLiteral("Last words of the %1 document.").arg(word);
+  const QString extension = path.section(u'.', -1).toLower();
+  if (extension == QLatin1String("docx") || extension == QLatin1String("odt") || extension == QLatin1String("epub"))
+    return HavePandoc() && Pandoc(QString::fromUtf8(kSampleMarkdown).arg(word), path);
+  if (extension == QLatin1String("pdf"))
+    return HaveGhostscript() &&
+           PostScriptToPdf(PostScriptPages({{"The quick brown fox jumps over the lazy dog.", "A second line."}, {last}}),
+                           path);
+  if (extension == QLatin1String("xlsx")) WriteZip(path, SpreadsheetParts(SampleSheets(last)));
+  else if (extension == QLatin1String("ods")) WriteZip(path, OpenSpreadsheetParts(SampleSheets(last)), true);
+  else if (extension == QLatin1String("pptx")) WriteZip(path, PresentationParts(SampleSlides(last), {"Say hello first", ""}));
+  else if (extension == QLatin1String("odp")) WriteZip(path, OpenPresentationParts(SampleSlides(last)), true);
+  else return false;
+  return true;
+}
+
 }  // namespace documentfixtures

@@ -31,4 +31,10 @@ TParts PresentationParts(const QList<QStringList>& slides, const QStringList& no
 TParts OpenSpreadsheetParts(const QList<QPair<QString, QList<QStringList>>>& sheets);  // .ods
 TParts OpenPresentationParts(const QList<QStringList>& slides);                        // .odp
 
+// A sample document of the format the path's extension names (.docx .odt .epub .pdf .xlsx .ods
+// .pptx .odp): a heading, a paragraph with a footnote, a list, a table, and a last sentence
+// "Last words of the <word> document." where the format allows (pages, sheets or slides after
+// the first). False when the tool that makes the format is missing.
+bool MakeSampleDocument(const QString& path, const QString& word);
+
 }  // namespace documentfixtures
