@@ -29,7 +29,15 @@ void TStructuredText::Append(QStringView text) {
 }
 
 void TStructuredText::Text(QStringView text) {
-  if (!text.isEmpty()) Append(text);
+  if (text.isEmpty()) return;
+  // A break inside a run of text is no line of its own.
+  if (!text.contains(u'\n') && !text.contains(u'\r')) {
+    Append(text);
+    return;
+  }
+  QString flat = text.toString();
+  flat.replace(u'\n', u' ').replace(u'\r', u' ');
+  Append(flat);
 }
 
 void TStructuredText::CollapsedText(QStringView text) {
