@@ -236,7 +236,8 @@ TEST_F(DocumentComparisonTest, WithoutAServerTheBuiltInReadersReadTheDocuments) 
   ASSERT_TRUE(documentfixtures::MakeSampleDocument(FLeftPath, QStringLiteral("first")));
   ASSERT_TRUE(documentfixtures::MakeSampleDocument(FRightPath, QStringLiteral("second")));
   Compare(FLeftPath, FRightPath);
-  EXPECT_TRUE(Window->StatusText().endsWith(QLatin1String(" Text read by the built-in readers.")))
+  EXPECT_TRUE(Window->StatusText().startsWith(
+      QLatin1String("10 lines (left file) vs 10 lines (right file). Text read by the built-in readers. Equal lines: ")))
       << Window->StatusText().toStdString();
   const QStringList left = Window->Workspace().Lines(sdLeft);
   QStringList changed;

@@ -64,9 +64,8 @@ void TfrmMain::DocumentsExtracted(const QString& leftPath, const TExtraction& le
   FUi.SetPointer(crDefault);
   if (left.Success && right.Success) {
     ShowIdenticalOrNote();
-    ShowStatistics(FWorkspace.LineCountPrefix(), true);
-    // The status line names who extracted the texts.
-    lblStatus->setText(lblStatus->text() + QLatin1Char(' ') + ExtractorUsedText(TExtractor(used)));
+    // The status line and the summary name who extracted the texts.
+    ShowStatistics(FWorkspace.LineCountPrefix() + QLatin1Char(' ') + ExtractorUsedText(TExtractor(used)), true);
     return;
   }
   const QString failure = DocumentFailureText(left, right);
@@ -77,6 +76,7 @@ void TfrmMain::DocumentsExtracted(const QString& leftPath, const TExtraction& le
 }
 
 void TfrmMain::CreateExtractorEntries() {
+  Compare1->addSeparator();
   mmDocumentText = Compare1->addMenu(QString());
   mmDocumentText->setObjectName(QStringLiteral("mmDocumentText"));
   auto* group = new QActionGroup(mmDocumentText);
