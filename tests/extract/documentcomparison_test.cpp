@@ -366,6 +366,32 @@ TEST_P(CancelTest, EndsTheWaitAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Ways, CancelTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Escape" : "CancelButton"); });
 
+// The built-in readers work on a worker thread: the status line tells how far they are, and the
+// Cancel button ends the reading at once.
+TEST_F(WaitingWindowTest, TheBuiltInReadingShowsProgressAndCancels) {
+  PointTikaAt(QStringLiteral("http://127.0.0.1:%1/tika").arg(THttpTestServer::UnusedPort()));
+  QList<QStringList> rows;
+  for (int r = 0; r < 100000; ++r) rows.append({QStringLiteral("row %1").arg(r), QString::number(r)});
+  FLeftPath = Write(QStringLiteral("left.xlsx"), "");
+  FRightPath = Write(QStringLiteral("right.xlsx"), "");
+  for (const QString& path : {FLeftPath, FRightPath})
+    documentfixtures::WriteZip(path, documentfixtures::SpreadsheetParts({{QStringLiteral("Data"), rows}}));
+  Window->SetPaths(FLeftPath, FRightPath);
+  Window->RunCommand([this] { Window->btnCompareClick(); });
+  ASSERT_TRUE(Window->ExtractionInProgress());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Window->StatusText().startsWith(QLatin1String("Reading the documents' text with the built-in readers... ")); },
+      5000))
+      << Window->StatusText().toStdString();
+  QSignalSpy ended(Window.get(), &TfrmMain::ExtractionEnded);
+  QTest::mouseClick(CancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(!ended.isEmpty() || ended.wait(5000));
+  ExpectTheWaitOver();
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("The document comparison was cancelled."));
+  EXPECT_TRUE(Window->Workspace().Lines(sdLeft).isEmpty());
+  EXPECT_TRUE(Ui.Messages.isEmpty());
+}
+
 // Another comparison started meanwhile takes the place of the one that waits.
 TEST_F(WaitingWindowTest, ANewComparisonTakesThePlaceOfOneThatWaits) {
   ServerNeverAnswers();
