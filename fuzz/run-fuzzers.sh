@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-8}
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
-all_targets="settings translations textdecoding saveedit versionpage highlight diff merge ignorerules"
+all_targets="settings translations textdecoding saveedit versionpage highlight diff merge ignorerules zipdocuments xmlparts"
 targets=${*:-$all_targets}
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-14 \

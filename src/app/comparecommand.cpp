@@ -6,7 +6,7 @@
 #include "common/varnoqueerror.h"
 #include "diff/diffrows.h"
 #include "diff/utf8lines.h"
-#include "extract/tikaclient.h"
+#include "extract/documentextraction.h"
 #include "folders/folderlisting.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
@@ -23,12 +23,14 @@
 #include "workspace/textcomparison.h"
 #include "workspace/unifiedpatch.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -114,6 +116,7 @@ struct TCompareArguments {
   QString LeftLabel;
   QString RightLabel;
   QString Mode = QStringLiteral("auto");
+  TExtractor Extractor = exAutomatic;
   QString Format = QStringLiteral("text");
   TContextLines Context;
   TDiffOptions Options;
@@ -238,6 +241,8 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     else if (a == QLatin1String("--exclude")) parsed.Exclude.append(ValueAfter(arguments, i));
     else if (a.startsWith(QLatin1String("--exclude="))) parsed.Exclude.append(a.mid(10));
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
+    else if (a == QLatin1String("--extractor"))
+      parsed.Extractor = *ExtractorFromName(ValueAfter(arguments, i, {"auto", "builtin", "tika"}));
     else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
     else if (IsUnifiedOption(a)) SetUnified(parsed, a);
     else if (a == QLatin1String("--merge")) parsed.Merge = true;
@@ -462,6 +467,29 @@ bool SameLines(const Lines& left, const Lines& right) {
 // A note for the user beside the output, on standard error.
 void PrintNote(const QString& note) { std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData()); }
 
+void PrintError(const QString& message) {
+  // The window's texts break their lines with CR LF; a terminal wants LF alone.
+  QString text = message;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  std::fprintf(stderr, "varnoque: %s\n", text.toLocal8Bit().constData());
+}
+
+// The command's status: run's, or 2 after the error it raised is told on standard error.
+int RunGuarded(const std::function<int()>& run) {
+  try {
+    return run();
+  } catch (const EUsageError& error) {
+    PrintError(error.Message);
+    std::fputs(kSynopsis, stderr);
+    std::fputs("Try 'varnoque --help' for more information.\n", stderr);
+  } catch (const EVarnoqueError& error) {
+    PrintError(error.Message());
+  } catch (const std::exception& error) {
+    PrintError(QString::fromLocal8Bit(error.what()));
+  }
+  return esTrouble;
+}
+
 // The rows written: all, or only those that differ.
 QList<qsizetype> RowsToWrite(const TFolderComparison& folders, bool onlyDifferences) {
   if (onlyDifferences) return DifferentRowIndexes(folders);
@@ -599,12 +627,27 @@ private:
     return comparison.Differ() ? esDifferences : esNoDifferences;
   }
 
+  // The texts arrive by signal: the command runs the application's event loop until then.
   int CompareDocuments() {
     CheckFilesExist();
-    const TExtraction left = ExtractTextWithTika(FArguments.Left);
-    const TExtraction right = ExtractTextWithTika(FArguments.Right);
-    if (!left.Success || !right.Success)
-      throw EVarnoqueError(DocumentFailureText(left, right) + QStringLiteral("\n\n") + TikaInstallHint());
+    auto* extraction = new TDocumentExtraction(FArguments.Left, FArguments.Right, FArguments.Extractor);
+    TExtractor used = exAutomatic;
+    QObject::connect(extraction, &TDocumentExtraction::ExtractorChosen, [&used](TExtractor chosen) { used = chosen; });
+    QObject::connect(extraction, &TDocumentExtraction::Finished,
+                     [this, &used](const TExtraction& left, const TExtraction& right) {
+                       QCoreApplication::exit(RunGuarded([&] { return DocumentsExtracted(left, right, used); }));
+                     });
+    extraction->Start();
+    return QCoreApplication::exec();
+  }
+
+  int DocumentsExtracted(const TExtraction& left, const TExtraction& right, TExtractor used) {
+    if (!left.Success || !right.Success) {
+      const bool needsServer = (!left.Success && left.NeedsServer) || (!right.Success && right.NeedsServer);
+      throw EVarnoqueError(DocumentFailureText(left, right) +
+                           (needsServer ? QStringLiteral("\n\n") + TikaInstallHint() : QString()));
+    }
+    PrintNote(ExtractorUsedText(used));
     FComparison.CompareDocumentTexts(FArguments.Left, left.Text, FArguments.Right, right.Text);
     return WriteRows();
   }
@@ -674,13 +717,6 @@ std::unique_ptr<TStandardInputCopy> ReadStandardInputSide(TCompareArguments& arg
   return CopyStandardInputPath(arguments.Left, arguments.Right);
 }
 
-void PrintError(const QString& message) {
-  // The window's texts break their lines with CR LF; a terminal wants LF alone.
-  QString text = message;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  std::fprintf(stderr, "varnoque: %s\n", text.toLocal8Bit().constData());
-}
-
 }  // namespace
 
 QStringList ProgramArguments(int argc, char** argv) {
@@ -719,16 +755,16 @@ QStringList WindowPaths(QStringList arguments) {
 }
 
 int RunCompareCommand(const QStringList& arguments) {
-  try {
+  return RunGuarded([&] {
     TCompareArguments parsed = ParseArguments(arguments);
     if (parsed.Help) {
       std::fputs(kSynopsis, stdout);
       std::fputs(kUsage, stdout);
-      return esNoDifferences;
+      return int(esNoDifferences);
     }
     if (parsed.Version) {
       std::printf("%s %s\n", qPrintable(appinfo::Title()), qPrintable(appinfo::VersionText()));
-      return esNoDifferences;
+      return int(esNoDifferences);
     }
     // The process ends right after the command: the sides are left for the operating system to
     // reclaim, since freeing hundreds of thousands of lines one by one costs more than comparing.
@@ -736,14 +772,5 @@ int RunCompareCommand(const QStringList& arguments) {
     const std::unique_ptr<TStandardInputCopy> input = ReadStandardInputSide(parsed);
     auto* run = new TCompareRun(parsed);
     return run->Run();
-  } catch (const EUsageError& error) {
-    PrintError(error.Message);
-    std::fputs(kSynopsis, stderr);
-    std::fputs("Try 'varnoque --help' for more information.\n", stderr);
-  } catch (const EVarnoqueError& error) {
-    PrintError(error.Message());
-  } catch (const std::exception& error) {
-    PrintError(QString::fromLocal8Bit(error.what()));
-  }
-  return esTrouble;
+  });
 }

@@ -5,7 +5,6 @@
 #include "i18n/format.h"
 #include "i18n/translations.h"
 
-#include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -58,6 +57,8 @@ TExtraction ResultOf(QNetworkReply& reply, const TReplyBody& body, const TEnding
     result.Error = ErrorText(Translate(QStringLiteral("Read timed out.")));
   } else if (reply.error() != QNetworkReply::NoError) {
     result.Error = ErrorText(reply.errorString());
+    result.NeedsServer = reply.error() == QNetworkReply::ConnectionRefusedError ||
+                         reply.error() == QNetworkReply::HostNotFoundError;
   } else if (EndedShort(reply, body)) {
     result.Error = ErrorText(Translate(QStringLiteral("The server's answer ended before it was complete.")));
   } else {
@@ -126,36 +127,6 @@ void TTikaRequest::ReplyFinished() {
   emit Finished(result);
 }
 
-TDocumentExtraction::TDocumentExtraction(const QString& leftPath, const QString& rightPath, QObject* parent)
-    : QObject(parent), FPaths{leftPath, rightPath}, FEndpoint(TikaEndpoint()), FLimits(TikaLimits()) {}
-
-void TDocumentExtraction::Start() { StartSide(0); }
-
-void TDocumentExtraction::StartSide(int side) {
-  // A new client for each document: nothing is shared between the two.
-  auto* request = new TTikaRequest(FPaths[side], FEndpoint, FLimits, this);
-  connect(request, &TTikaRequest::Finished, this, [this, request, side](const TExtraction& result) {
-    request->deleteLater();
-    FResults[side] = result;
-    if (side == 0) StartSide(1);
-    else emit Finished(FResults[0], FResults[1]);
-  });
-  request->Start();
-}
-
-TExtraction ExtractTextWithTika(const QString& path) {
-  TTikaRequest request(path, TikaEndpoint(), TikaLimits());
-  TExtraction result;
-  QEventLoop wait;
-  QObject::connect(&request, &TTikaRequest::Finished, &wait, [&](const TExtraction& answer) {
-    result = answer;
-    wait.quit();
-  });
-  request.Start();
-  wait.exec();
-  return result;
-}
-
 QString DocumentFailureText(const TExtraction& left, const TExtraction& right) {
   return Translate(QStringLiteral("Comparison failed.")) + kCrLf +
          (left.Success ? QStringLiteral("Left: OK") : QStringLiteral("Left: ") + left.Error) + kCrLf +
@@ -163,8 +134,7 @@ QString DocumentFailureText(const TExtraction& left, const TExtraction& right) {
 }
 
 QString TikaInstallHint() {
-  return FormatText(Translate(QStringLiteral("Is an Apache Tika server running? The section \"Documents (PDF, DOCX, "
-                                             "...) through Apache Tika\" of the %s README tells how to install and "
-                                             "start one.")),
-                    {appinfo::Title()});
+  return FormatText(Translate(QStringLiteral("No Apache Tika server answers at %s. The section \"Documents\" of the "
+                                             "%s README tells how to start one.")),
+                    {TikaEndpoint().toString(), appinfo::Title()});
 }

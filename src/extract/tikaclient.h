@@ -12,12 +12,13 @@
 #include <QString>
 #include <QUrl>
 
-#include <array>
 
 struct TExtraction {
   bool Success = false;
   QString Text;
   QString Error;  // empty on success, and for a success answer without text
+  // It failed for want of a server: none answered, or only a Tika server reads the format.
+  bool NeedsServer = false;
 };
 
 // http://localhost:9998/tika, or the address in VARNOQUE_TIKA_URL.
@@ -54,34 +55,8 @@ private:
   bool FDeadlinePassed = false;
 };
 
-// The two documents of a comparison: the left one first, then the right one, also when the left
-// one failed. Deleting it ends the exchange under way at once, without Finished; from a slot of
-// Finished, delete it later.
-class TDocumentExtraction : public QObject {
-  Q_OBJECT
-
-public:
-  TDocumentExtraction(const QString& leftPath, const QString& rightPath, QObject* parent = nullptr);
-  void Start();
-
-signals:
-  void Finished(const TExtraction& left, const TExtraction& right);
-
-private:
-  void StartSide(int side);
-
-  std::array<QString, 2> FPaths;
-  std::array<TExtraction, 2> FResults;
-  QUrl FEndpoint;
-  TTransferLimits FLimits;
-};
-
-// Sends the file and waits for the answer, for the headless command: it has no event loop but
-// this one, and nothing else to do meanwhile.
-TExtraction ExtractTextWithTika(const QString& path);
-
 // "Comparison failed." with one line per side: "Left: OK" or "Left: " and the side's error.
 QString DocumentFailureText(const TExtraction& left, const TExtraction& right);
-// The hint that the Tika server may not be running, and where the program's README tells how to
+// The hint for a side that failed for want of a server: where the program's README tells how to
 // start one.
 QString TikaInstallHint();

@@ -16,6 +16,7 @@ constexpr auto UseGitignoreValueName = "FolderUseGitignore";
 constexpr auto ThemeValueName = "Theme";
 constexpr auto EqualLinesColorValueName = "ColorEqualLines";
 constexpr auto ShowSummaryValueName = "ShowSummaryBox";
+constexpr auto ExtractorValueName = "DocumentExtractor";
 
 bool StoredSwitch(const char* name, bool fallback) {
   return UserKeyStore()->value(QLatin1String(name), fallback).toBool();
@@ -42,6 +43,12 @@ bool StoredCheckForUpdatesAtStart() {
 }
 
 bool SaveStoredCheckForUpdatesAtStart(bool on) { return SaveSwitch(CheckForUpdatesValueName, on); }
+
+QString StoredExtractorName() {
+  return UserKeyStore()->value(QLatin1String(ExtractorValueName), QStringLiteral("auto")).toString();
+}
+
+bool SaveStoredExtractorName(const QString& name) { return StoreValues({{ExtractorValueName, name}}); }
 
 bool StoredOnlyDifferences() { return StoredSwitch(OnlyDifferencesValueName, false); }
 

@@ -18,6 +18,11 @@ bool DefaultCheckForUpdatesAtStart();
 bool StoredCheckForUpdatesAtStart();
 bool SaveStoredCheckForUpdatesAtStart(bool on);
 
+// Who extracts a document's text: "auto" (a Tika server when one answers, the built-in readers
+// otherwise; also when never stored), "builtin" or "tika".
+QString StoredExtractorName();
+bool SaveStoredExtractorName(const QString& name);
+
 // "Show only differences" in a folder comparison. Off when never stored.
 bool StoredOnlyDifferences();
 bool SaveStoredOnlyDifferences(bool on);

@@ -1,6 +1,7 @@
 #include "workspace/comparechoice.h"
 
 #include "i18n/translations.h"
+#include "readers/documentreader.h"
 #include "text/filebytes.h"
 #include "text/textfile.h"
 
@@ -14,7 +15,14 @@ const QSet<QString>& DocumentExtensions() {
       ".docx", ".xlsx", ".pptx", ".doc",  ".xls",  ".ppt",  ".pdf",   ".jpg",  ".jpeg",   ".png", ".gif",
       ".bmp",  ".tif",  ".tiff", ".webp", ".ico",  ".zip",  ".rar",   ".7z",   ".tar",    ".gz",  ".mp3",
       ".wav",  ".ogg",  ".flac", ".mp4",  ".avi",  ".mkv",  ".mov",   ".exe",  ".dll",    ".bin", ".ttf",
-      ".otf",  ".woff", ".woff2", ".psd", ".ai",   ".dwg",  ".mdb",   ".accdb", ".sqlite", ".eml", ".msg"};
+      ".otf",  ".woff", ".woff2", ".psd", ".ai",   ".dwg",  ".mdb",   ".accdb", ".sqlite", ".eml", ".msg",
+      ".odt",  ".ods",  ".odp",  ".ott",  ".ots",  ".otp",  ".epub"};
+  return extensions;
+}
+
+// Formats whose text only a Tika server extracts; the built-in readers know their own.
+const QSet<QString>& TikaOnlyExtensions() {
+  static const QSet<QString> extensions{".doc", ".xls", ".ppt", ".eml", ".msg"};
   return extensions;
 }
 
@@ -36,6 +44,10 @@ bool IsFolder(const QString& path) { return QFileInfo(path).isDir(); }
 
 bool IsDocumentExtension(const QString& path) { return DocumentExtensions().contains(AsciiLower(ExtensionOf(path))); }
 
+bool IsExtractable(const QString& path) {
+  return BuiltInFormatOf(path) != dfNone || TikaOnlyExtensions().contains(AsciiLower(ExtensionOf(path)));
+}
+
 TAutomaticChoice ChooseByFolders(const QString& leftPath, const QString& rightPath) {
   const bool leftFolder = IsFolder(leftPath);
   const bool rightFolder = IsFolder(rightPath);
@@ -45,7 +57,8 @@ TAutomaticChoice ChooseByFolders(const QString& leftPath, const QString& rightPa
 }
 
 TAutomaticChoice ChooseByContent(const QString& leftPath, const QString& rightPath) {
-  if (IsDocumentExtension(leftPath) && IsDocumentExtension(rightPath)) return acDocuments;
+  const auto isDocument = [](const QString& path) { return IsDocumentExtension(path) && IsExtractable(path); };
+  if (isDocument(leftPath) && isDocument(rightPath)) return acDocuments;
   if (IsTextFile(leftPath).IsText && IsTextFile(rightPath).IsText) return acText;
   return acBinary;
 }

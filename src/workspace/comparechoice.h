@@ -8,8 +8,12 @@
 #include <functional>
 #include <utility>
 
-// The file name's last extension is one of the document formats that Tika extracts text from.
+// The file name's last extension is on the list of documents: formats of documents, pictures,
+// archives, sound, programs and databases that are not read as text.
 bool IsDocumentExtension(const QString& path);
+// The file's format is one whose text an extractor reads: the built-in readers, or a Tika server
+// for the formats only it knows (.doc, .xls, .ppt, .eml, .msg).
+bool IsExtractable(const QString& path);
 
 enum TAutomaticChoice {
   acFolders,          // both paths are folders
@@ -21,9 +25,9 @@ enum TAutomaticChoice {
 
 // Whether the paths name folders; acText stands for "neither is a folder".
 TAutomaticChoice ChooseByFolders(const QString& leftPath, const QString& rightPath);
-// For two paths that are not folders: listed extensions on both sides go to the documents, text
-// on both sides to the text comparison, and any other pair is compared byte by byte (it is never
-// sent to the document server unasked). Raises EVarnoqueError when a file cannot be read.
+// For two paths that are not folders: listed extensions of formats an extractor reads on both
+// sides go to the documents, text on both sides to the text comparison, and any other pair
+// (pictures, archives, programs, sound) is compared byte by byte, never sent to an extractor. Raises EVarnoqueError when a file cannot be read.
 TAutomaticChoice ChooseByContent(const QString& leftPath, const QString& rightPath);
 
 // How the user asked to compare two paths.

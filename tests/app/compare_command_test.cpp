@@ -491,14 +491,23 @@ TEST_F(CompareCommandTest, EveryFolderDifferenceIsARowAndExitsOne) {
   }
 }
 
-TEST_F(CompareCommandTest, DocumentsWithoutATikaServerFailWithTheHint) {
-  const QString left = Write("a.pdf", "%PDF");
-  const QString right = Write("b.pdf", "%PDF");
-  const TRun run = Run({"--compare", left, right});
-  EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_TRUE(run.Err.contains(QLatin1String("Comparison failed.")));
-  EXPECT_TRUE(run.Err.contains(QLatin1String("Left: Error: ")));
-  EXPECT_TRUE(run.Err.contains(QLatin1String("Varnoque README tells how to install and start one.")));
+// Without a server the built-in readers read the documents and name what is wrong with them;
+// asked for the server alone, the failure points to the README.
+TEST_F(CompareCommandTest, DocumentsWithoutATikaServer) {
+  const QString left = Write("a.pdf", "%PDF-1.4\n");
+  const QString right = Write("b.pdf", "%PDF-1.4\n");
+  const TRun builtIn = Run({"--compare", left, right});
+  EXPECT_EQ(builtIn.ExitCode, 2);
+  EXPECT_TRUE(builtIn.Err.startsWith(QLatin1String("varnoque: Comparison failed.\nLeft: The PDF document is damaged: ")))
+      << builtIn.Err.toStdString();
+  EXPECT_FALSE(builtIn.Err.contains(QLatin1String("README")));
+  const TRun tika = Run({"--compare", left, right, "--extractor", "tika"});
+  EXPECT_EQ(tika.ExitCode, 2);
+  EXPECT_TRUE(tika.Err.contains(QLatin1String("Left: Error: ")));
+  EXPECT_TRUE(tika.Err.contains(QLatin1String("Varnoque README tells how to start one.")));
+  const TRun wrong = Run({"--compare", left, right, "--extractor", "server"});
+  EXPECT_EQ(wrong.ExitCode, 2);
+  EXPECT_TRUE(wrong.Err.contains(QLatin1String("--extractor: unknown value 'server'")));
 }
 
 TEST_F(CompareCommandTest, AMergeWritesTheMergedTextAndExitsWithOneForConflicts) {

@@ -145,13 +145,14 @@ TEST_F(MainWindowTest, TheAutomaticModeRoutesByPathAndContent) {
   EXPECT_EQ(Ui.MessageTexts(), QStringList({"Both paths must be folders for folder comparison."}));
   EXPECT_EQ(Ui.Messages[0].Kind, mkError);
 
-  // Two listed extensions go to the documents, whatever the files hold.
+  // Two listed extensions that no extractor reads go by their content: text here, bytes below.
   Ui.Clear();
   Compare(Write(QStringLiteral("a.bin"), "text"), Write(QStringLiteral("b.bin"), "text"));
-  EXPECT_FALSE((Window->Shown().Kind() == ckFolders));
-  ASSERT_EQ(Ui.Messages.size(), 1);
-  EXPECT_EQ(Ui.Messages[0].Kind, mkWarning);
-  EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QLatin1String("Comparison failed.\r\nLeft: Error: ")));
+  EXPECT_EQ(Ui.Messages.value(0).Text, QStringLiteral("The files are identical."));
+  Ui.Clear();
+  Compare(Write(QStringLiteral("a.png"), QByteArray("\x89PNG\0\1", 6)), Write(QStringLiteral("b.png"), QByteArray("\x89PNG\0\2", 6)));
+  EXPECT_EQ(Ui.MessageTexts(),
+            QStringList({"Binary files differ: 6 bytes (left file) vs 6 bytes (right file), first at byte offset 5."}));
 
   // Binary content on one side is compared byte by byte, with no text commands; text goes to the
   // text comparison.

@@ -15,9 +15,12 @@
 
 namespace {
 
-const QString kHint = QStringLiteral(
-    "Is an Apache Tika server running? The section \"Documents (PDF, DOCX, ...) through Apache Tika\" of the "
-    "Varnoque README tells how to install and start one.");
+// The hint for a side that failed for want of a server.
+QString Hint(const QString& url) {
+  return QStringLiteral("No Apache Tika server answers at %1. The section \"Documents\" of the Varnoque README tells "
+                        "how to start one.")
+      .arg(url);
+}
 
 struct TRun {
   int ExitCode = -1;
@@ -49,9 +52,11 @@ protected:
             QString::fromUtf8(process.readAllStandardError())};
   }
 
-  // The failure report as the command prints it: the side results, an empty line, the hint.
-  static QString Report(const QString& left, const QString& right) {
-    return QStringLiteral("varnoque: Comparison failed.\nLeft: %1\nRight: %2\n\n%3\n").arg(left, right, kHint);
+  // The failure report as the command prints it: the side results and, when a server was
+  // missing, an empty line and the hint.
+  QString Report(const QString& left, const QString& right, bool hint = false) const {
+    return QStringLiteral("varnoque: Comparison failed.\nLeft: %1\nRight: %2\n").arg(left, right) +
+           (hint ? QStringLiteral("\n") + Hint(TikaUrl) + QStringLiteral("\n") : QString());
   }
 
   QTemporaryDir FDir;
@@ -139,11 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"LeftEmptyRightTooSlow", THttpAnswer::Text(""), Late(), "", "Error: Read timed out."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(DocumentCommandTest, NoServerListening) {
+// Asked for the Tika server alone, a missing server is the failure, and the hint tells how to
+// start one.
+TEST_F(DocumentCommandTest, NoServerListeningWhenTikaIsAskedFor) {
   TikaUrl = QStringLiteral("http://127.0.0.1:%1/tika").arg(THttpTestServer::UnusedPort());
-  const TRun run = Run({"--compare", Write("l.pdf", "L"), Write("r.pdf", "R"), "--mode", "documents"});
+  const TRun run =
+      Run({"--compare", Write("l.pdf", "L"), Write("r.pdf", "R"), "--mode", "documents", "--extractor", "tika"});
   EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Err, Report("Error: Connection refused", "Error: Connection refused"));
+  EXPECT_EQ(run.Err, Report("Error: Connection refused", "Error: Connection refused", true));
 }
 
 TEST_F(DocumentCommandTest, AFileThatCannotBeOpened) {

@@ -3,10 +3,13 @@
 // it waits for the server, with a wait that can be cancelled at once.
 
 #include "extract/unreadablefile.h"
+#include "settings/keystoresettings.h"
+#include "support/documentfixtures.h"
 #include "support/httptestserver.h"
 #include "support/windowfixture.h"
 
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
@@ -14,9 +17,12 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kHint = QStringLiteral(
-    "Is an Apache Tika server running? The section \"Documents (PDF, DOCX, ...) through Apache Tika\" of the "
-    "Varnoque README tells how to install and start one.");
+// The hint for a side that failed for want of a server.
+QString Hint() {
+  return QStringLiteral("No Apache Tika server answers at %1. The section \"Documents\" of the Varnoque README tells "
+                        "how to start one.")
+      .arg(qEnvironmentVariable("VARNOQUE_TIKA_URL"));
+}
 
 class DocumentComparisonTest : public WindowTest {
 protected:
@@ -44,11 +50,12 @@ protected:
     Compare(FLeftPath, FRightPath);
   }
 
-  void ExpectFailureReported(const QString& failure) {
+  // The hint follows only where a server was missing.
+  void ExpectFailureReported(const QString& failure, bool hint = false) {
     EXPECT_EQ(Window->StatusText(), failure + QStringLiteral(" No comparable lines."));
     ASSERT_EQ(Ui.Messages.size(), 1) << Ui.MessageTexts().join(" | ").toStdString();
     EXPECT_EQ(Ui.Messages[0].Kind, mkWarning);
-    EXPECT_EQ(Ui.Messages[0].Text, failure + kCrLf + kCrLf + kHint);
+    EXPECT_EQ(Ui.Messages[0].Text, hint ? failure + kCrLf + kCrLf + Hint() : failure);
     EXPECT_TRUE(Window->Workspace().DiffItems().isEmpty());
     EXPECT_EQ(Grid().RowCount(), 2) << "the grid shows one empty row";
     EXPECT_EQ(GridTexts(1), QStringList({""}));
@@ -209,11 +216,45 @@ INSTANTIATE_TEST_SUITE_P(
                      {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(DocumentComparisonTest, NoServerListening) {
+// Compare > Document Text > Apache Tika Server: a missing server is the failure, with the hint.
+TEST_F(DocumentComparisonTest, NoServerListeningWhenTikaIsChosen) {
   PointTikaAt(QStringLiteral("http://127.0.0.1:%1/tika").arg(THttpTestServer::UnusedPort()));
+  Find<QAction>("mmExtractor_tika")->trigger();
   CompareDocuments();
+  Find<QAction>("mmExtractor_auto")->trigger();
   ExpectFailureReported(
-      QStringLiteral("Comparison failed.\r\nLeft: Error: Connection refused\r\nRight: Error: Connection refused"));
+      QStringLiteral("Comparison failed.\r\nLeft: Error: Connection refused\r\nRight: Error: Connection refused"), true);
+}
+
+// Without a server the built-in readers read the documents; the status line says so, and the
+// changed sentence is a changed row.
+TEST_F(DocumentComparisonTest, WithoutAServerTheBuiltInReadersReadTheDocuments) {
+  if (!documentfixtures::HavePandoc()) GTEST_SKIP() << "pandoc is not installed";
+  PointTikaAt(QStringLiteral("http://127.0.0.1:%1/tika").arg(THttpTestServer::UnusedPort()));
+  FLeftPath = Write(QStringLiteral("left.odt"), "");
+  FRightPath = Write(QStringLiteral("right.odt"), "");
+  ASSERT_TRUE(documentfixtures::MakeSampleDocument(FLeftPath, QStringLiteral("first")));
+  ASSERT_TRUE(documentfixtures::MakeSampleDocument(FRightPath, QStringLiteral("second")));
+  Compare(FLeftPath, FRightPath);
+  EXPECT_TRUE(Window->StatusText().startsWith(
+      QLatin1String("10 lines (left file) vs 10 lines (right file). Text read by the built-in readers. Equal lines: ")))
+      << Window->StatusText().toStdString();
+  const QStringList left = Window->Workspace().Lines(sdLeft);
+  QStringList changed;
+  for (const TDiffItem& item : Window->Workspace().DiffItems())
+    if (item.Kind != dkEqual) changed.append(left.value(item.LeftIndex));
+  EXPECT_EQ(changed, QStringList{"Last words of the first document."});
+  EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
+// The choice is kept for the user, beside the language.
+TEST_F(DocumentComparisonTest, TheChosenExtractorIsKept) {
+  Find<QAction>("mmExtractor_builtin")->trigger();
+  EXPECT_EQ(StoredExtractorName(), QStringLiteral("builtin"));
+  EXPECT_TRUE(Find<QAction>("mmExtractor_builtin")->isChecked());
+  EXPECT_FALSE(Find<QAction>("mmExtractor_auto")->isChecked());
+  Find<QAction>("mmExtractor_auto")->trigger();
+  EXPECT_EQ(StoredExtractorName(), QStringLiteral("auto"));
 }
 
 TEST_F(DocumentComparisonTest, AFileThatCannotBeOpened) {
@@ -278,7 +319,10 @@ TEST_F(WaitingWindowTest, TheWindowTakesInputWhileTheServerWorks) {
   EXPECT_LT(clock.elapsed(), 1000) << "the Compare command waited for the server";
   ASSERT_TRUE(Window->ExtractionInProgress());
   EXPECT_EQ(Ui.LastPointer(), crAppStart);
-  EXPECT_EQ(Window->StatusText(), QStringLiteral("Extracting the documents' text with TIKA..."));
+  // The server takes the connection first: then the status line names it.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Window->StatusText() == QStringLiteral("Extracting the documents' text with TIKA..."); }, 1000))
+      << Window->StatusText().toStdString();
   EXPECT_TRUE(CancelButton()->isVisible());
   EXPECT_EQ(CancelButton()->text(), QStringLiteral("Cancel"));
   EXPECT_EQ(Grid().RowCount(), 2) << "the sides are empty while their texts are awaited";
@@ -321,6 +365,32 @@ TEST_P(CancelTest, EndsTheWaitAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, CancelTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Escape" : "CancelButton"); });
+
+// The built-in readers work on a worker thread: the status line tells how far they are, and the
+// Cancel button ends the reading at once.
+TEST_F(WaitingWindowTest, TheBuiltInReadingShowsProgressAndCancels) {
+  PointTikaAt(QStringLiteral("http://127.0.0.1:%1/tika").arg(THttpTestServer::UnusedPort()));
+  QList<QStringList> rows;
+  for (int r = 0; r < 100000; ++r) rows.append({QStringLiteral("row %1").arg(r), QString::number(r)});
+  FLeftPath = Write(QStringLiteral("left.xlsx"), "");
+  FRightPath = Write(QStringLiteral("right.xlsx"), "");
+  for (const QString& path : {FLeftPath, FRightPath})
+    documentfixtures::WriteZip(path, documentfixtures::SpreadsheetParts({{QStringLiteral("Data"), rows}}));
+  Window->SetPaths(FLeftPath, FRightPath);
+  Window->RunCommand([this] { Window->btnCompareClick(); });
+  ASSERT_TRUE(Window->ExtractionInProgress());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Window->StatusText().startsWith(QLatin1String("Reading the documents' text with the built-in readers... ")); },
+      5000))
+      << Window->StatusText().toStdString();
+  QSignalSpy ended(Window.get(), &TfrmMain::ExtractionEnded);
+  QTest::mouseClick(CancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(!ended.isEmpty() || ended.wait(5000));
+  ExpectTheWaitOver();
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("The document comparison was cancelled."));
+  EXPECT_TRUE(Window->Workspace().Lines(sdLeft).isEmpty());
+  EXPECT_TRUE(Ui.Messages.isEmpty());
+}
 
 // Another comparison started meanwhile takes the place of the one that waits.
 TEST_F(WaitingWindowTest, ANewComparisonTakesThePlaceOfOneThatWaits) {

@@ -1,6 +1,7 @@
 // The Tika exchange against the test server: what is sent, and how each kind of answer becomes
 // an extraction result.
 
+#include "extract/documentextraction.h"
 #include "extract/tikaclient.h"
 #include "extract/unreadablefile.h"
 #include "support/httptestserver.h"
@@ -16,6 +17,15 @@
 #include <ostream>
 
 namespace {
+
+// One document sent to the server, its answer awaited here.
+TExtraction ExtractTextWithTika(const QString& path) {
+  TTikaRequest request(path, TikaEndpoint(), TikaLimits());
+  QSignalSpy finished(&request, &TTikaRequest::Finished);
+  request.Start();
+  EXPECT_TRUE(finished.wait(60000));
+  return finished.isEmpty() ? TExtraction() : finished.first().at(0).value<TExtraction>();
+}
 
 class TikaClientTest : public ::testing::Test {
 protected:
@@ -274,7 +284,7 @@ TEST_F(TikaClientTest, ARequestEndsAtOnceWhenDeleted) {
 // Both documents, the left one first, the right one also when the left one failed.
 TEST_F(TikaClientTest, TheDocumentsAreAskedForInTurn) {
   Server.AnswerInTurn("/tika", {THttpAnswer::Text("", 500, "Internal Server Error"), THttpAnswer::Text("right")});
-  TDocumentExtraction extraction(Write(QStringLiteral("l.pdf"), "L"), Write(QStringLiteral("r.pdf"), "R"));
+  TDocumentExtraction extraction(Write(QStringLiteral("l.pdf"), "L"), Write(QStringLiteral("r.pdf"), "R"), exTika);
   QSignalSpy finished(&extraction, &TDocumentExtraction::Finished);
   extraction.Start();
   ASSERT_TRUE(finished.wait(10000));

@@ -30,7 +30,8 @@ const QStringList CaptionTexts{
     "Back to Folder Comparison", "Folders as a Tree", "Merge Three Files...", "Compare Again", "Swap Sides",
     "Delete Block Lines", "Ignore case", "Ignore all whitespaces ",
     "Ignore changes in amount of white space in line", "Ignore leading white space", "Ignore trailing white space",
-    "Ignore blank lines"};
+    "Ignore blank lines", "Document Text", "Tika Server When One Answers, Else Built-in Readers", "Built-in Readers",
+    "Apache Tika Server"};
 
 // Texts shown later, outside the caption table.
 const QStringList LaterTexts{"Ready.", "The files are identical.", "Left", "Right"};

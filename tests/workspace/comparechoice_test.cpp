@@ -88,14 +88,33 @@ TEST_F(AutomaticChoiceTest, FoldersGoToTheFolderComparison) {
   EXPECT_EQ(ChooseByFolders(File("l.txt", "x"), File("r.txt", "x")), acText);
 }
 
-TEST_F(AutomaticChoiceTest, ListedExtensionsOnBothSidesGoToTheDocumentsWhateverTheContent) {
-  EXPECT_EQ(ChooseByContent(File("a.bin", "plain text"), File("b.bin", "plain text")), acDocuments);
+TEST_F(AutomaticChoiceTest, ReadableDocumentsOnBothSidesGoToTheDocumentsWhateverTheContent) {
+  for (const char* extension : {".pdf", ".docx", ".xlsx", ".pptx", ".odt", ".ods", ".odp", ".ott", ".ots", ".otp",
+                                ".epub", ".doc", ".xls", ".ppt", ".eml", ".msg"}) {
+    const QByteArray name = QByteArray("a") + extension;
+    EXPECT_EQ(ChooseByContent(File(name.constData(), "plain text"), File(("b" + name).constData(), "plain text")),
+              acDocuments)
+        << extension;
+  }
   // With one listed extension the content decides.
-  EXPECT_EQ(ChooseByContent(File("a.bin", "plain text"), File("b.txt", "plain text")), acText);
+  EXPECT_EQ(ChooseByContent(File("a.pdf", "plain text"), File("b.txt", "plain text")), acText);
 }
 
-// A pair that is not text on both sides goes to the document server only when both extensions
-// are listed; any other is compared byte by byte, and nothing is sent anywhere.
+// Listed formats that no extractor reads (pictures, archives, programs, sound) are compared by
+// their content: byte by byte, or as text when both hold text.
+TEST_F(AutomaticChoiceTest, ListedFormatsNoExtractorReadsGoByTheirContent) {
+  for (const char* extension : {".gz", ".zip", ".png", ".exe", ".mp3", ".jpg", ".7z", ".sqlite"}) {
+    const QByteArray name = QByteArray("c") + extension;
+    EXPECT_EQ(ChooseByContent(File(name.constData(), QByteArray("\x1f\x8b\0\1", 4)),
+                              File(("d" + name).constData(), QByteArray("\x1f\x8b\0\2", 4))),
+              acBinary)
+        << extension;
+  }
+  EXPECT_EQ(ChooseByContent(File("a.bin", "plain text"), File("b.bin", "plain text")), acText);
+}
+
+// A pair that is not text on both sides goes to an extractor only when both are readable
+// documents; any other is compared byte by byte, and nothing is sent anywhere.
 TEST_F(AutomaticChoiceTest, OtherPairsThatAreNotTextAreComparedByteByByte) {
   EXPECT_EQ(ChooseByContent(File("c.txt", QByteArray("bin\0ary", 7)), File("d.txt", "text")), acBinary);
   EXPECT_EQ(ChooseByContent(File("e.dat", QByteArray("\x01\x02", 2)), File("f.dat", QByteArray("\x01", 1))), acBinary);

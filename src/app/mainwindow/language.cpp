@@ -74,6 +74,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmDeleteBlock, "Delete Block Lines");
   entry(mmMergeThreeFiles, "Merge Three Files...");
   ApplyIgnoreEntryTexts();
+  ApplyExtractorEntryTexts();
   entry(mmSaveLeft, "Save Left Text As...");
   entry(mmSaveRight, "Save Right Text As...");
   entry(mmSavePatch, "Save Comparison as Patch...");

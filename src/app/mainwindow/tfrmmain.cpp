@@ -411,6 +411,7 @@ void TfrmMain::CreateMenus() {
   mmBackToFolders = AddMenuEntry(Compare1, &TfrmMain::mmBackToFoldersClick, QKeySequence(Qt::ALT | Qt::Key_Up));
   mmFolderTree = AddMenuEntry(Compare1, &TfrmMain::mmFolderTreeClick);
   CreateIgnoreEntries();
+  CreateExtractorEntries();
 
   Browse1 = bar->addMenu(QString());
   mmPrevDiff = AddMenuEntry(Browse1, &TfrmMain::btnPrevDiffClick, QKeySequence(Qt::CTRL | Qt::Key_P));

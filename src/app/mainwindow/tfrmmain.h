@@ -161,7 +161,7 @@ public:
   void SaveCurrentLanguage();
 
   bool RecomputationInProgress() const { return FWorkspace.RecomputationInProgress(); }
-  // A document comparison waits for the Tika server's texts; the window stays usable meanwhile.
+  // A document comparison waits for the documents' texts; the window stays usable meanwhile.
   bool ExtractionInProgress() const { return FExtraction != nullptr; }
   // The status bar's Cancel (and Esc): ends that wait at once; the sides stay empty.
   void btnCancelExtractionClick();
@@ -238,7 +238,7 @@ private:
 
   // The document comparison's wait for the texts (documents.cpp).
   void DocumentsExtracted(const QString& leftPath, const TExtraction& left, const QString& rightPath,
-                          const TExtraction& right);
+                          const TExtraction& right, int used);
   void EndExtraction();
   void CreateExtractionCancel();
   // The status bar's Cancel and Esc while the window waits for work in the background.
@@ -274,6 +274,14 @@ private:
   void ApplyIgnoreEntryTexts();
   void UpdateIgnoreEntries();
   void SetIgnoreOption(int index, bool on);
+
+  // Who extracts the documents' text, as entries of the Compare menu (documents.cpp): automatically,
+  // the built-in readers or the Tika server; kept in the key store.
+  void CreateExtractorEntries();
+  void ApplyExtractorEntryTexts();
+  void SetExtractor(int extractor);
+  // The status line while the texts are extracted: who does it, and how far it is (-1: unknown).
+  void ExtractionProgress(int extractor, int percent);
 
   // The status bar's field with the selected row's line numbers.
   void CreateLineNumberField();
@@ -424,6 +432,8 @@ private:
   QAction* miAsFolders1 = nullptr;
   QAction* ActionUndo = nullptr;
   std::array<QAction*, 6> mmIgnore{};  // the comparison options, in the order of TDiffOptions
+  QMenu* mmDocumentText = nullptr;
+  std::array<QAction*, 3> mmExtractor{};  // in the order of TExtractor
 
   // How the last comparison was asked for: Compare Again asks the same.
   TCompareMode FLastMode = cmAutomatic;
