@@ -82,6 +82,10 @@ const char* const kUsage =
     "  --ignore-leading-space    TAB/SPACE at the start of a line are ignored\n"
     "  --ignore-trailing-space   TAB/SPACE at the end of a line are ignored\n"
     "  --ignore-blank-lines      blank lines match each other and count as equal\n"
+    "  -I RE, --ignore-matching-lines=RE\n"
+    "                            a row whose lines all match RE counts as equal (a\n"
+    "                            Perl-style regular expression, found anywhere in the\n"
+    "                            line); may be given more than once\n"
     "  --compare-contents        folders: files of equal size are also compared byte by\n"
     "                            byte (otherwise equal sizes count as equal files)\n"
     "  --exclude PATTERN         folders: leave out the files and folders PATTERN matches,\n"
@@ -117,6 +121,7 @@ struct TCompareArguments {
   QString Format = QStringLiteral("text");
   TContextLines Context;
   TDiffOptions Options;
+  QStringList LineFilters;  // -I patterns
   bool CompareContents = false;
   QStringList Exclude;
   bool OnlyDifferences = false;
@@ -191,6 +196,11 @@ void ParseShortOptions(const QStringList& arguments, qsizetype& i, TCompareArgum
       if (k + 1 == word.size() && ++i >= arguments.size()) throw EUsageError{QStringLiteral("-U needs a value")};
       SetUnified(parsed, QStringLiteral("-U"), k + 1 < word.size() ? word.mid(k + 1) : arguments[i]);
       return;
+    } else if (c == u'I') {
+      parsed.Context.OtherOption();
+      if (k + 1 == word.size() && ++i >= arguments.size()) throw EUsageError{QStringLiteral("-I needs a value")};
+      parsed.LineFilters.append(k + 1 < word.size() ? word.mid(k + 1) : arguments[i]);
+      return;
     } else if (c == u'h') {
       parsed.Help = true;
       parsed.Context.OtherOption();
@@ -208,6 +218,15 @@ void SetMergePaths(TCompareArguments& parsed, const QStringList& paths, const QS
     parsed.MergePaths.append(TrimPath(paths[side]));
     parsed.Markers.Labels[side] = side < labels.size() ? labels[side] : paths[side];
   }
+}
+
+// The -I patterns as the comparison's line filters; a merge aligns by its keys alone.
+void SetLineFilters(TCompareArguments& parsed) {
+  if (parsed.LineFilters.isEmpty()) return;
+  if (parsed.Merge) throw EUsageError{QStringLiteral("-I compares two files; --merge does not take it")};
+  const QString error = FilterPatternError(parsed.LineFilters);
+  if (!error.isEmpty()) throw EUsageError{QStringLiteral("-I: %1").arg(error)};
+  parsed.Options.LineFilters = TLineFilters(parsed.LineFilters);
 }
 
 TCompareArguments ParseArguments(const QStringList& arguments) {
@@ -240,6 +259,8 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
     else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
     else if (IsUnifiedOption(a)) SetUnified(parsed, a);
+    else if (a == QLatin1String("--ignore-matching-lines")) parsed.LineFilters.append(ValueAfter(arguments, i));
+    else if (a.startsWith(QLatin1String("--ignore-matching-lines="))) parsed.LineFilters.append(a.mid(24));
     else if (a == QLatin1String("--merge")) parsed.Merge = true;
     else if (a == QLatin1String("--output")) parsed.Output = ValueAfter(arguments, i);
     else if (a == QLatin1String("--conflict-style"))
@@ -250,6 +271,7 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
   if (parsed.Merge && !parsed.Compare)
     throw EUsageError{QStringLiteral("the merge window takes LOCAL BASE REMOTE and --output MERGED; other options need --compare")};
   if (!parsed.Compare) throw EUsageError{QStringLiteral("options other than --help and --version need --compare")};
+  SetLineFilters(parsed);
   if (parsed.Merge) {
     SetMergePaths(parsed, paths, labels);
     return parsed;

@@ -113,7 +113,9 @@ void TfrmMain::FormCreate() {
   FDefaultFontSize = Grid()->font().pointSize();
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + kCrLf +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
-  FWorkspace.SetDiffOptions(TDiffOptions());
+  TDiffOptions options;
+  options.LineFilters = TLineFilters(StoredLineFilters());
+  FWorkspace.SetDiffOptions(options);
   FFolders.SetCompareContents(StoredCompareFolderContents());
   fColorAddedLines = clDefaultAddedLines;
   fColorRemovedLines = clDefaultRemovedLines;
