@@ -5,6 +5,8 @@
 #include "common/keptbytes.h"
 #include "common/varnoqueerror.h"
 #include "diff/diffrows.h"
+#include "diff/linekeys.h"
+#include "diff/movedblocks.h"
 #include "diff/utf8lines.h"
 #include "extract/tikaclient.h"
 #include "folders/folderlisting.h"
@@ -65,13 +67,16 @@ const char* const kUsage =
     "                            tsv: one tab-separated line per row, with a header line\n"
     "                            (for files and documents: row, left, right, kind,\n"
     "                            left_change_start, left_change_len, right_change_start,\n"
-    "                            right_change_len; for folders: row, left, right, kind,\n"
-    "                            newer). left and right: the 0-based line numbers, -1\n"
+    "                            right_change_len, moved; for folders: row, left, right,\n"
+    "                            kind, newer). left and right: the 0-based line numbers, -1\n"
     "                            where a side has no line (for folders: the path, empty\n"
     "                            where a side lacks the file); kind: equal, left-only,\n"
     "                            right-only or different; the change columns: the\n"
     "                            differing part of a different row in UTF-16 code\n"
     "                            units, start -1 and length 0 where there is none;\n"
+    "                            moved: for a row of a moved block (lines removed here and\n"
+    "                            added elsewhere, or the other way round), the row number\n"
+    "                            of its counterpart, else empty;\n"
     "                            newer: left or right, the side written later, or empty;\n"
     "                            unified: a patch in GNU diff's unified format (two files only)\n"
     "  -u, -U N, --unified[=N]   --format unified with at least N lines of context\n"
@@ -384,9 +389,9 @@ char* PutField(char* out, const char* text, char separator) {
 // The rows are handed to the writers one at a time by forEachRow(rowFound), in order. Each side's
 // lines are read in order, those of changed rows only, for their change ranges.
 template <class Lines, class ForEachRowFn>
-TRowCounts WriteTsv(const Lines& left, const Lines& right, ForEachRowFn forEachRow) {
+TRowCounts WriteTsv(const Lines& left, const Lines& right, ForEachRowFn forEachRow, const TMovedBlocks& moved) {
   TOutput out;
-  out << "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\n";
+  out << "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\tmoved\n";
   auto leftLines = ReaderOf(left);
   auto rightLines = ReaderOf(right);
   TRowCounts counts;
@@ -395,7 +400,7 @@ TRowCounts WriteTsv(const Lines& left, const Lines& right, ForEachRowFn forEachR
     const TChangeRange range = item.Kind == dkDifferent
                                    ? ChangeRangeOf(leftLines.Line(item.LeftIndex), rightLines.Line(item.RightIndex))
                                    : TChangeRange{};
-    char* p = out.Reserve(256);  // eight numbers of at most 20 characters, a kind word, separators
+    char* p = out.Reserve(256);  // nine numbers of at most 20 characters, a kind word, separators
     p = PutField(p, counts.Total, '\t');
     p = PutField(p, item.LeftIndex, '\t');
     p = PutField(p, item.RightIndex, '\t');
@@ -403,7 +408,12 @@ TRowCounts WriteTsv(const Lines& left, const Lines& right, ForEachRowFn forEachR
     p = PutField(p, range.Start, '\t');
     p = PutField(p, range.Len[0], '\t');
     p = PutField(p, range.Start, '\t');
-    out.Commit(PutField(p, range.Len[1], '\n'));
+    p = PutField(p, range.Len[1], '\t');
+    // The counterpart's row number, as the first column counts rows.
+    const qsizetype counterpart = moved.CounterpartOf(counts.Total - 1);
+    if (counterpart >= 0) p = PutField(p, counterpart + 1, '\n');
+    else *p++ = '\n';
+    out.Commit(p);
   });
   return counts;
 }
@@ -592,8 +602,11 @@ private:
     const auto [leftSide, rightSide] = LoadUtf8Sides(FArguments.Left, FArguments.Right);
     const TUtf8Lines& left = leftSide.Lines;
     const TUtf8Lines& right = rightSide.Lines;
-    const int status =
-        WriteRows(left, right, [&](auto rowFound) { ForEachAlignedRow(left, right, FArguments.Options, rowFound); });
+    const int status = FArguments.Format == QLatin1String("tsv")
+                           ? WriteRowsWithMoves(left, right)
+                           : WriteRows(left, right, [&](auto rowFound) {
+                               ForEachAlignedRow(left, right, FArguments.Options, rowFound);
+                             });
     if (status == esDifferences) return status;
     return EqualRowsStatus(left, right, leftSide.Format, rightSide.Format);
   }
@@ -639,14 +652,30 @@ private:
     }
     return WriteRows(FComparison.Text(sdLeft), FComparison.Text(sdRight), [this](auto rowFound) {
       for (const TDiffItem& item : FComparison.DiffItems()) rowFound(item);
-    });
+    }, FComparison.MovedBlocks());
   }
 
   template <class Lines, class ForEachRowFn>
-  int WriteRows(const Lines& left, const Lines& right, ForEachRowFn forEachRow) const {
-    const TRowCounts counts = FArguments.Format == QLatin1String("tsv") ? WriteTsv(left, right, forEachRow)
+  int WriteRows(const Lines& left, const Lines& right, ForEachRowFn forEachRow,
+                const TMovedBlocks& moved = {}) const {
+    const TRowCounts counts = FArguments.Format == QLatin1String("tsv") ? WriteTsv(left, right, forEachRow, moved)
                                                                          : WriteListing(left, right, forEachRow);
     return counts.HasDifferences() ? esDifferences : esNoDifferences;
+  }
+
+  // The moved column names rows on either side of a row: the rows are held, with the key ids
+  // the alignment found them with, until their moves are known.
+  int WriteRowsWithMoves(const TUtf8Lines& left, const TUtf8Lines& right) const {
+    TLineIds ids;
+    const std::vector<TMatch> matches = ComputeMatches(left, right, FArguments.Options, ids);
+    TDiffItems rows;
+    rows.reserve(RowCount(matches, qint32(left.size()), qint32(right.size())));
+    ForEachRow(matches, left, right, FArguments.Options, [&rows](const TDiffItem& row) { rows.append(row); });
+    const TMovedBlocks moved =
+        FindMovedBlocks(rows, ids.Left, ids.Right, TKeyCounts(ids.Left, ids.Right, ids.DistinctCount));
+    return WriteRows(left, right, [&rows](auto rowFound) {
+      for (const TDiffItem& item : rows) rowFound(item);
+    }, moved);
   }
 
   int CompareFolders() {
