@@ -115,6 +115,12 @@ std::vector<qsizetype> RowsOfLines(const std::vector<TMovedBlock>& blocks, const
 TMovedBlocks::TMovedBlocks(std::vector<TMovedBlock> blocks, const TDiffItems& rows) : FBlocks(std::move(blocks)) {
   const std::vector<qsizetype> leftRows = RowsOfLines(FBlocks, rows, 0);
   const std::vector<qsizetype> rightRows = RowsOfLines(FBlocks, rows, 1);
+  std::size_t first = 0;
+  for (const TMovedBlock& block : FBlocks) {
+    const std::size_t last = first + std::size_t(block.Length) - 1;
+    FBlockRows.push_back({leftRows[first], leftRows[last], rightRows[first], rightRows[last]});
+    first = last + 1;
+  }
   for (std::size_t k = 0; k < leftRows.size(); ++k) {
     FRows.push_back({leftRows[k], {rightRows[k], -1}});
     FRows.push_back({rightRows[k], {-1, leftRows[k]}});

@@ -37,6 +37,12 @@ public:
   qsizetype CounterpartOf(qsizetype row) const;
   // The side's line of the row is in a moved block.
   bool IsMoved(qsizetype row, int side) const;
+  // Each block's ends as rows: the rows of its first left line and of its first right line, and
+  // of its last ones.
+  struct TBlockRows {
+    qsizetype LeftFirst, LeftLast, RightFirst, RightLast;
+  };
+  const std::vector<TBlockRows>& BlockRows() const { return FBlockRows; }
 
 private:
   struct TMovedRow {
@@ -47,6 +53,7 @@ private:
 
   std::vector<TMovedBlock> FBlocks;
   std::vector<TMovedRow> FRows;  // in ascending order of Row
+  std::vector<TBlockRows> FBlockRows;
 };
 
 // Finds the moved blocks of rows aligned from lines with these key ids (one numbering for both

@@ -33,6 +33,8 @@ QList<TTextOn> TextsOf(const QPalette& palette, bool dark) {
       {"added row", text, colour(colors.AddedLines)},
       {"removed row", text, colour(colors.RemovedLines)},
       {"changed row", text, colour(colors.ChangedLines)},
+      {"row of a moved block", text, colour(colors.MovedLines)},
+      {"line number on a moved row", LineNumberColor(colour(colors.MovedLines), text), colour(colors.MovedLines)},
       {"changed word", text, colour(colors.DifferentText)},
       {"badge of a newer file", BadgeTextColor(badge, text), badge},
       {"header band and number column", text, colour(clBtnFace)},
@@ -74,12 +76,14 @@ TEST(Theme, TheDarkLookReplacesOnlyTheDefaults) {
   const TGridColors defaults;
   EXPECT_EQ(ThemedGridColors(defaults, false), defaults);
   const TGridColors dark = ThemedGridColors(defaults, true);
-  const QList<TColorValue> rows{dark.AddedLines, dark.RemovedLines, dark.ChangedLines, dark.DifferentText};
+  const QList<TColorValue> rows{dark.AddedLines, dark.RemovedLines, dark.ChangedLines, dark.DifferentText,
+                                dark.MovedLines};
   EXPECT_EQ(QSet<TColorValue>(rows.cbegin(), rows.cend()).size(), rows.size());
   for (TColorValue row : rows) EXPECT_FALSE(QList<TColorValue>({defaults.AddedLines, defaults.RemovedLines,
-                                                                 defaults.ChangedLines, defaults.DifferentText})
+                                                                 defaults.ChangedLines, defaults.DifferentText,
+                                                                 defaults.MovedLines})
                                                 .contains(row));
-  const TGridColors chosen{0x00102030, 0x00FFFFFF, clBtnFace, 0x00000000, 0x00E0F0FF, 0x000000FF};
+  const TGridColors chosen{0x00102030, 0x00FFFFFF, clBtnFace, 0x00000000, 0x00E0F0FF, 0x000000FF, 0x00AABBCC};
   EXPECT_EQ(ThemedGridColors(chosen, true), chosen);
   EXPECT_EQ(ThemedGridColors(chosen, false), chosen);
 }

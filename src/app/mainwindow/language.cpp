@@ -88,6 +88,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmNextDiff, "Next Difference");
   entry(mmFirstDiff, "First Difference");
   entry(mmLastDiff, "Last Difference");
+  entry(mmMovedCounterpart, "Other End of Moved Block");
   entry(mmLeftToRight, "Copy to Right");
   entry(mmRightToLeft, "Copy to Left");
   entry(mmAllLeftDiffsToRight, "Copy All to Right");

@@ -200,7 +200,7 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(mmBrowseLeftFolder); VARNOQUE_NAME(mmBrowseRightFolder); VARNOQUE_NAME(mmBackToFolders);
   VARNOQUE_NAME(mmSaveLeft); VARNOQUE_NAME(mmSaveRight); VARNOQUE_NAME(mmSavePatch); VARNOQUE_NAME(mmExit); VARNOQUE_NAME(mmAutomatically1);
   VARNOQUE_NAME(mmAsTextFiles1); VARNOQUE_NAME(mmAsComplexDocumentsegPDFDOCXetcwithTIKA1);
-  VARNOQUE_NAME(mmAsFolders1); VARNOQUE_NAME(mmPrevDiff); VARNOQUE_NAME(mmNextDiff); VARNOQUE_NAME(mmFirstDiff);
+  VARNOQUE_NAME(mmAsFolders1); VARNOQUE_NAME(mmPrevDiff); VARNOQUE_NAME(mmNextDiff); VARNOQUE_NAME(mmFirstDiff); VARNOQUE_NAME(mmMovedCounterpart);
   VARNOQUE_NAME(mmLastDiff); VARNOQUE_NAME(mmEditSelected); VARNOQUE_NAME(mmUndo); VARNOQUE_NAME(mmLeftToRight);
   VARNOQUE_NAME(mmRightToLeft); VARNOQUE_NAME(mmAllLeftDiffsToRight); VARNOQUE_NAME(mmAllRightDiffsToLeft);
   VARNOQUE_NAME(mmSettings); VARNOQUE_NAME(mmTutorial); VARNOQUE_NAME(mmSupport); VARNOQUE_NAME(mmWebsite);
@@ -420,6 +420,8 @@ void TfrmMain::CreateMenus() {
   Browse1->addSeparator();
   mmFirstDiff = AddMenuEntry(Browse1, &TfrmMain::btnFirstDiffClick, QKeySequence(Qt::CTRL | Qt::Key_F));
   mmLastDiff = AddMenuEntry(Browse1, &TfrmMain::btnLastDiffClick, QKeySequence(Qt::CTRL | Qt::Key_L));
+  Browse1->addSeparator();
+  mmMovedCounterpart = AddMenuEntry(Browse1, &TfrmMain::mmMovedCounterpartClick, QKeySequence(Qt::CTRL | Qt::Key_M));
 
   Edit1 = bar->addMenu(QString());
   mmEditSelected = AddMenuEntry(Edit1, &TfrmMain::grdDiffDblClick, QKeySequence(Qt::Key_F2));
@@ -454,7 +456,7 @@ void TfrmMain::CreateMenus() {
   Help1->addSeparator();
   mmInfo = AddMenuEntry(Help1, &TfrmMain::btnInfoClick);
 
-  for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
+  for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmMovedCounterpart, mmEditSelected,
                          mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
                          mmFind, mmFindNext, mmFindPrevious, mmBackToFolders, mmDeleteBlock})
     entry->setEnabled(false);
@@ -541,7 +543,7 @@ TOpenDialog& TfrmMain::OpenDialog(TSide side) { return *std::array{&dlgOpen1, &d
 
 void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
   for (QWidget* button : {btnPrevDiff, btnNextDiff, btnFirstDiff, btnLastDiff}) button->setEnabled(true);
-  for (QAction* entry : {mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmFind, mmFindNext, mmFindPrevious})
+  for (QAction* entry : {mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmMovedCounterpart, mmFind, mmFindNext, mmFindPrevious})
     entry->setEnabled(true);
   for (QWidget* button : {btnLeftToRight, btnRightToLeft, btnSaveLeft, btnSaveRight, btnUndo, btnAllLeftDiffsToRight,
                           btnAllRightDiffsToLeft})

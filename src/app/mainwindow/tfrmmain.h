@@ -89,6 +89,8 @@ public:
   void mmFindPreviousClick();
   void btnPrevDiffClick();
   void btnNextDiffClick();
+  // Goes to the row at the other end of the moved block that holds the selected row.
+  void mmMovedCounterpartClick();
   void btnFirstDiffClick();
   void btnLastDiffClick();
   void btnInfoClick();
@@ -404,6 +406,7 @@ private:
   QAction* mmBackToFolders = nullptr;
   QAction* mmPrevDiff = nullptr;
   QAction* mmNextDiff = nullptr;
+  QAction* mmMovedCounterpart = nullptr;  // "Other End of Moved Block"
   QAction* mmFirstDiff = nullptr;
   QAction* mmLastDiff = nullptr;
   QAction* mmEditSelected = nullptr;
