@@ -13,6 +13,7 @@
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "merge/mergedocument.h"
+#include "report/htmlreport.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
 #include "text/standardinput.h"
@@ -63,7 +64,8 @@ const char* const kUsage =
     "                            how to compare (default auto: folders, documents or text\n"
     "                            as the Compare button chooses); documents are compared\n"
     "                            through the text a Tika server extracts\n"
-    "  --format text|tsv|unified text: a side-by-side listing and the statistics line (default);\n"
+    "  --format text|tsv|unified|html\n"
+    "                            text: a side-by-side listing and the statistics line (default);\n"
     "                            tsv: one tab-separated line per row, with a header line\n"
     "                            (for files and documents: row, left, right, kind,\n"
     "                            left_change_start, left_change_len, right_change_start,\n"
@@ -78,7 +80,9 @@ const char* const kUsage =
     "                            added elsewhere, or the other way round), the row number\n"
     "                            of its counterpart, else empty;\n"
     "                            newer: left or right, the side written later, or empty;\n"
-    "                            unified: a patch in GNU diff's unified format (two files only)\n"
+    "                            unified: a patch in GNU diff's unified format (two files only);\n"
+    "                            html: a report to share, one self-contained page (two files\n"
+    "                            or documents)\n"
     "  -u, -U N, --unified[=N]   --format unified with at least N lines of context\n"
     "                            (default 3); -N, also as in -u5, gives N lines\n"
     "  --ignore-case             letters compare without regard to case\n"
@@ -262,7 +266,7 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     else if (a == QLatin1String("--exclude")) parsed.Exclude.append(ValueAfter(arguments, i));
     else if (a.startsWith(QLatin1String("--exclude="))) parsed.Exclude.append(a.mid(10));
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
-    else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
+    else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified", "html"});
     else if (IsUnifiedOption(a)) SetUnified(parsed, a);
     else if (a == QLatin1String("--ignore-matching-lines")) parsed.LineFilters.append(ValueAfter(arguments, i));
     else if (a.startsWith(QLatin1String("--ignore-matching-lines="))) parsed.LineFilters.append(a.mid(24));
@@ -594,8 +598,9 @@ private:
   // list and no list of rows is held.
   int CompareTexts() {
     CheckFilesExist();
-    if (FArguments.Format == QLatin1String("unified")) {
-      // A patch writes each side in its own encoding and line breaks: the text comparison holds them.
+    if (FArguments.Format == QLatin1String("unified") || FArguments.Format == QLatin1String("html")) {
+      // A patch writes each side in its own encoding and line breaks, and a report shows the
+      // comparison the window shows: the text comparison holds them.
       FComparison.CompareTextFiles(FArguments.Left, FArguments.Right);
       return WriteRows();
     }
@@ -646,6 +651,7 @@ private:
 
   // The rows of the text comparison.
   int WriteRows() {
+    if (FArguments.Format == QLatin1String("html")) return WriteReport();
     if (FArguments.Format == QLatin1String("unified")) {
       // As with GNU diff, files that differ only in their line breaks or byte-order mark differ.
       return WritePatch(FComparison, FArguments) ? esDifferences : esNoDifferences;
@@ -653,6 +659,15 @@ private:
     return WriteRows(FComparison.Text(sdLeft), FComparison.Text(sdRight), [this](auto rowFound) {
       for (const TDiffItem& item : FComparison.DiffItems()) rowFound(item);
     }, FComparison.MovedBlocks());
+  }
+
+  // The page the window's "Save Comparison as Report..." writes, on standard output.
+  int WriteReport() {
+    const TReportHeading heading{{FArguments.LeftLabel, FArguments.RightLabel},
+                                 QDateTime::currentDateTime(),
+                                 FComparison.StatusText()};
+    TOutput() << QByteArrayView(HtmlReport(FComparison, heading));
+    return FComparison.HasDifferences() || FComparison.EqualRowsNote().FilesDiffer ? esDifferences : esNoDifferences;
   }
 
   template <class Lines, class ForEachRowFn>
@@ -679,8 +694,8 @@ private:
   }
 
   int CompareFolders() {
-    if (FArguments.Format == QLatin1String("unified"))
-      throw EUsageError{QStringLiteral("--format unified compares two files, not folders")};
+    if (FArguments.Format == QLatin1String("unified") || FArguments.Format == QLatin1String("html"))
+      throw EUsageError{QStringLiteral("--format %1 compares two files, not folders").arg(FArguments.Format)};
     TFolderFilter filter;
     filter.ExcludePatterns = FArguments.Exclude;
     const TFolderComparison folders =

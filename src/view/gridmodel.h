@@ -9,7 +9,7 @@
 #include "diff/movedblocks.h"
 #include "folders/folderlisting.h"
 #include "text/linestore.h"
-#include "view/highlightranges.h"
+#include "diff/highlightranges.h"
 #include "workspace/alignment.h"
 #include "workspace/side.h"
 

@@ -61,4 +61,22 @@ TEST_F(MovedColumnTest, OptionsApplyAndRepeatedLinesDoNotMove) {
             QStringList({"11", "12", "13", "", "", "", "", "", "", "", "1", "2", "3"}));
 }
 
+// The report on standard output: the page, with the exit status of the comparison; folders have
+// no report.
+TEST_F(MovedColumnTest, TheReportFormatWritesThePage) {
+  const QString left = Write("l.txt", "a\nb\n"), right = Write("r.txt", "a\nc\n");
+  QProcess process;
+  process.start(QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"), {"--compare", "--format", "html", left, right});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 1);
+  const QString page = QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
+  EXPECT_TRUE(page.contains(QStringLiteral("Equal lines: 1 of 2")));
+  EXPECT_TRUE(page.contains(left.toHtmlEscaped()));
+  process.start(QStringLiteral(VARNOQUE_BINARY_DIR "/bin/varnoque"),
+                {"--compare", "--format", "html", FDir.path(), FDir.path()});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 2);
+}
+
 }  // namespace

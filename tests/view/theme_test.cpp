@@ -1,6 +1,7 @@
 // The light and the dark look: every text the grid and the window write stays readable on its
 // background (WCAG 2 level AA, 4.5:1), and a colour the user chose is kept in either look.
 
+#include "report/htmlreport.h"
 #include "view/colorvalue.h"
 #include "view/theme.h"
 
@@ -60,6 +61,17 @@ TEST(Theme, EveryTextIsReadableOnItsBackgroundInBothLooks) {
                                          << t.Text.name().toStdString() << " on " << t.Background.name().toStdString();
     }
   }
+}
+
+// A printed report shows the rows in the light look's default colours.
+TEST(Theme, TheReportPrintsTheLightDefaults) {
+  const TReportColors report;
+  const TGridColors light = ThemedGridColors(TGridColors{}, false);
+  EXPECT_EQ(report.AddedLines, light.AddedLines);
+  EXPECT_EQ(report.RemovedLines, light.RemovedLines);
+  EXPECT_EQ(report.ChangedLines, light.ChangedLines);
+  EXPECT_EQ(report.DifferentText, light.DifferentText);
+  EXPECT_EQ(report.MovedLines, light.MovedLines);
 }
 
 TEST(Theme, ContrastRatiosAreThoseOfWcag) {

@@ -77,6 +77,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmSaveLeft, "Save Left Text As...");
   entry(mmSaveRight, "Save Right Text As...");
   entry(mmSavePatch, "Save Comparison as Patch...");
+  entry(mmSaveReport, "Save Comparison as Report...");
   entry(mmSave, "Save");
   entry(mmFind, "Find...");
   entry(mmFindNext, "Find Next");

@@ -198,7 +198,7 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(File1); VARNOQUE_NAME(Compare1); VARNOQUE_NAME(Browse1); VARNOQUE_NAME(Edit1); VARNOQUE_NAME(ools1);
   VARNOQUE_NAME(Help1); VARNOQUE_NAME(mmLanguage); VARNOQUE_NAME(mmBrowseLeft); VARNOQUE_NAME(mmBrowseRight);
   VARNOQUE_NAME(mmBrowseLeftFolder); VARNOQUE_NAME(mmBrowseRightFolder); VARNOQUE_NAME(mmBackToFolders);
-  VARNOQUE_NAME(mmSaveLeft); VARNOQUE_NAME(mmSaveRight); VARNOQUE_NAME(mmSavePatch); VARNOQUE_NAME(mmExit); VARNOQUE_NAME(mmAutomatically1);
+  VARNOQUE_NAME(mmSaveLeft); VARNOQUE_NAME(mmSaveRight); VARNOQUE_NAME(mmSavePatch); VARNOQUE_NAME(mmSaveReport); VARNOQUE_NAME(mmExit); VARNOQUE_NAME(mmAutomatically1);
   VARNOQUE_NAME(mmAsTextFiles1); VARNOQUE_NAME(mmAsComplexDocumentsegPDFDOCXetcwithTIKA1);
   VARNOQUE_NAME(mmAsFolders1); VARNOQUE_NAME(mmPrevDiff); VARNOQUE_NAME(mmNextDiff); VARNOQUE_NAME(mmFirstDiff); VARNOQUE_NAME(mmMovedCounterpart);
   VARNOQUE_NAME(mmLastDiff); VARNOQUE_NAME(mmEditSelected); VARNOQUE_NAME(mmUndo); VARNOQUE_NAME(mmLeftToRight);
@@ -397,6 +397,7 @@ void TfrmMain::CreateMenus() {
   mmSaveLeft = AddMenuEntry(File1, &TfrmMain::btnSaveLeftClick);
   mmSaveRight = AddMenuEntry(File1, &TfrmMain::btnSaveRightClick);
   mmSavePatch = AddMenuEntry(File1, &TfrmMain::mmSavePatchClick);
+  mmSaveReport = AddMenuEntry(File1, &TfrmMain::mmSaveReportClick);
   File1->addSeparator();
   mmExit = AddMenuEntry(File1, &TfrmMain::mmExitClick, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -456,7 +457,7 @@ void TfrmMain::CreateMenus() {
   Help1->addSeparator();
   mmInfo = AddMenuEntry(Help1, &TfrmMain::btnInfoClick);
 
-  for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmMovedCounterpart, mmEditSelected,
+  for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmSaveReport, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmMovedCounterpart, mmEditSelected,
                          mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
                          mmFind, mmFindNext, mmFindPrevious, mmBackToFolders, mmDeleteBlock})
     entry->setEnabled(false);
@@ -548,7 +549,7 @@ void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
   for (QWidget* button : {btnLeftToRight, btnRightToLeft, btnSaveLeft, btnSaveRight, btnUndo, btnAllLeftDiffsToRight,
                           btnAllRightDiffsToLeft})
     button->setEnabled(textCommands);
-  for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmUndo, mmAllLeftDiffsToRight,
+  for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmSaveReport, mmUndo, mmAllLeftDiffsToRight,
                          mmAllRightDiffsToLeft, mmEditSelected, mmSave, mmDeleteBlock})
     entry->setEnabled(textCommands);
 }

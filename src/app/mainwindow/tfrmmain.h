@@ -83,6 +83,8 @@ public:
   void btnSaveLeftClick();
   void btnSaveRightClick();
   void mmSavePatchClick();
+  // File > "Save Comparison as Report...": the comparison as one HTML page to share.
+  void mmSaveReportClick();
   void mmSaveClick();
   void mmFindClick();
   void mmFindNextClick();
@@ -264,6 +266,7 @@ private:
   // Writes a side with unsaved changes back to its file; a document's text asks for a name.
   // The path written, empty when nothing was.
   QString SaveSideInPlace(TSide side);
+  void SaveReport();
   void SavePatch();
 
   // The caption names the compared files or folders and marks sides with unsaved changes.
@@ -391,6 +394,7 @@ private:
   QAction* mmSaveLeft = nullptr;
   QAction* mmSaveRight = nullptr;
   QAction* mmSavePatch = nullptr;
+  QAction* mmSaveReport = nullptr;
   QAction* mmSave = nullptr;
   QAction* mmCompareAgain = nullptr;
   QAction* mmSwapSides = nullptr;
