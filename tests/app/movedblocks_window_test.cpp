@@ -78,4 +78,22 @@ TEST_F(MovedBlocksWindowTest, AnEditBreaksTheBlockAndTheMarksFollow) {
   EXPECT_EQ(Find<TDiffOverview>("pnlOverview")->MovedPairs().size(), 1u);
 }
 
+// File > "Save Comparison as Report..." writes the page for the sides as they stand, into the
+// file chosen, and the status line names it.
+TEST_F(MovedBlocksWindowTest, TheReportIsSavedWhereTheUserChooses) {
+  CompareMovedFunction();
+  Workspace().CommitLineEdit(sdLeft, 7, QStringLiteral("x <edited>"));
+  WaitForRows();
+  const QString path = Path(QStringLiteral("report.html"));
+  Ui.SaveAnswers.enqueue(path);
+  Find<QAction>("mmSaveReport")->trigger();
+  ASSERT_EQ(Ui.SaveRequests.size(), 1);
+  EXPECT_TRUE(Ui.SaveRequests[0].endsWith(QStringLiteral("|left.txt.html"))) << Ui.SaveRequests[0].toStdString();
+  const QString page = QString::fromUtf8(Read(path));
+  EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
+  EXPECT_TRUE(page.contains(QStringLiteral("x &lt;edited&gt;"))) << "the unsaved edit is in the report";
+  EXPECT_TRUE(page.contains(QStringLiteral("href=\"#r9\"")));
+  EXPECT_TRUE(Window->StatusText().contains(QStringLiteral("report.html")));
+}
+
 }  // namespace
