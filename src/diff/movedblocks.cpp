@@ -37,6 +37,10 @@ public:
       }
     }
     std::sort(FPlaces.begin(), FPlaces.end());
+    FNextFree.resize(FPlaces.size() + 1);
+    for (std::size_t i = 0; i < FNextFree.size(); ++i) FNextFree[i] = i;
+    FPlaceOfLine.assign(FIds[1].size(), 0);
+    for (std::size_t i = 0; i < FPlaces.size(); ++i) FPlaceOfLine[size_t(FPlaces[i].Line)] = i;
   }
 
   std::vector<TMovedBlock> Find() {
@@ -49,8 +53,12 @@ public:
         ++line;
         continue;
       }
-      // A right line moves once: taken, it is matched.
-      for (qint32 k = 0; k < block.Length; ++k) FUnmatched[1][size_t(block.RightLine + k)] = false;
+      // A right line moves once: taken, it is matched, and its place is passed over from then on.
+      for (qint32 k = 0; k < block.Length; ++k) {
+        FUnmatched[1][size_t(block.RightLine + k)] = false;
+        const std::size_t place = FPlaceOfLine[size_t(block.RightLine + k)];
+        FNextFree[place] = place + 1;
+      }
       blocks.push_back(block);
       line += block.Length;
     }
@@ -66,11 +74,11 @@ private:
   TMovedBlock LongestFrom(qint32 leftLine) const {
     TMovedBlock best{leftLine, -1, 0};
     const std::int32_t id = FIds[0][size_t(leftLine)];
-    auto place = std::lower_bound(FPlaces.begin(), FPlaces.end(), TRightPlace{id, -1});
-    for (std::size_t tried = 0; place != FPlaces.end() && place->Id == id && tried < kMaxStarts; ++place) {
-      const qint32 rightLine = place->Line;
-      if (!Free(1, rightLine)) continue;
-      ++tried;
+    std::size_t place = std::size_t(std::lower_bound(FPlaces.begin(), FPlaces.end(), TRightPlace{id, -1}) - FPlaces.begin());
+    for (std::size_t tried = 0; tried < kMaxStarts; ++tried, ++place) {
+      place = NextFree(place);
+      if (place == FPlaces.size() || FPlaces[place].Id != id) break;
+      const qint32 rightLine = FPlaces[place].Line;
       qint32 length = 1;
       while (Free(0, leftLine + length) && Free(1, rightLine + length) &&
              FIds[0][size_t(leftLine + length)] == FIds[1][size_t(rightLine + length)])
@@ -78,6 +86,16 @@ private:
       if (length > best.Length) best = {leftLine, rightLine, length};
     }
     return best;
+  }
+
+  // The first place from this one whose line is not taken; path halving keeps the walk short
+  // however many places were taken.
+  std::size_t NextFree(std::size_t place) const {
+    while (FNextFree[place] != place) {
+      FNextFree[place] = FNextFree[FNextFree[place]];
+      place = FNextFree[place];
+    }
+    return place;
   }
 
   bool Qualifies(const TMovedBlock& block) const {
@@ -92,6 +110,8 @@ private:
   const TKeyCounts& FCounts;
   std::vector<bool> FUnmatched[2];  // by line; a right line taken by a block is matched
   std::vector<TRightPlace> FPlaces;
+  mutable std::vector<std::size_t> FNextFree;  // by place: itself when free, else a place after it
+  std::vector<std::size_t> FPlaceOfLine;       // by right line: its place, for an unmatched one
 };
 
 // The row of each line of the blocks on one side, in the order of the blocks' lines there.
