@@ -14,7 +14,7 @@
 //          NormalizeHighlightRanges
 
 #include "support/fuzzcheck.h"
-#include "view/highlightranges.h"
+#include "diff/highlightranges.h"
 
 #include <QtEndian>
 

@@ -6,7 +6,7 @@
 //   view_gridpaint_bench [repeats]
 
 #include "view/diffgrid.h"
-#include "view/highlightranges.h"
+#include "diff/highlightranges.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // Also times the changed-word ranges of a very long changed line.
 
 #include "view/celltext.h"
-#include "view/highlightranges.h"
+#include "diff/highlightranges.h"
 #include "view/rowheights.h"
 
 #include <benchmark/benchmark.h>

@@ -5,12 +5,15 @@
 #include "common/keptbytes.h"
 #include "common/varnoqueerror.h"
 #include "diff/diffrows.h"
+#include "diff/linekeys.h"
+#include "diff/movedblocks.h"
 #include "diff/utf8lines.h"
 #include "extract/documentextraction.h"
 #include "folders/folderlisting.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "merge/mergedocument.h"
+#include "report/htmlreport.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
 #include "text/standardinput.h"
@@ -63,19 +66,25 @@ const char* const kUsage =
     "                            how to compare (default auto: folders, documents or text\n"
     "                            as the Compare button chooses); documents are compared\n"
     "                            through the text a Tika server extracts\n"
-    "  --format text|tsv|unified text: a side-by-side listing and the statistics line (default);\n"
+    "  --format text|tsv|unified|html\n"
+    "                            text: a side-by-side listing and the statistics line (default);\n"
     "                            tsv: one tab-separated line per row, with a header line\n"
     "                            (for files and documents: row, left, right, kind,\n"
     "                            left_change_start, left_change_len, right_change_start,\n"
-    "                            right_change_len; for folders: row, left, right, kind,\n"
-    "                            newer). left and right: the 0-based line numbers, -1\n"
+    "                            right_change_len, moved; for folders: row, left, right,\n"
+    "                            kind, newer). left and right: the 0-based line numbers, -1\n"
     "                            where a side has no line (for folders: the path, empty\n"
     "                            where a side lacks the file); kind: equal, left-only,\n"
     "                            right-only or different; the change columns: the\n"
     "                            differing part of a different row in UTF-16 code\n"
     "                            units, start -1 and length 0 where there is none;\n"
+    "                            moved: for a row of a moved block (lines removed here and\n"
+    "                            added elsewhere, or the other way round), the row number\n"
+    "                            of its counterpart, else empty;\n"
     "                            newer: left or right, the side written later, or empty;\n"
-    "                            unified: a patch in GNU diff's unified format (two files only)\n"
+    "                            unified: a patch in GNU diff's unified format (two files only);\n"
+    "                            html: a report to share, one self-contained page (two files\n"
+    "                            or documents)\n"
     "  -u, -U N, --unified[=N]   --format unified with at least N lines of context\n"
     "                            (default 3); -N, also as in -u5, gives N lines\n"
     "  --ignore-case             letters compare without regard to case\n"
@@ -84,6 +93,10 @@ const char* const kUsage =
     "  --ignore-leading-space    TAB/SPACE at the start of a line are ignored\n"
     "  --ignore-trailing-space   TAB/SPACE at the end of a line are ignored\n"
     "  --ignore-blank-lines      blank lines match each other and count as equal\n"
+    "  -I RE, --ignore-matching-lines=RE\n"
+    "                            a row whose lines all match RE counts as equal (a\n"
+    "                            Perl-style regular expression, found anywhere in the\n"
+    "                            line); may be given more than once\n"
     "  --compare-contents        folders: files of equal size are also compared byte by\n"
     "                            byte (otherwise equal sizes count as equal files)\n"
     "  --exclude PATTERN         folders: leave out the files and folders PATTERN matches,\n"
@@ -120,6 +133,7 @@ struct TCompareArguments {
   QString Format = QStringLiteral("text");
   TContextLines Context;
   TDiffOptions Options;
+  QStringList LineFilters;  // -I patterns
   bool CompareContents = false;
   QStringList Exclude;
   bool OnlyDifferences = false;
@@ -194,6 +208,11 @@ void ParseShortOptions(const QStringList& arguments, qsizetype& i, TCompareArgum
       if (k + 1 == word.size() && ++i >= arguments.size()) throw EUsageError{QStringLiteral("-U needs a value")};
       SetUnified(parsed, QStringLiteral("-U"), k + 1 < word.size() ? word.mid(k + 1) : arguments[i]);
       return;
+    } else if (c == u'I') {
+      parsed.Context.OtherOption();
+      if (k + 1 == word.size() && ++i >= arguments.size()) throw EUsageError{QStringLiteral("-I needs a value")};
+      parsed.LineFilters.append(k + 1 < word.size() ? word.mid(k + 1) : arguments[i]);
+      return;
     } else if (c == u'h') {
       parsed.Help = true;
       parsed.Context.OtherOption();
@@ -211,6 +230,15 @@ void SetMergePaths(TCompareArguments& parsed, const QStringList& paths, const QS
     parsed.MergePaths.append(TrimPath(paths[side]));
     parsed.Markers.Labels[side] = side < labels.size() ? labels[side] : paths[side];
   }
+}
+
+// The -I patterns as the comparison's line filters; a merge aligns by its keys alone.
+void SetLineFilters(TCompareArguments& parsed) {
+  if (parsed.LineFilters.isEmpty()) return;
+  if (parsed.Merge) throw EUsageError{QStringLiteral("-I compares two files; --merge does not take it")};
+  const QString error = FilterPatternError(parsed.LineFilters);
+  if (!error.isEmpty()) throw EUsageError{QStringLiteral("-I: %1").arg(error)};
+  parsed.Options.LineFilters = TLineFilters(parsed.LineFilters);
 }
 
 TCompareArguments ParseArguments(const QStringList& arguments) {
@@ -243,8 +271,10 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
     else if (a == QLatin1String("--mode")) parsed.Mode = ValueAfter(arguments, i, {"auto", "text", "documents", "folders"});
     else if (a == QLatin1String("--extractor"))
       parsed.Extractor = *ExtractorFromName(ValueAfter(arguments, i, {"auto", "builtin", "tika"}));
-    else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified"});
+    else if (a == QLatin1String("--format")) parsed.Format = ValueAfter(arguments, i, {"text", "tsv", "unified", "html"});
     else if (IsUnifiedOption(a)) SetUnified(parsed, a);
+    else if (a == QLatin1String("--ignore-matching-lines")) parsed.LineFilters.append(ValueAfter(arguments, i));
+    else if (a.startsWith(QLatin1String("--ignore-matching-lines="))) parsed.LineFilters.append(a.mid(24));
     else if (a == QLatin1String("--merge")) parsed.Merge = true;
     else if (a == QLatin1String("--output")) parsed.Output = ValueAfter(arguments, i);
     else if (a == QLatin1String("--conflict-style"))
@@ -255,6 +285,7 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
   if (parsed.Merge && !parsed.Compare)
     throw EUsageError{QStringLiteral("the merge window takes LOCAL BASE REMOTE and --output MERGED; other options need --compare")};
   if (!parsed.Compare) throw EUsageError{QStringLiteral("options other than --help and --version need --compare")};
+  SetLineFilters(parsed);
   if (parsed.Merge) {
     SetMergePaths(parsed, paths, labels);
     return parsed;
@@ -367,9 +398,9 @@ char* PutField(char* out, const char* text, char separator) {
 // The rows are handed to the writers one at a time by forEachRow(rowFound), in order. Each side's
 // lines are read in order, those of changed rows only, for their change ranges.
 template <class Lines, class ForEachRowFn>
-TRowCounts WriteTsv(const Lines& left, const Lines& right, ForEachRowFn forEachRow) {
+TRowCounts WriteTsv(const Lines& left, const Lines& right, ForEachRowFn forEachRow, const TMovedBlocks& moved) {
   TOutput out;
-  out << "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\n";
+  out << "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\tmoved\n";
   auto leftLines = ReaderOf(left);
   auto rightLines = ReaderOf(right);
   TRowCounts counts;
@@ -378,7 +409,7 @@ TRowCounts WriteTsv(const Lines& left, const Lines& right, ForEachRowFn forEachR
     const TChangeRange range = item.Kind == dkDifferent
                                    ? ChangeRangeOf(leftLines.Line(item.LeftIndex), rightLines.Line(item.RightIndex))
                                    : TChangeRange{};
-    char* p = out.Reserve(256);  // eight numbers of at most 20 characters, a kind word, separators
+    char* p = out.Reserve(256);  // nine numbers of at most 20 characters, a kind word, separators
     p = PutField(p, counts.Total, '\t');
     p = PutField(p, item.LeftIndex, '\t');
     p = PutField(p, item.RightIndex, '\t');
@@ -386,7 +417,12 @@ TRowCounts WriteTsv(const Lines& left, const Lines& right, ForEachRowFn forEachR
     p = PutField(p, range.Start, '\t');
     p = PutField(p, range.Len[0], '\t');
     p = PutField(p, range.Start, '\t');
-    out.Commit(PutField(p, range.Len[1], '\n'));
+    p = PutField(p, range.Len[1], '\t');
+    // The counterpart's row number, as the first column counts rows.
+    const qsizetype counterpart = moved.CounterpartOf(counts.Total - 1);
+    if (counterpart >= 0) p = PutField(p, counterpart + 1, '\n');
+    else *p++ = '\n';
+    out.Commit(p);
   });
   return counts;
 }
@@ -590,16 +626,20 @@ private:
   // list and no list of rows is held.
   int CompareTexts() {
     CheckFilesExist();
-    if (FArguments.Format == QLatin1String("unified")) {
-      // A patch writes each side in its own encoding and line breaks: the text comparison holds them.
+    if (FArguments.Format == QLatin1String("unified") || FArguments.Format == QLatin1String("html")) {
+      // A patch writes each side in its own encoding and line breaks, and a report shows the
+      // comparison the window shows: the text comparison holds them.
       FComparison.CompareTextFiles(FArguments.Left, FArguments.Right);
       return WriteRows();
     }
     const auto [leftSide, rightSide] = LoadUtf8Sides(FArguments.Left, FArguments.Right);
     const TUtf8Lines& left = leftSide.Lines;
     const TUtf8Lines& right = rightSide.Lines;
-    const int status =
-        WriteRows(left, right, [&](auto rowFound) { ForEachAlignedRow(left, right, FArguments.Options, rowFound); });
+    const int status = FArguments.Format == QLatin1String("tsv")
+                           ? WriteRowsWithMoves(left, right)
+                           : WriteRows(left, right, [&](auto rowFound) {
+                               ForEachAlignedRow(left, right, FArguments.Options, rowFound);
+                             });
     if (status == esDifferences) return status;
     return EqualRowsStatus(left, right, leftSide.Format, rightSide.Format);
   }
@@ -654,25 +694,51 @@ private:
 
   // The rows of the text comparison.
   int WriteRows() {
+    if (FArguments.Format == QLatin1String("html")) return WriteReport();
     if (FArguments.Format == QLatin1String("unified")) {
       // As with GNU diff, files that differ only in their line breaks or byte-order mark differ.
       return WritePatch(FComparison, FArguments) ? esDifferences : esNoDifferences;
     }
     return WriteRows(FComparison.Text(sdLeft), FComparison.Text(sdRight), [this](auto rowFound) {
       for (const TDiffItem& item : FComparison.DiffItems()) rowFound(item);
-    });
+    }, FComparison.MovedBlocks());
+  }
+
+  // The page the window's "Save Comparison as Report..." writes, on standard output.
+  int WriteReport() {
+    const TReportHeading heading{{FArguments.LeftLabel, FArguments.RightLabel},
+                                 QDateTime::currentDateTime(),
+                                 FComparison.StatusText()};
+    TOutput() << QByteArrayView(HtmlReport(FComparison, heading));
+    return FComparison.HasDifferences() || FComparison.EqualRowsNote().FilesDiffer ? esDifferences : esNoDifferences;
   }
 
   template <class Lines, class ForEachRowFn>
-  int WriteRows(const Lines& left, const Lines& right, ForEachRowFn forEachRow) const {
-    const TRowCounts counts = FArguments.Format == QLatin1String("tsv") ? WriteTsv(left, right, forEachRow)
+  int WriteRows(const Lines& left, const Lines& right, ForEachRowFn forEachRow,
+                const TMovedBlocks& moved = {}) const {
+    const TRowCounts counts = FArguments.Format == QLatin1String("tsv") ? WriteTsv(left, right, forEachRow, moved)
                                                                          : WriteListing(left, right, forEachRow);
     return counts.HasDifferences() ? esDifferences : esNoDifferences;
   }
 
+  // The moved column names rows on either side of a row: the rows are held, with the key ids
+  // the alignment found them with, until their moves are known.
+  int WriteRowsWithMoves(const TUtf8Lines& left, const TUtf8Lines& right) const {
+    TLineIds ids;
+    const std::vector<TMatch> matches = ComputeMatches(left, right, FArguments.Options, ids);
+    TDiffItems rows;
+    rows.reserve(RowCount(matches, qint32(left.size()), qint32(right.size())));
+    ForEachRow(matches, left, right, FArguments.Options, [&rows](const TDiffItem& row) { rows.append(row); });
+    const TMovedBlocks moved =
+        FindMovedBlocks(rows, ids.Left, ids.Right, TKeyCounts(ids.Left, ids.Right, ids.DistinctCount));
+    return WriteRows(left, right, [&rows](auto rowFound) {
+      for (const TDiffItem& item : rows) rowFound(item);
+    }, moved);
+  }
+
   int CompareFolders() {
-    if (FArguments.Format == QLatin1String("unified"))
-      throw EUsageError{QStringLiteral("--format unified compares two files, not folders")};
+    if (FArguments.Format == QLatin1String("unified") || FArguments.Format == QLatin1String("html"))
+      throw EUsageError{QStringLiteral("--format %1 compares two files, not folders").arg(FArguments.Format)};
     TFolderFilter filter;
     filter.ExcludePatterns = FArguments.Exclude;
     const TFolderComparison folders =

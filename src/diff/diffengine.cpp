@@ -22,3 +22,9 @@ std::vector<TMatch> ComputeMatches(const TUtf8Lines& left, const TUtf8Lines& rig
   TLineIds ids = InternKeys(left, right, options);
   return LeftmostLcs(std::move(ids.Left), std::move(ids.Right), ids.DistinctCount);
 }
+
+std::vector<TMatch> ComputeMatches(const TUtf8Lines& left, const TUtf8Lines& right, TDiffOptions options,
+                                   TLineIds& ids) {
+  ids = InternKeys(left, right, options);
+  return LeftmostLcs(ids.Left, ids.Right, ids.DistinctCount);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 class TKeyNumbering;
+struct TLineIds;
 class TUtf8Lines;
 
 // Aligns the two line lists. The result is a complete alignment of both lists. Large inputs are
@@ -22,3 +23,6 @@ TDiffItems ComputeDiffWithKeys(const QStringList& left, const QStringList& right
 // (diff/diffrows.h) turns them into the rows ComputeDiff gives for the sides' UTF-16 forms, one
 // at a time, so that no list of rows need be held.
 std::vector<TMatch> ComputeMatches(const TUtf8Lines& left, const TUtf8Lines& right, TDiffOptions options);
+// The same, and the ids of the lines' keys the matches were found with (for a later pass).
+std::vector<TMatch> ComputeMatches(const TUtf8Lines& left, const TUtf8Lines& right, TDiffOptions options,
+                                   TLineIds& ids);

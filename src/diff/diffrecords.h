@@ -2,6 +2,8 @@
 // The records of a comparison: the row kinds, one aligned row, the row list, a changed row's change
 // range and the six comparison options, and the key rule that decides which lines are equal.
 
+#include "diff/linefilters.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -36,7 +38,8 @@ struct TChangeRange {
 
 using TDiffItems = QList<TDiffItem>;
 
-// The six comparison options, in this order; all false is an exact comparison.
+// The six comparison options, in this order, and the line filters; all false and no filters is
+// an exact comparison.
 struct TDiffOptions {
   bool IgnoreCase = false;
   bool IgnoreAllWhiteSpace = false;
@@ -44,6 +47,8 @@ struct TDiffOptions {
   bool IgnoreLeadingWhiteSpace = false;
   bool IgnoreTrailingWhiteSpace = false;
   bool IgnoreBlankLines = false;
+  // Lines any of these match are ignorable; they still match as their keys say.
+  TLineFilters LineFilters;
   friend bool operator==(const TDiffOptions&, const TDiffOptions&) = default;
 };
 

@@ -31,7 +31,17 @@ template <class Reader>
 struct TRowContext {
   Reader Left, Right;
   bool BlankLinesEqual;
+  const TLineFilters& Filters;
 };
+
+// A row whose every line a filter matches counts as equal: a filtered line against a filtered
+// one, or one alone. A filtered line opposite one that is not stays a difference.
+template <class Reader>
+bool FilteredRow(TRowContext<Reader>& c, qint32 leftIndex, qint32 rightIndex) {
+  if (c.Filters.IsEmpty()) return false;
+  return (leftIndex < 0 || c.Filters.Matches(c.Left.Line(leftIndex))) &&
+         (rightIndex < 0 || c.Filters.Matches(c.Right.Line(rightIndex)));
+}
 
 template <class Reader>
 TDiffItem MakeRow(TRowContext<Reader>& c, qint32 leftIndex, qint32 rightIndex, TDiffKind kind) {
@@ -42,6 +52,8 @@ TDiffItem MakeRow(TRowContext<Reader>& c, qint32 leftIndex, qint32 rightIndex, T
   // A row with a blank line on either side counts as equal.
   if (c.BlankLinesEqual && ((leftIndex >= 0 && IsBlankLine(c.Left.Line(leftIndex))) ||
                             (rightIndex >= 0 && IsBlankLine(c.Right.Line(rightIndex))))) {
+    item.Kind = dkEqual;
+  } else if (FilteredRow(c, leftIndex, rightIndex)) {
     item.Kind = dkEqual;
   }
   return item;
@@ -85,7 +97,8 @@ template <class Lines, class RowFound>
 void ForEachRow(const std::vector<TMatch>& matches, const Lines& left, const Lines& right, const TDiffOptions& options,
                 RowFound rowFound) {
   using namespace diffrows;
-  TRowContext<decltype(ReaderOf(left))> c{ReaderOf(left), ReaderOf(right), options.IgnoreBlankLines};
+  TRowContext<decltype(ReaderOf(left))> c{ReaderOf(left), ReaderOf(right), options.IgnoreBlankLines,
+                                          options.LineFilters};
   ForEachRowBetween(c, std::span<const TMatch>(matches), 0, 0, static_cast<qint32>(left.size()),
                     static_cast<qint32>(right.size()), rowFound);
 }
@@ -126,7 +139,8 @@ TRowPatch RowPatchOf(const TDiffItems& oldRows, std::span<const TMatch> oldMatch
     iEnd = resumed.L + (patch.Side == 0 ? patch.Shift : 0);
     jEnd = resumed.R + (patch.Side == 1 ? patch.Shift : 0);
   }
-  TRowContext<decltype(ReaderOf(left))> c{ReaderOf(left), ReaderOf(right), options.IgnoreBlankLines};
+  TRowContext<decltype(ReaderOf(left))> c{ReaderOf(left), ReaderOf(right), options.IgnoreBlankLines,
+                                          options.LineFilters};
   const auto append = [&rows](const TDiffItem& row) { rows.Rows.append(row); };
   ForEachRowBetween(c, std::span<const TMatch>(patch.Matches), i, j, iEnd, jEnd, append);
   return rows;

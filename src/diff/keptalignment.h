@@ -16,6 +16,9 @@ public:
   // The kept state describes sides aligned under these options.
   bool IsFor(const TDiffOptions& options) const { return FAligned && options == FOptions; }
   const std::vector<TMatch>& Matches() const { return FMatches; }
+  // The key ids of a side's lines, and how often each id occurs.
+  const std::vector<std::int32_t>& Ids(int side) const { return FIds[side]; }
+  const TKeyCounts& Counts() const { return FCounts; }
 
   // Lines [First, First + Removed) of the changed side were replaced by the lines [First, First +
   // Added) of the sides given. The patch that turns Matches() into the matches of these sides;

@@ -123,6 +123,12 @@ View KeyIn(View line, const TDiffOptions& options, Text& scratch) {
   return View(scratch.constData(), size);
 }
 
+// Some option may make a key other than its line (the line filters never do).
+bool RewritesKeys(const TDiffOptions& o) {
+  return o.IgnoreCase || o.IgnoreAllWhiteSpace || o.IgnoreWsAmount || o.IgnoreLeadingWhiteSpace ||
+         o.IgnoreTrailingWhiteSpace || o.IgnoreBlankLines;
+}
+
 // Keys are hashed and compared as bytes, whatever their code units.
 QByteArrayView Bytes(QStringView key) {
   return {reinterpret_cast<const char*>(key.data()), key.size() * qsizetype(sizeof(QChar))};
@@ -213,7 +219,7 @@ public:
   // end first.
   bool Equals(TKeyRef position, QByteArrayView key, const TDiffOptions& options, QByteArray& scratch) const {
     const auto [lines, offset] = Where(position);
-    if (options != TDiffOptions{}) return KeyIn(lines.LineStartingAt(offset), options, scratch) == key;
+    if (RewritesKeys(options)) return KeyIn(lines.LineStartingAt(offset), options, scratch) == key;
     const QByteArrayView rest = lines.Text().sliced(offset);
     return rest.startsWith(key) && (rest.size() == key.size() || rest[key.size()] == '\n' || rest[key.size()] == '\r');
   }

@@ -5,7 +5,7 @@
 // view no more than its chunks, and a choice moves only the rows after its chunk.
 
 #include "merge/mergedocument.h"
-#include "view/highlightranges.h"
+#include "diff/highlightranges.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

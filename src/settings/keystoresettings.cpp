@@ -17,6 +17,7 @@ constexpr auto ThemeValueName = "Theme";
 constexpr auto EqualLinesColorValueName = "ColorEqualLines";
 constexpr auto ShowSummaryValueName = "ShowSummaryBox";
 constexpr auto ExtractorValueName = "DocumentExtractor";
+constexpr auto LineFiltersValueName = "LineFilters";
 
 bool StoredSwitch(const char* name, bool fallback) {
   return UserKeyStore()->value(QLatin1String(name), fallback).toBool();
@@ -69,6 +70,10 @@ bool SaveStoredFolderFilter(const TFolderFilter& filter) {
                       {ShowHiddenValueName, filter.ShowHidden},
                       {UseGitignoreValueName, filter.UseGitignore}});
 }
+
+QStringList StoredLineFilters() { return UserKeyStore()->value(QLatin1String(LineFiltersValueName)).toStringList(); }
+
+bool SaveStoredLineFilters(const QStringList& patterns) { return StoreValues({{LineFiltersValueName, patterns}}); }
 
 TTheme StoredTheme() {
   return ThemeFromName(UserKeyStore()->value(QLatin1String(ThemeValueName)).toString());

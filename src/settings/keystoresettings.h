@@ -32,6 +32,10 @@ bool SaveStoredOnlyDifferences(bool on);
 TFolderFilter StoredFolderFilter();
 bool SaveStoredFolderFilter(const TFolderFilter& filter);
 
+// The comparison's line filters, regular expressions in the order given. None when never stored.
+QStringList StoredLineFilters();
+bool SaveStoredLineFilters(const QStringList& patterns);
+
 // The look: light, dark, or "Follow the system" (when never stored).
 TTheme StoredTheme();
 bool SaveStoredTheme(TTheme theme);

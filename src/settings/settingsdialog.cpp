@@ -1,6 +1,8 @@
 #include "settings/settingsdialog.h"
 
 #include "common/userinterface.h"
+#include "diff/linefilters.h"
+#include "i18n/format.h"
 #include "i18n/translations.h"
 #include "settings/keystoresettings.h"
 #include "view/accesskeyed.h"
@@ -12,14 +14,15 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <algorithm>
 
 namespace {
 constexpr int kClientWidth = 610;
-constexpr int kClientHeight = 354;
-constexpr int kGroupHeight = 300;
+constexpr int kClientHeight = 444;
+constexpr int kGroupHeight = 390;
 // The designed widths of the two groups, of the labels and buttons, and where the right-hand
 // column of the grid group (font button, swatches) starts.
 constexpr int kOptionsWidth = 300;
@@ -57,9 +60,11 @@ void FitToTexts(TfrmSettings& d) {
   const QList<QCheckBox*> switches{d.chkShowLineNumbers, d.chkShowGridLines};
   const QList<QLabel*> labels{d.Label6, d.Label7, d.Label2, d.Label3, d.Label4, d.Label5, d.Label8};
   const QList<QPushButton*> buttons{d.Button1, d.Button2, d.Button3};
-  const int optionsWidth = std::max(kOptionsWidth, WidestText(options, 0) + 24);
+  const int optionsWidth = std::max(kOptionsWidth, WidestText(options, d.Label9->sizeHint().width()) + 24);
   SetWidth(d.GroupBox1, optionsWidth);
   for (QCheckBox* option : options) SetWidth(option, optionsWidth - 24);
+  SetWidth(d.Label9, optionsWidth - 24);
+  SetWidth(d.memLineFilters, optionsWidth - 24);
 
   // The two switches stand left of the font button, the labels left of their swatches.
   const int fontX = std::max(kSecondColumn, 12 + WidestText(switches, 0) + 8);
@@ -130,6 +135,15 @@ TfrmSettings::TfrmSettings(TUserInterface& ui, QWidget* parent) : QDialog(parent
   chkIgnoreBlankLines = AddCheckBox(GroupBox1, 152);
   chkCompareFolderContents = AddCheckBox(GroupBox1, 184);
   chkShowSummary = AddCheckBox(GroupBox1, 216);
+  Label9 = new QLabel(GroupBox1);
+  Label9->setTextFormat(Qt::PlainText);
+  Label9->setGeometry(12, 248, 276, 20);
+  memLineFilters = new QPlainTextEdit(GroupBox1);
+  memLineFilters->setGeometry(12, 270, 276, 108);
+  memLineFilters->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Tab goes on to the next control; a pattern never holds one typed.
+  memLineFilters->setTabChangesFocus(true);
+  Label9->setBuddy(memLineFilters);
   GroupBox2 = new QGroupBox(this);
   GroupBox2->setGeometry(316, 8, 286, kGroupHeight);
   chkShowLineNumbers = AddCheckBox(GroupBox2, 24);
@@ -213,6 +227,7 @@ void TfrmSettings::FormShow() {
   text(chkIgnoreBlankLines, "Ignore blank lines");
   text(chkCompareFolderContents, "Compare file contents in folders");
   text(chkShowSummary, "Show the summary after each comparison");
+  text(Label9, "Line filters (one regular expression a line):");
   GroupBox2->setTitle(Translate(QStringLiteral("Grid")));
   text(chkShowLineNumbers, "Show Line Numbers");
   text(chkShowGridLines, "Show Grid Lines");
@@ -238,7 +253,14 @@ void TfrmSettings::FormShow() {
   FitToTexts(*this);
 }
 
+// A filter that is no regular expression keeps the dialog open, named in a box.
 void TfrmSettings::Button1Click() {
+  const QString error = FilterPatternError(LineFilters());
+  if (!error.isEmpty()) {
+    FUi.ShowMessage(mkError, FormatText(Translate(QStringLiteral("Not a regular expression: %s")), {error}));
+    memLineFilters->setFocus();
+    return;
+  }
   FTag = 1;
   close();
 }
@@ -249,6 +271,7 @@ void TfrmSettings::Button3Click() {
   for (QCheckBox* option : {chkIgnoreCase, chkIgnoreWhitespace, chkIgnoreWSAmount, chkIgnoreTrailingWS,
                             chkIgnoreLeadingWS, chkIgnoreBlankLines, chkCompareFolderContents})
     option->setChecked(false);
+  SetLineFilters({});
   chkShowLineNumbers->setChecked(true);
   chkShowGridLines->setChecked(true);
   chkShowSummary->setChecked(true);
@@ -286,3 +309,11 @@ void TfrmSettings::btnColorAddedLinesMouseUp(TColorSwatch* swatch) {
 TTheme TfrmSettings::Theme() const { return TTheme(cmbTheme->currentData().toInt()); }
 
 void TfrmSettings::SetTheme(TTheme theme) { cmbTheme->setCurrentIndex(std::max(0, cmbTheme->findData(int(theme)))); }
+
+QStringList TfrmSettings::LineFilters() const {
+  QStringList patterns = memLineFilters->toPlainText().split(u'\n');
+  patterns.removeAll(QString());
+  return patterns;
+}
+
+void TfrmSettings::SetLineFilters(const QStringList& patterns) { memLineFilters->setPlainText(patterns.join(u'\n')); }

@@ -1,5 +1,5 @@
 #pragma once
-// The settings dialog: the six comparison options, the folder comparison's content check, the
+// The settings dialog: the six comparison options and the line filters, the folder comparison's content check, the
 // summary box, the grid's display switches, its font, the look (light, dark or as the system),
 // the colours of the rows and of the text, and the update check at start. It only edits its
 // controls; the main window fills it before showing it and takes the values over when the user
@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class TUserInterface;
 
@@ -54,6 +55,9 @@ public:
   // The look chosen in cmbTheme.
   TTheme Theme() const;
   void SetTheme(TTheme theme);
+  // The line filters in memLineFilters: one regular expression a line, empty lines left out.
+  QStringList LineFilters() const;
+  void SetLineFilters(const QStringList& patterns);
 
   void FormShow();
   void Button1Click();
@@ -72,6 +76,9 @@ public:
   QCheckBox* chkCompareFolderContents;
   // "Show the summary after each comparison" (the box with "Do not show this again").
   QCheckBox* chkShowSummary;
+  // "Line filters:", lines that count as equal (regular expressions, one a line).
+  QLabel* Label9;
+  QPlainTextEdit* memLineFilters;
   QGroupBox* GroupBox2;
   QCheckBox* chkShowLineNumbers;
   QCheckBox* chkShowGridLines;

@@ -104,6 +104,7 @@ bool TTextComparisonView::OverviewWanted() const { return !FFolders || FFolders-
 
 void TTextComparisonView::UpdateOverviewRows() {
   pnlOverview->SetRows(ShownRows());
+  pnlOverview->SetMovedBlocks(FFolders ? TMovedBlocks() : FComparison.MovedBlocks());
   if (OverviewWanted() == pnlOverview->isHidden()) {
     pnlOverview->setVisible(OverviewWanted());
     LayoutGridArea();

@@ -113,6 +113,7 @@ void TTextComparisonView::FillGridRows() {
     grdDiff->FillFolderRows(folders.Items, texts[sdLeft], texts[sdRight], folders.Newer);
     UpdateAllRowHeights();
   } else {
+    grdDiff->Model().SetMovedBlocks(FComparison.MovedBlocks());
     grdDiff->FillTextRows(FComparison.DiffItems(), FComparison.Text(sdLeft), FComparison.Text(sdRight),
                           FComparison.CurrentDiffOptions().IgnoreCase, FComparison.LastRowsChange());
   }
@@ -317,4 +318,8 @@ bool TTextComparisonView::eventFilter(QObject* watched, QEvent* event) {
     GridMouseUp(static_cast<QMouseEvent*>(event));
   }
   return swallowed || QWidget::eventFilter(watched, event);
+}
+
+int TTextComparisonView::MovedCounterpartRow() const {
+  return FFolders ? -1 : grdDiff->Model().MovedCounterpart(grdDiff->Row());
 }

@@ -64,6 +64,8 @@ public:
   int DiffRowBefore() const;
   int DiffRowAfter() const;
   int FirstDiffRow() const;
+  // The grid row at the other end of the moved block that holds the selected row; -1 for none.
+  int MovedCounterpartRow() const;
   int LastDiffRow() const;
   TGridPosition Position() const;
 

@@ -4,7 +4,7 @@
 // character. Painting and row heights both lay the text out here, so a row is exactly as tall as
 // the lines it paints and no character of a line is ever left out.
 
-#include "view/highlightranges.h"
+#include "diff/highlightranges.h"
 
 #include <QColor>
 #include <QFont>

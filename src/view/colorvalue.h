@@ -19,3 +19,5 @@ constexpr TColorValue clDefaultAddedLines = 0x00FFF0E0;
 constexpr TColorValue clDefaultRemovedLines = 0x00E0F0FF;
 constexpr TColorValue clDefaultChangedLines = 0x00E0E0FF;
 constexpr TColorValue clDefaultDifferentText = 0x0000FFFF;
+// Lines of a moved block: not a setting, the look's own colour.
+constexpr TColorValue clDefaultMovedLines = 0x00F5D7E4;  // RGB 228, 215, 245

@@ -79,6 +79,7 @@ void TDiffOverview::paintEvent(QPaintEvent*) {
   shade.setAlpha(40);
   painter.fillRect(frame, shade);
   PaintMarks(painter, area);
+  PaintMovedPairs(painter, area);
   painter.setPen(ColorFromValue(clWindowText, palette));
   painter.drawRect(frame.adjusted(0, 0, -1, -1));
 }
@@ -101,6 +102,31 @@ void TDiffOverview::PaintMarks(QPainter& painter, const QRect& area) const {
     }
     y = end;
   }
+}
+
+void TDiffOverview::SetMovedBlocks(const TMovedBlocks& moved) {
+  FMovedPairs = moved.BlockRows();
+  update();
+}
+
+// A bracket in the moved blocks' colour from one end of a block to the other: a tick at each
+// end and a line between them, in the middle of the strip.
+void TDiffOverview::PaintMovedPairs(QPainter& painter, const QRect& area) const {
+  if (FMovedPairs.empty()) return;
+  const TOverviewScale scale(FItemCount, area.height());
+  const bool dark = IsDarkPalette(QApplication::palette(this));
+  const QColor moved = ColorFromValue(ThemedGridColors(FColors, dark).MovedLines, QApplication::palette(this));
+  painter.save();
+  painter.setPen(QPen(dark ? moved.lighter(170) : moved.darker(220), 2));
+  const int middle = area.left() + area.width() / 2;
+  for (const TMovedBlocks::TBlockRows& pair : FMovedPairs) {
+    const int from = area.top() + (scale.Top(pair.LeftFirst) + scale.Bottom(pair.LeftLast)) / 2;
+    const int to = area.top() + (scale.Top(pair.RightFirst) + scale.Bottom(pair.RightLast)) / 2;
+    painter.drawLine(area.left() + 2, from, middle, from);
+    painter.drawLine(middle, from, middle, to);
+    painter.drawLine(middle, to, area.right() - 1, to);
+  }
+  painter.restore();
 }
 
 QRect TDiffOverview::VisibleFrame(const QRect& area) const {

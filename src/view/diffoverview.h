@@ -6,6 +6,7 @@
 // of rows. A press (or a drag) asks for the row under the pointer.
 
 #include "diff/diffengine.h"
+#include "diff/movedblocks.h"
 #include "view/griddelegate.h"
 
 #include <QList>
@@ -53,6 +54,9 @@ public:
   explicit TDiffOverview(QWidget* parent = nullptr);
 
   void SetRows(const TDiffItems& items);
+  // The moved blocks of the rows set: each pair of ends is joined by a line.
+  void SetMovedBlocks(const TMovedBlocks& moved);
+  const std::vector<TMovedBlocks::TBlockRows>& MovedPairs() const { return FMovedPairs; }
   void SetColors(const TGridColors& colors);
   // The items on screen, from the first one on.
   void SetVisibleItems(int first, int count);
@@ -75,6 +79,7 @@ protected:
 
 private:
   void PaintMarks(QPainter& painter, const QRect& area) const;
+  void PaintMovedPairs(QPainter& painter, const QRect& area) const;
   // The part of the area that stands for the rows on screen.
   QRect VisibleFrame(const QRect& area) const;
   // The kind marked at pixel row y of the area; dkEqual where no run reaches it.
@@ -82,6 +87,7 @@ private:
   void AskForItemAt(int y);
 
   QList<TOverviewRun> FRuns;
+  std::vector<TMovedBlocks::TBlockRows> FMovedPairs;
   int FItemCount = 0;
   int FFirstVisible = 0;
   int FVisibleCount = 0;

@@ -73,7 +73,9 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->setClipRect(rect, Qt::IntersectClip);
   painter->setFont(FView->font());
   const TGridColors colors = ShownColors();
-  const QColor background = RowBackground(colors, index.data(grRowKind).toInt());
+  // A moved line shows in the moved blocks' colour, whatever the kind of its row.
+  const QColor background = index.data(grMoved).toBool() ? ColorOf(colors.MovedLines)
+                                                         : RowBackground(colors, index.data(grRowKind).toInt());
   painter->fillRect(rect, background);
   const QColor text = ColorOf(colors.Text);
   const bool badge = HasNewBadge(col, index.data(grNewerSide).toInt());

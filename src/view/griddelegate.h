@@ -19,6 +19,7 @@ struct TGridColors {
   TColorValue DifferentText = clDefaultDifferentText;
   TColorValue EqualLines = clWindow;
   TColorValue Text = clWindowText;
+  TColorValue MovedLines = clDefaultMovedLines;
   friend bool operator==(const TGridColors&, const TGridColors&) = default;
 };
 

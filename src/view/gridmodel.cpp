@@ -224,6 +224,18 @@ QVariant TDiffGridModel::LineNumber(int col, int gridRow) const {
   return line >= 0 ? QVariant(line + 1) : QVariant();
 }
 
+bool TDiffGridModel::Moved(int col, int gridRow) const {
+  if (FFolderRows || gridRow < 1 || gridRow > FRows) return false;
+  if (IsSideColumn(col)) return FMoved.IsMoved(gridRow - 1, SideOfColumn(col));
+  return FMoved.CounterpartOf(gridRow - 1) >= 0;
+}
+
+int TDiffGridModel::MovedCounterpart(int gridRow) const {
+  if (FFolderRows || gridRow < 1 || gridRow > FRows) return -1;
+  const qsizetype item = FMoved.CounterpartOf(gridRow - 1);
+  return item >= 0 ? int(item) + 1 : -1;
+}
+
 TDiffKind TDiffGridModel::RowKind(int gridRow) const {
   return gridRow >= 1 && gridRow <= FRows && gridRow <= FItems.size() ? FItems[gridRow - 1].Kind : dkEqual;
 }
@@ -290,6 +302,7 @@ QVariant TDiffGridModel::data(const QModelIndex& index, int role) const {
     case grHighlight: return Highlight(index.column(), gridRow);
     case grNewerSide: return int(NewerSide(gridRow));
     case grLineNumber: return LineNumber(index.column(), gridRow);
+    case grMoved: return Moved(index.column(), gridRow);
     case grFound:
       return FFoundCell != 0 && FFoundCell == CellKey(index.column(), gridRow) ? QVariant::fromValue(FFound) : QVariant();
     default: return {};

@@ -6,9 +6,10 @@
 // row changes.
 
 #include "diff/diffengine.h"
+#include "diff/movedblocks.h"
 #include "folders/folderlisting.h"
 #include "text/linestore.h"
-#include "view/highlightranges.h"
+#include "diff/highlightranges.h"
 #include "workspace/alignment.h"
 #include "workspace/side.h"
 
@@ -30,6 +31,7 @@ enum TGridRole : int {
   grNewerSide,                   // TNewerSide of a folder row, as an int
   grFound,                       // THighlightRange of the text found in the cell; none elsewhere
   grLineNumber,                  // the side's line number (from 1) in a text cell; none elsewhere
+  grMoved,                       // the cell's line is in a moved block (the number cell: either side's)
 };
 
 // Column 0 holds the row numbers, then one column per side.
@@ -68,6 +70,10 @@ public:
   // Lets go of the row list until the next filling, which must name the rows changed, so that the
   // list can be changed in place without a copy. Nothing may be painted in between.
   void ReleaseRows() { FItems = {}; }
+  // The moved blocks of the text rows set next (or set last); folder rows have none.
+  void SetMovedBlocks(TMovedBlocks moved) { FMoved = std::move(moved); }
+  // The moved counterpart of a text row, as a grid row; -1 for none.
+  int MovedCounterpart(int gridRow) const;
   // Folder rows: each row's text on each side (empty where the side lacks the entry), and the
   // side whose file is newer.
   void SetFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
@@ -113,9 +119,11 @@ private:
   QString SideText(int col, int itemIndex) const;
   QString LongLineText(const TLineStore& lines, qint32 line) const;
   QVariant LineNumber(int col, int gridRow) const;
+  bool Moved(int col, int gridRow) const;
   QVariant Highlight(int col, int gridRow) const;
 
   TDiffItems FItems;
+  TMovedBlocks FMoved;
   // Text rows: the lines of each side.
   TLineStore FLeftLines;
   TLineStore FRightLines;

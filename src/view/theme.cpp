@@ -101,7 +101,8 @@ TGridColors ThemedGridColors(const TGridColors& chosen, bool dark) {
           ThemedColor(chosen.ChangedLines, tdChangedLines, dark),
           ThemedColor(chosen.DifferentText, tdDifferentText, dark),
           ThemedColor(chosen.EqualLines, tdEqualLines, dark),
-          ThemedColor(chosen.Text, tdText, dark)};
+          ThemedColor(chosen.Text, tdText, dark),
+          ThemedColor(chosen.MovedLines, tdMovedLines, dark)};
 }
 
 QColor BadgeTextColor(const QColor& background, const QColor& text) {

@@ -48,6 +48,7 @@ inline constexpr TThemedDefault tdRemovedLines{clDefaultRemovedLines, 0x00183A56
 inline constexpr TThemedDefault tdChangedLines{clDefaultChangedLines, 0x0029225E};    // RGB 94, 34, 41
 inline constexpr TThemedDefault tdDifferentText{clDefaultDifferentText, 0x00005464};  // RGB 100, 84, 0
 inline constexpr TThemedDefault tdText{clWindowText, clWindowText};
+inline constexpr TThemedDefault tdMovedLines{clDefaultMovedLines, 0x00602E45};  // RGB 69, 46, 96
 
 // The colour as the look shows it: the light default becomes the dark one on a dark palette.
 TColorValue ThemedColor(TColorValue chosen, const TThemedDefault& defaults, bool dark);

@@ -59,6 +59,11 @@ QStringList IgnoredNames(const TDiffOptions& options) {
   add(options.IgnoreLeadingWhiteSpace, "leading whitespace");
   add(options.IgnoreTrailingWhiteSpace, "trailing whitespace");
   add(options.IgnoreBlankLines, "blank lines");
+  if (!options.LineFilters.IsEmpty()) {
+    QStringList quoted;
+    for (const QString& pattern : options.LineFilters.Patterns()) quoted.append(u'"' + pattern + u'"');
+    on.append(FormatText(Translate(QStringLiteral("lines matching %s")), {quoted.join(QStringLiteral(", "))}));
+  }
   return on;
 }
 

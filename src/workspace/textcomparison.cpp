@@ -124,7 +124,16 @@ void TTextComparison::SetRows(TDiffItems items) {
   FDiffItems = std::move(items);
   FCounts = CountRows(FDiffItems);
   FRowsChange = {};
+  FindMoves();
   emit RowsChanged();
+}
+
+// From the ids of the alignment kept for the rows; rows without one (emptied) have no moves.
+void TTextComparison::FindMoves() {
+  const bool aligned = FKept && FKept->Alignment.IsFor(FOptions) && !FDiffItems.isEmpty();
+  FMoved = aligned ? FindMovedBlocks(FDiffItems, FKept->Alignment.Ids(sdLeft), FKept->Alignment.Ids(sdRight),
+                                     FKept->Alignment.Counts())
+                   : TMovedBlocks();
 }
 
 // Only the rows of the patch's stretch are written; the rows after it move their line numbers.
@@ -135,6 +144,7 @@ void TTextComparison::PatchRows(const TRowPatch& patch) {
   for (qsizetype row = patch.Begin; row < patch.End; ++row) FCounts.Remove(FDiffItems.at(row));
   for (const TDiffItem& row : patch.Rows) FCounts.Add(row);
   ApplyRowPatch(FDiffItems, patch);
+  FindMoves();
   emit RowsChanged();
 }
 

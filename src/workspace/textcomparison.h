@@ -7,6 +7,7 @@
 // patches. Qt Core only.
 
 #include "diff/diffengine.h"
+#include "diff/movedblocks.h"
 #include "folders/folderlisting.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
@@ -79,6 +80,8 @@ public:
   // Every line of a side as a string: for checks on small sides.
   QStringList Lines(TSide side) const { return FSides[side].Text.Texts(); }
   const TDiffItems& DiffItems() const { return FDiffItems; }
+  // The rows' moved blocks, found anew whenever the rows change.
+  const TMovedBlocks& MovedBlocks() const { return FMoved; }
   // The rows the newest rows replaced: all of them, or a stretch (for views that keep the rest).
   const TRowsChange& LastRowsChange() const { return FRowsChange; }
   const QString& EncName(TSide side) const { return FSides[side].Encoding.Name; }
@@ -248,6 +251,7 @@ private:
   TRestoreNote RestoreSideFromItsFile(TSide side, const TFileStamp& kept);
   void SetRows(TDiffItems items);
   void PatchRows(const TRowPatch& patch);
+  void FindMoves();
   quint64 BeginChange(TSide changed);
   void EndChange(const TChangeReport& change);
   TSideTexts Texts() const;
@@ -263,6 +267,7 @@ private:
 
   TSideStates FSides;
   TDiffItems FDiffItems;
+  TMovedBlocks FMoved;
   TDiffOptions FOptions;
   TUndoHistory FUndo;
   // The newest version number given to a side's text.

@@ -91,10 +91,10 @@ TEST_F(CompareCommandTest, TsvListsEveryRowWithItsChangeRange) {
   const TRun run = Run({"--compare", left, right, "--format", "tsv"});
   EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString();
   EXPECT_EQ(run.Out,
-            "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\n"
-            "1\t0\t0\tequal\t-1\t0\t-1\t0\n"
-            "2\t1\t1\tdifferent\t2\t2\t2\t2\n"
-            "3\t2\t-1\tleft-only\t-1\t0\t-1\t0\n");
+            "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\tmoved\n"
+            "1\t0\t0\tequal\t-1\t0\t-1\t0\t\n"
+            "2\t1\t1\tdifferent\t2\t2\t2\t2\t\n"
+            "3\t2\t-1\tleft-only\t-1\t0\t-1\t0\t\n");
 }
 
 // Bytes of a UTF-8 file that do not decode are listed as marks that name them, and only the same
@@ -214,7 +214,7 @@ TEST_F(CompareCommandTest, TheListingShowsTheDecodedCharacters) {
             u"      3  café au lait, a line long enough to be cut at the sixtieth \u2026 | "
             u"€uro Ÿes and a seven-bit line that is long enough to be cut\u2026\n"
             u"3 lines (left file) vs 2 lines (right file). Equal lines: 1 of 3 (33.3%). Different lines: 2.\n"_qs);
-  EXPECT_TRUE(Run({"--compare", left, right, "--format", "tsv"}).Out.endsWith(u"\n3\t2\t1\tdifferent\t0\t65\t0\t75\n"_qs));
+  EXPECT_TRUE(Run({"--compare", left, right, "--format", "tsv"}).Out.endsWith(u"\n3\t2\t1\tdifferent\t0\t65\t0\t75\t\n"_qs));
 }
 
 TEST_F(CompareCommandTest, TroubleExitsWithTwoAndAClearMessage) {

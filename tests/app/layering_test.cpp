@@ -19,11 +19,11 @@ namespace {
 // Lower ranks are nearer the engine; a file may include headers of its own subsystem and of
 // lower ranks only.
 const QHash<QString, int> kRank{{"common", 0},  {"diff", 1},      {"i18n", 2},  {"text", 3},  {"readers", 3},
-                                {"folders", 4}, {"extract", 4},   {"merge", 4}, {"workspace", 5}, {"view", 6},
+                                {"folders", 4}, {"extract", 4},   {"merge", 4}, {"workspace", 5}, {"view", 6}, {"report", 6}, {"syntax", 1},
                                 {"mergeview", 7},
                                 {"settings", 7}, {"update", 7},   {"textview", 7}, {"folderview", 7}, {"app", 8}};
 // Subsystems that use Qt Core at most.
-const QSet<QString> kPure{"diff", "i18n", "text", "readers", "folders", "extract", "merge", "workspace"};
+const QSet<QString> kPure{"diff", "i18n", "text", "readers", "folders", "extract", "merge", "workspace", "report", "syntax"};
 
 QString SourceRoot() { return QStringLiteral(VARNOQUE_SOURCE_DIR "/src"); }
 

@@ -71,9 +71,9 @@ TEST_F(DocumentCommandTest, DocumentModeListsTheExtractedLines) {
   const TRun run = Run({"--compare", left, right, "--mode", "documents", "--format", "tsv"});
   EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString();
   EXPECT_EQ(run.Out,
-            "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\n"
-            "1\t0\t0\tequal\t-1\t0\t-1\t0\n"
-            "2\t1\t1\tdifferent\t0\t3\t0\t3\n");
+            "row\tleft\tright\tkind\tleft_change_start\tleft_change_len\tright_change_start\tright_change_len\tmoved\n"
+            "1\t0\t0\tequal\t-1\t0\t-1\t0\t\n"
+            "2\t1\t1\tdifferent\t0\t3\t0\t3\t\n");
   const QList<THttpRequest> requests = Server.Requests();
   ASSERT_EQ(requests.size(), 2);
   EXPECT_EQ(requests[0].Body, "left bytes");

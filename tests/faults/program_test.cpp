@@ -405,7 +405,7 @@ void ExpectConsistentTsv(const QByteArray& out, qsizetype leftLines, qsizetype r
   qsizetype left = 0, right = 0;
   for (const QByteArray& row : rows) {
     const QList<QByteArray> fields = row.split('\t');
-    ASSERT_EQ(fields.size(), 8) << row.toStdString();
+    ASSERT_EQ(fields.size(), 9) << row.toStdString();
     const qsizetype l = fields[1].toLongLong(), r = fields[2].toLongLong();
     if (l >= 0) {
       ASSERT_EQ(l, left++) << row.toStdString();

@@ -64,7 +64,7 @@ TEST_P(TextFitTest, SettingsDialogGrowsUntilEveryTextFits) {
   QCoreApplication::processEvents();
   for (const QWidget* control : std::initializer_list<const QWidget*>{
            d.chkIgnoreCase, d.chkIgnoreWhitespace, d.chkIgnoreWSAmount, d.chkIgnoreTrailingWS,
-           d.chkIgnoreLeadingWS, d.chkIgnoreBlankLines, d.chkCompareFolderContents, d.chkShowSummary,
+           d.chkIgnoreLeadingWS, d.chkIgnoreBlankLines, d.chkCompareFolderContents, d.chkShowSummary, d.Label9,
            d.chkShowLineNumbers, d.chkShowGridLines,
            d.btnChangeFont, d.Label6, d.cmbTheme, d.Label7, d.Label2, d.Label3, d.Label4, d.Label5, d.Label8,
            d.Button1, d.Button2, d.Button3, d.chkCheckForUpdates, d.GroupBox1, d.GroupBox2})
@@ -82,7 +82,7 @@ TEST_P(TextFitTest, SettingsDialogGrowsUntilEveryTextFits) {
   EXPECT_LE(Right(d.Button1), d.Button2->x());
   // The designed size is the smallest.
   EXPECT_GE(d.width(), 610);
-  EXPECT_EQ(d.height(), 354);
+  EXPECT_EQ(d.height(), 444);
 }
 
 // The update dialog's buttons, in both of its ways to update.

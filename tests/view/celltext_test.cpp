@@ -1,7 +1,7 @@
 // Cells painted offscreen as the grid paints them, and measured as the grid measures them.
 
 #include "view/celltext.h"
-#include "view/highlightranges.h"
+#include "diff/highlightranges.h"
 #include "view/rowheights.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "view/highlightranges.h"
+#include "diff/highlightranges.h"
 
 #include <gtest/gtest.h>
 

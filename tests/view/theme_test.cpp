@@ -1,6 +1,7 @@
 // The light and the dark look: every text the grid and the window write stays readable on its
 // background (WCAG 2 level AA, 4.5:1), and a colour the user chose is kept in either look.
 
+#include "report/htmlreport.h"
 #include "view/colorvalue.h"
 #include "view/theme.h"
 
@@ -33,6 +34,8 @@ QList<TTextOn> TextsOf(const QPalette& palette, bool dark) {
       {"added row", text, colour(colors.AddedLines)},
       {"removed row", text, colour(colors.RemovedLines)},
       {"changed row", text, colour(colors.ChangedLines)},
+      {"row of a moved block", text, colour(colors.MovedLines)},
+      {"line number on a moved row", LineNumberColor(colour(colors.MovedLines), text), colour(colors.MovedLines)},
       {"changed word", text, colour(colors.DifferentText)},
       {"badge of a newer file", BadgeTextColor(badge, text), badge},
       {"header band and number column", text, colour(clBtnFace)},
@@ -60,6 +63,17 @@ TEST(Theme, EveryTextIsReadableOnItsBackgroundInBothLooks) {
   }
 }
 
+// A printed report shows the rows in the light look's default colours.
+TEST(Theme, TheReportPrintsTheLightDefaults) {
+  const TReportColors report;
+  const TGridColors light = ThemedGridColors(TGridColors{}, false);
+  EXPECT_EQ(report.AddedLines, light.AddedLines);
+  EXPECT_EQ(report.RemovedLines, light.RemovedLines);
+  EXPECT_EQ(report.ChangedLines, light.ChangedLines);
+  EXPECT_EQ(report.DifferentText, light.DifferentText);
+  EXPECT_EQ(report.MovedLines, light.MovedLines);
+}
+
 TEST(Theme, ContrastRatiosAreThoseOfWcag) {
   EXPECT_DOUBLE_EQ(ContrastRatio(Qt::black, Qt::white), 21.0);
   EXPECT_DOUBLE_EQ(ContrastRatio(Qt::white, Qt::black), 21.0);
@@ -74,12 +88,14 @@ TEST(Theme, TheDarkLookReplacesOnlyTheDefaults) {
   const TGridColors defaults;
   EXPECT_EQ(ThemedGridColors(defaults, false), defaults);
   const TGridColors dark = ThemedGridColors(defaults, true);
-  const QList<TColorValue> rows{dark.AddedLines, dark.RemovedLines, dark.ChangedLines, dark.DifferentText};
+  const QList<TColorValue> rows{dark.AddedLines, dark.RemovedLines, dark.ChangedLines, dark.DifferentText,
+                                dark.MovedLines};
   EXPECT_EQ(QSet<TColorValue>(rows.cbegin(), rows.cend()).size(), rows.size());
   for (TColorValue row : rows) EXPECT_FALSE(QList<TColorValue>({defaults.AddedLines, defaults.RemovedLines,
-                                                                 defaults.ChangedLines, defaults.DifferentText})
+                                                                 defaults.ChangedLines, defaults.DifferentText,
+                                                                 defaults.MovedLines})
                                                 .contains(row));
-  const TGridColors chosen{0x00102030, 0x00FFFFFF, clBtnFace, 0x00000000, 0x00E0F0FF, 0x000000FF};
+  const TGridColors chosen{0x00102030, 0x00FFFFFF, clBtnFace, 0x00000000, 0x00E0F0FF, 0x000000FF, 0x00AABBCC};
   EXPECT_EQ(ThemedGridColors(chosen, true), chosen);
   EXPECT_EQ(ThemedGridColors(chosen, false), chosen);
 }

@@ -78,6 +78,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmSaveLeft, "Save Left Text As...");
   entry(mmSaveRight, "Save Right Text As...");
   entry(mmSavePatch, "Save Comparison as Patch...");
+  entry(mmSaveReport, "Save Comparison as Report...");
   entry(mmSave, "Save");
   entry(mmFind, "Find...");
   entry(mmFindNext, "Find Next");
@@ -89,6 +90,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmNextDiff, "Next Difference");
   entry(mmFirstDiff, "First Difference");
   entry(mmLastDiff, "Last Difference");
+  entry(mmMovedCounterpart, "Other End of Moved Block");
   entry(mmLeftToRight, "Copy to Right");
   entry(mmRightToLeft, "Copy to Left");
   entry(mmAllLeftDiffsToRight, "Copy All to Right");

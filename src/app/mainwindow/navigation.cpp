@@ -26,6 +26,12 @@ void TfrmMain::btnNextDiffClick() {
   else CenterOnRow(target);
 }
 
+void TfrmMain::mmMovedCounterpartClick() {
+  const int target = ShowsFolderTree() ? -1 : FTextView->MovedCounterpartRow();
+  if (target <= 0) FUi.Beep();
+  else CenterOnRow(target);
+}
+
 void TfrmMain::btnFirstDiffClick() {
   if (ShowsFolderTree()) return FFolderView->GoToFirstOrLastDifference(false);
   const int target = FTextView->FirstDiffRow();

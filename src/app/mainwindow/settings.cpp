@@ -46,6 +46,7 @@ void TfrmMain::btnSettingsClick() {
       {frm.btnColorChangedLines, &fColorChangedLines},
       {frm.btnColorDifferentTextInLine, &fColorDifferentTextInLine}};
   for (auto [box, flag] : options) box->setChecked(*flag);
+  frm.SetLineFilters(diffOptions.LineFilters.Patterns());
   frm.chkCompareFolderContents->setChecked(FFolders.CompareContents());
   frm.chkShowLineNumbers->setChecked(FTextView->LineNumbersShown());
   frm.chkShowGridLines->setChecked(Grid()->HorizontalLines());
@@ -59,7 +60,9 @@ void TfrmMain::btnSettingsClick() {
   if (frm.Tag() != 1) return;
 
   for (auto [box, flag] : options) *flag = box->isChecked();
+  diffOptions.LineFilters = TLineFilters(frm.LineFilters());
   FWorkspace.SetDiffOptions(diffOptions);
+  SaveStoredLineFilters(diffOptions.LineFilters.Patterns());
   UpdateIgnoreEntries();
   // Kept in the key store, like the language: the settings file's fields stay as they are.
   const bool contentsSwitched = FFolders.CompareContents() != frm.chkCompareFolderContents->isChecked();

@@ -113,7 +113,9 @@ void TfrmMain::FormCreate() {
   FDefaultFontSize = Grid()->font().pointSize();
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + kCrLf +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
-  FWorkspace.SetDiffOptions(TDiffOptions());
+  TDiffOptions options;
+  options.LineFilters = TLineFilters(StoredLineFilters());
+  FWorkspace.SetDiffOptions(options);
   FFolders.SetCompareContents(StoredCompareFolderContents());
   fColorAddedLines = clDefaultAddedLines;
   fColorRemovedLines = clDefaultRemovedLines;
@@ -196,9 +198,9 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(File1); VARNOQUE_NAME(Compare1); VARNOQUE_NAME(Browse1); VARNOQUE_NAME(Edit1); VARNOQUE_NAME(ools1);
   VARNOQUE_NAME(Help1); VARNOQUE_NAME(mmLanguage); VARNOQUE_NAME(mmBrowseLeft); VARNOQUE_NAME(mmBrowseRight);
   VARNOQUE_NAME(mmBrowseLeftFolder); VARNOQUE_NAME(mmBrowseRightFolder); VARNOQUE_NAME(mmBackToFolders);
-  VARNOQUE_NAME(mmSaveLeft); VARNOQUE_NAME(mmSaveRight); VARNOQUE_NAME(mmSavePatch); VARNOQUE_NAME(mmExit); VARNOQUE_NAME(mmAutomatically1);
+  VARNOQUE_NAME(mmSaveLeft); VARNOQUE_NAME(mmSaveRight); VARNOQUE_NAME(mmSavePatch); VARNOQUE_NAME(mmSaveReport); VARNOQUE_NAME(mmExit); VARNOQUE_NAME(mmAutomatically1);
   VARNOQUE_NAME(mmAsTextFiles1); VARNOQUE_NAME(mmAsComplexDocumentsegPDFDOCXetcwithTIKA1);
-  VARNOQUE_NAME(mmAsFolders1); VARNOQUE_NAME(mmPrevDiff); VARNOQUE_NAME(mmNextDiff); VARNOQUE_NAME(mmFirstDiff);
+  VARNOQUE_NAME(mmAsFolders1); VARNOQUE_NAME(mmPrevDiff); VARNOQUE_NAME(mmNextDiff); VARNOQUE_NAME(mmFirstDiff); VARNOQUE_NAME(mmMovedCounterpart);
   VARNOQUE_NAME(mmLastDiff); VARNOQUE_NAME(mmEditSelected); VARNOQUE_NAME(mmUndo); VARNOQUE_NAME(mmLeftToRight);
   VARNOQUE_NAME(mmRightToLeft); VARNOQUE_NAME(mmAllLeftDiffsToRight); VARNOQUE_NAME(mmAllRightDiffsToLeft);
   VARNOQUE_NAME(mmSettings); VARNOQUE_NAME(mmTutorial); VARNOQUE_NAME(mmSupport); VARNOQUE_NAME(mmWebsite);
@@ -395,6 +397,7 @@ void TfrmMain::CreateMenus() {
   mmSaveLeft = AddMenuEntry(File1, &TfrmMain::btnSaveLeftClick);
   mmSaveRight = AddMenuEntry(File1, &TfrmMain::btnSaveRightClick);
   mmSavePatch = AddMenuEntry(File1, &TfrmMain::mmSavePatchClick);
+  mmSaveReport = AddMenuEntry(File1, &TfrmMain::mmSaveReportClick);
   File1->addSeparator();
   mmExit = AddMenuEntry(File1, &TfrmMain::mmExitClick, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -419,6 +422,8 @@ void TfrmMain::CreateMenus() {
   Browse1->addSeparator();
   mmFirstDiff = AddMenuEntry(Browse1, &TfrmMain::btnFirstDiffClick, QKeySequence(Qt::CTRL | Qt::Key_F));
   mmLastDiff = AddMenuEntry(Browse1, &TfrmMain::btnLastDiffClick, QKeySequence(Qt::CTRL | Qt::Key_L));
+  Browse1->addSeparator();
+  mmMovedCounterpart = AddMenuEntry(Browse1, &TfrmMain::mmMovedCounterpartClick, QKeySequence(Qt::CTRL | Qt::Key_M));
 
   Edit1 = bar->addMenu(QString());
   mmEditSelected = AddMenuEntry(Edit1, &TfrmMain::grdDiffDblClick, QKeySequence(Qt::Key_F2));
@@ -453,7 +458,7 @@ void TfrmMain::CreateMenus() {
   Help1->addSeparator();
   mmInfo = AddMenuEntry(Help1, &TfrmMain::btnInfoClick);
 
-  for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
+  for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmSaveReport, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmMovedCounterpart, mmEditSelected,
                          mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
                          mmFind, mmFindNext, mmFindPrevious, mmBackToFolders, mmDeleteBlock})
     entry->setEnabled(false);
@@ -540,12 +545,12 @@ TOpenDialog& TfrmMain::OpenDialog(TSide side) { return *std::array{&dlgOpen1, &d
 
 void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
   for (QWidget* button : {btnPrevDiff, btnNextDiff, btnFirstDiff, btnLastDiff}) button->setEnabled(true);
-  for (QAction* entry : {mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmFind, mmFindNext, mmFindPrevious})
+  for (QAction* entry : {mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmMovedCounterpart, mmFind, mmFindNext, mmFindPrevious})
     entry->setEnabled(true);
   for (QWidget* button : {btnLeftToRight, btnRightToLeft, btnSaveLeft, btnSaveRight, btnUndo, btnAllLeftDiffsToRight,
                           btnAllRightDiffsToLeft})
     button->setEnabled(textCommands);
-  for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmUndo, mmAllLeftDiffsToRight,
+  for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmSaveReport, mmUndo, mmAllLeftDiffsToRight,
                          mmAllRightDiffsToLeft, mmEditSelected, mmSave, mmDeleteBlock})
     entry->setEnabled(textCommands);
 }

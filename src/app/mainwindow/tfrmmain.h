@@ -83,12 +83,16 @@ public:
   void btnSaveLeftClick();
   void btnSaveRightClick();
   void mmSavePatchClick();
+  // File > "Save Comparison as Report...": the comparison as one HTML page to share.
+  void mmSaveReportClick();
   void mmSaveClick();
   void mmFindClick();
   void mmFindNextClick();
   void mmFindPreviousClick();
   void btnPrevDiffClick();
   void btnNextDiffClick();
+  // Goes to the row at the other end of the moved block that holds the selected row.
+  void mmMovedCounterpartClick();
   void btnFirstDiffClick();
   void btnLastDiffClick();
   void btnInfoClick();
@@ -262,6 +266,7 @@ private:
   // Writes a side with unsaved changes back to its file; a document's text asks for a name.
   // The path written, empty when nothing was.
   QString SaveSideInPlace(TSide side);
+  void SaveReport();
   void SavePatch();
 
   // The caption names the compared files or folders and marks sides with unsaved changes.
@@ -397,6 +402,7 @@ private:
   QAction* mmSaveLeft = nullptr;
   QAction* mmSaveRight = nullptr;
   QAction* mmSavePatch = nullptr;
+  QAction* mmSaveReport = nullptr;
   QAction* mmSave = nullptr;
   QAction* mmCompareAgain = nullptr;
   QAction* mmSwapSides = nullptr;
@@ -412,6 +418,7 @@ private:
   QAction* mmBackToFolders = nullptr;
   QAction* mmPrevDiff = nullptr;
   QAction* mmNextDiff = nullptr;
+  QAction* mmMovedCounterpart = nullptr;  // "Other End of Moved Block"
   QAction* mmFirstDiff = nullptr;
   QAction* mmLastDiff = nullptr;
   QAction* mmEditSelected = nullptr;
