@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   if (IsWindowCommand(arguments)) return StartWindow(argv);
 
   PrepareHeap();
+  // A reader that went away is a write error the command reports, not a silent end.
+  std::signal(SIGPIPE, SIG_IGN);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(appinfo::Title());
   LoadTranslations();

@@ -22,6 +22,7 @@
 #include <QList>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -69,6 +70,8 @@ struct TMainWindows {
 
 int main(int argc, char** argv) {
   PrepareHeap();
+  // A FIFO whose reader goes away during a save fails that save; it does not end the window.
+  std::signal(SIGPIPE, SIG_IGN);
   const QStringList arguments = ProgramArguments(argc, argv);
   QStringList paths = WindowPaths(arguments);
   const std::unique_ptr<TApplication> app = OpenApplication(argc, argv);

@@ -289,9 +289,31 @@ void WriteInPlace(const QString& target, const TFileProperties& old, const TCont
   copy.Remove();
 }
 
+// A FIFO, a character device or a terminal takes the bytes as a shell's redirection gives them:
+// opened for writing and written, never truncated, replaced or renamed. A FIFO that no program
+// reads is refused rather than waited on; anything else that is no regular file is refused.
+void WriteIntoSpecialFile(const QString& path, mode_t kind, const TContentWriter& content) {
+  const bool fifo = S_ISFIFO(kind);
+  if (!fifo && !S_ISCHR(kind))
+    FailWriting(path, Translate(QStringLiteral("it is neither a regular file, a FIFO nor a character device")));
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0));
+  if (fd < 0 && fifo && errno == ENXIO) FailWriting(path, Translate(QStringLiteral("no program reads from this FIFO")));
+  if (fd < 0) FailWriting(path, ErrorText(errno));
+  auto closeFile = qScopeGuard([fd] { ::close(fd); });
+  // Once a reader is there, a slow one holds the writer back as it would hold a shell's.
+  if (fifo) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  content([&](QByteArrayView bytes) { WriteAll(fd, path, bytes); });
+  closeFile.dismiss();
+  if (::close(fd) != 0 && errno != EINTR) FailWriting(path, ErrorText(errno));
+}
+
 }  // namespace
 
 void WriteFileKeepingProperties(const QString& path, const TContentWriter& content) {
+  // The kernel follows the links to what the path names, /proc's links to open files included.
+  struct stat named = {};
+  if (::stat(QFile::encodeName(path).constData(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+    return WriteIntoSpecialFile(path, named.st_mode, content);
   const QString target = ResolvedTarget(path);
   const std::optional<TFileProperties> old = PropertiesOf(target);
   QString lost;

@@ -424,6 +424,21 @@ TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {
       << contents.Out.toStdString();
 }
 
+// A name with a TAB, a line break or a backslash stays one field of one row: escaped as git
+// quotes paths, so a crafted name cannot forge a row.
+TEST_F(CompareCommandTest, FolderTsvEscapesNamesThatWouldBreakItsRows) {
+  const char* const names[] = {"back\\slash", "forged\n9\tevil\tevil\tequal\t", "line\rbreak", "tab\there"};
+  for (const char* name : names) Write(qPrintable(QStringLiteral("left/%1").arg(QString::fromLatin1(name))), "x");
+  QDir().mkpath(FDir.filePath("right"));
+  const TRun run = Run({"--compare", FDir.filePath("left"), FDir.filePath("right"), "--format", "tsv"});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString();
+  EXPECT_EQ(run.Out, "row\tleft\tright\tkind\tnewer\n"
+                     "1\tback\\\\slash\t\tleft-only\t\n"
+                     "2\tforged\\n9\\tevil\\tevil\\tequal\\t\t\tleft-only\t\n"
+                     "3\tline\\rbreak\t\tleft-only\t\n"
+                     "4\ttab\\there\t\tleft-only\t\n");
+}
+
 // Excluded entries are no rows at all; showing only differences leaves out the equal rows, but
 // the others keep their numbers and the statistics line counts every row.
 TEST_F(CompareCommandTest, ExcludePatternsAndOnlyDifferences) {
