@@ -53,6 +53,7 @@ void TMergeComparison::Open(const QString& local, const QString& base, const QSt
         const bool was = owner->FUnsaved;
         owner->FUnsaved = true;
         if (!was) emit owner->UnsavedChangesChanged();
+        emit owner->Changed();
       });
       emit owner->RowsChanged();
       emit owner->Opened();
@@ -83,4 +84,8 @@ void TMergeComparison::Save() {
   WriteFileKeepingProperties(FOutput, [this](const TWriteSink& write) { FDocument->WriteMerged(FMarkers, write); });
   FSavedWithoutConflicts = FDocument->ConflictsLeft() == 0;
   DiscardUnsavedChanges();
+}
+
+bool TMergeComparison::RestoreResolutions(const TMergeResolutions& resolutions) {
+  return FDocument && FDocument->Restore(resolutions);
 }

@@ -548,6 +548,20 @@ TEST_F(CompareCommandTest, AMergeWithAnOutputFileReplacesItWhole) {
   EXPECT_EQ(merged.readAll(), "A\nb\nc\n");
 }
 
+// "local " beside "local" is "local ", as for two files; a path that does not exist as typed is
+// trimmed.
+TEST_F(CompareCommandTest, AMergeTakesItsPathsAsTyped) {
+  const QString typed = Write("local ", "a\nb\nLOCAL\n");
+  Write("local", "a\nb\ntrimmed\n");
+  const QString base = Write("base", "a\nb\nc\n");
+  const QString remote = Write("remote", "A\nb\nc\n");
+  const TRun run = Run({"--compare", "--merge", typed, base, remote});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Out, "A\nb\nLOCAL\n");
+  QFile::remove(typed);
+  EXPECT_EQ(Run({"--compare", "--merge", typed, base, remote}).Out, "A\nb\ntrimmed\n");
+}
+
 TEST_F(CompareCommandTest, AMergeInTroubleExitsWithTwoAndLeavesTheOutputAlone) {
   const QString file = Write("f.txt", "x\n");
   const QString output = Write("out.txt", "kept\n");
