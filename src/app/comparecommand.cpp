@@ -697,7 +697,10 @@ int MergeFiles(const TCompareArguments& arguments) {
   } else {
     WriteFileBytes(arguments.Output, document->MergedBytes(arguments.Markers));
   }
-  return document->ConflictsLeft() > 0 ? esDifferences : esNoDifferences;
+  // Encodings changed differently on both sides are a conflict the merged text cannot mark.
+  const QString encodingConflict = document->EncodingConflictText();
+  if (!encodingConflict.isEmpty()) PrintNote(encodingConflict);
+  return document->ConflictsLeft() > 0 || !encodingConflict.isEmpty() ? esDifferences : esNoDifferences;
 }
 
 // A side named "-" is read from standard input into a file of its own, which the comparison then

@@ -186,6 +186,8 @@ void TfrmMerge::MergeOpened() {
   UpdateCommands();
   UpdateStatus();
   UpdateCaption();
+  // The merged text has no markers for it: the user is told before anything else.
+  if (const QString conflict = document.EncodingConflictText(); !conflict.isEmpty()) FUi.ShowMessage(mkWarning, conflict);
   RunCommand([this] { OfferRecovery(); });
   emit Opened();
 }

@@ -1,5 +1,8 @@
 #include "merge/mergedocument.h"
 
+#include "i18n/format.h"
+#include "i18n/translations.h"
+
 #include <algorithm>
 
 qint32 TMergeDocument::TChunkState::LineCount() const {
@@ -167,6 +170,13 @@ void TMergeDocument::Apply(qsizetype chunk, const TChunkState& state) {
   FConflictsLeft += IsUnresolved(chunk);
   for (qsizetype c = chunk; c < ChunkCount(); ++c) FMergedStart[c + 1] = FMergedStart[c] + FStates[c].LineCount();
   emit ChunkChanged(chunk);
+}
+
+QString TMergeDocument::EncodingConflictText() const {
+  if (!FEncoding.Conflict) return {};
+  return FormatText(
+      Translate(QStringLiteral("LOCAL and REMOTE changed the encoding differently (LOCAL: %s, REMOTE: %s); the merge keeps LOCAL's.")),
+      {Text(msLocal).Encoding().Name, Text(msRemote).Encoding().Name});
 }
 
 TMergeResolutions TMergeDocument::Resolutions() const {

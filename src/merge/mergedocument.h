@@ -124,6 +124,9 @@ public:
 
   // The merged file: how it is encoded, and its bytes with the unresolved conflicts marked.
   const TMergeEncoding& Encoding() const { return FEncoding; }
+  // When LOCAL and REMOTE changed the encoding or byte-order mark differently, the sentence that
+  // says so (translated); empty otherwise.
+  QString EncodingConflictText() const;
   // Raises EVarnoqueError, having handed part of the bytes to the sink, when a line cannot be
   // written in the merged file's encoding.
   void WriteMerged(const TConflictMarkers& markers, const TByteSink& sink) const;

@@ -69,8 +69,10 @@ QString TMergeComparison::StatusText() const {
   if (!FDocument) return Opening() ? Translate(QStringLiteral("Merging...")) : QString();
   qsizetype changes = 0;
   for (qsizetype chunk = FDocument->NextChange(-1); chunk >= 0; chunk = FDocument->NextChange(chunk)) ++changes;
-  return FormatText(Translate(QStringLiteral("Changes: %d, conflicts left: %d.")),
-                    {qint64(changes), qint64(FDocument->ConflictsLeft())});
+  const QString counts = FormatText(Translate(QStringLiteral("Changes: %d, conflicts left: %d.")),
+                                    {qint64(changes), qint64(FDocument->ConflictsLeft())});
+  const QString encodingConflict = FDocument->EncodingConflictText();
+  return encodingConflict.isEmpty() ? counts : counts + QLatin1Char(' ') + encodingConflict;
 }
 
 void TMergeComparison::DiscardUnsavedChanges() {

@@ -548,6 +548,21 @@ TEST_F(CompareCommandTest, AMergeWithAnOutputFileReplacesItWhole) {
   EXPECT_EQ(merged.readAll(), "A\nb\nc\n");
 }
 
+// A byte-order mark that REMOTE removed is taken; encodings changed differently on both sides
+// are a conflict the command names, with the exit status of conflicts.
+TEST_F(CompareCommandTest, AMergeTakesAnEncodingChangeAndReportsDifferentOnes) {
+  const QString base = Write("base", "\xEF\xBB\xBF" "a\nb\n");
+  const TRun removed = Run({"--compare", "--merge", base, base, Write("remote", "a\nb\n")});
+  EXPECT_EQ(removed.ExitCode, 0) << removed.Err.toStdString();
+  EXPECT_EQ(removed.Out.toUtf8(), "a\nb\n");
+  const TRun both = Run({"--compare", "--merge", Write("local", "a\nb\n"), base,
+                         Write("utf16", QByteArray("\xFF\xFE" "a\0\n\0b\0\n\0", 10))});
+  EXPECT_EQ(both.ExitCode, 1);
+  EXPECT_EQ(both.Out, "a\nb\n");
+  EXPECT_EQ(both.Err.trimmed(), "LOCAL and REMOTE changed the encoding differently (LOCAL: ANSI/ASCII, REMOTE: UTF-16 LE "
+                                "with BOM); the merge keeps LOCAL's.");
+}
+
 // "local " beside "local" is "local ", as for two files; a path that does not exist as typed is
 // trimmed.
 TEST_F(CompareCommandTest, AMergeTakesItsPathsAsTyped) {

@@ -261,6 +261,26 @@ TEST_F(MergeWindowTest, UnsavedResolutionsAreKeptAndOfferedAtTheNextStart) {
   EXPECT_TRUE(QDir(QFileInfo(kept).path()).entryList({QStringLiteral("*.mrec")}).isEmpty());
 }
 
+// Encodings changed differently on both sides: the window says so at once and in its status line.
+TEST_F(MergeWindowTest, EncodingsChangedDifferentlyAreShownAsAConflict) {
+  QFile local(Path("local.txt"));
+  ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+  local.write(QByteArray("\xEF\xBB\xBF") + kLocal);
+  local.close();
+  QFile remote(Path("remote.txt"));
+  ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+  remote.write(QByteArray("\xFF\xFE" "a\0\n\0", 6));
+  remote.close();
+  Open(Path("merged.txt"));
+  const QString note = QStringLiteral(
+      "LOCAL and REMOTE changed the encoding differently (LOCAL: UTF-8 with BOM, REMOTE: UTF-16 LE with BOM); the "
+      "merge keeps LOCAL's.");
+  ASSERT_EQ(FUi.Messages.size(), 1);
+  EXPECT_EQ(FUi.Messages[0].Kind, mkWarning);
+  EXPECT_EQ(FUi.Messages[0].Text, note);
+  EXPECT_TRUE(FWindow->StatusText().endsWith(note)) << FWindow->StatusText().toStdString();
+}
+
 // The offer belongs to the same merge: other texts into the same output are not offered it.
 TEST_F(MergeWindowTest, ResolutionsOfOtherTextsAreNotOffered) {
   Open(Path("merged.txt"));
