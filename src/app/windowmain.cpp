@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
     // takes the place of the one the command line names.
     QTimer::singleShot(0, &window, [&window, paths] {
       bool restored = false;
+      // A file left half-written comes first: the recovery offer may hold the text it was given.
+      window.RunCommand([&] { window.OfferInterruptedSaves(); });
       window.RunCommand([&] { restored = window.OfferRecovery(); });
       // Two paths on the command line are compared as soon as the window is shown.
       if (restored || paths.size() != 2) return;

@@ -60,6 +60,8 @@ public:
   // Offers the unsaved changes that earlier runs kept in recovery files, newest first; true when
   // a comparison was restored from one.
   bool OfferRecovery();
+  // Offers to repair the files that earlier runs were writing in place when they ended.
+  void OfferInterruptedSaves();
   // The recovery file of this window's unsaved changes.
   const TRecoveryKeeper& Recovery() const { return FRecovery; }
 
