@@ -131,7 +131,11 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   TUpdateOffer offer(ui, updatePicture, ReleasePublicKey());
   QObject::connect(&offer, &TUpdateOffer::Decided, app.get(), [&](bool goOn) {
-    if (goOn) openWindows();
+    if (goOn) {
+      openWindows();
+      // A stale version page is worth a line, not a box: nothing needs doing about it now.
+      if (!offer.StaleNote().isEmpty()) windows->Window.ShowStatusNote(offer.StaleNote());
+    }
     else QCoreApplication::exit(0);  // no window, and no settings written
   });
   offer.Start();

@@ -131,6 +131,8 @@ public:
   // The grid and its rows.
   TDiffGrid* Grid() const { return FTextView->Grid(); }
   QString StatusText() const;
+  // A note in the status bar, until the next comparison or command replaces it.
+  void ShowStatusNote(const QString& note);
   int BaseRowHeight() const;
   void FormResize();
   void Timer1Timer();
