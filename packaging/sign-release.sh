@@ -4,7 +4,9 @@
 #   download/version/varnoque-version.html   its first line is the version line, e.g. 21/20
 #   download/version/varnoque-changes.html   the list of changes
 #   download/varnoque.exe                    the installer
-# Below the version line the script writes the SHA-256 digests of the changes page and of the
+# Below the version line the script writes the time of signing (issued 2026-12-14T10:00:00Z, in
+# UTC; the program refuses a page older than one it has seen, or older than 90 days, so a release
+# is signed again at least every 90 days), the SHA-256 digests of the changes page and of the
 # installer, and beside the version page its Ed25519 signature (varnoque-version.html.sig), made
 # with the private half of the release key. Varnoque believes the version page only with that
 # signature, and the two other files only with the digests it names.
@@ -31,6 +33,7 @@ digest() { sha256sum "$1" | cut -d ' ' -f 1; }
 line=$(head -n 1 "$version" | tr -d '\r')
 {
   printf '%s\n' "$line"
+  printf 'issued %s\n' "$(date -u +%Y-%m-%dT%H:%M:%SZ)"
   printf 'sha256 /download/version/varnoque-changes.html %s\n' "$(digest "$changes")"
   printf 'sha256 /download/varnoque.exe %s\n' "$(digest "$installer")"
 } > "$version.new"

@@ -2,6 +2,7 @@
 
 #include "common/userinterface.h"
 #include "common/varnoqueerror.h"
+#include "text/filewriter.h"
 
 #include <QSocketNotifier>
 
@@ -34,8 +35,15 @@ int gSignalPipe[2] = {-1, -1};
 volatile sig_atomic_t gEndingSignal = 0;
 
 // The program did not end in time (its UI thread busy): it ends now, as the signal would have
-// ended it. The recovery file written last in the background keeps the changes.
-void OnOverdue(int) { ::_exit(128 + gEndingSignal); }
+// ended it. The recovery file written last in the background keeps the changes. A file being
+// written is never cut off: the watchdog waits for the write to end.
+void OnOverdue(int) {
+  if (FileWriteUnderWay()) {
+    ::alarm(1);
+    return;
+  }
+  ::_exit(128 + gEndingSignal);
+}
 
 void OnTerminationSignal(int signal) {
   if (gEndingSignal == 0) {

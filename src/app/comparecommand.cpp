@@ -30,6 +30,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -74,7 +75,9 @@ const char* const kUsage =
     "                            right_change_len, moved; for folders: row, left, right,\n"
     "                            kind, newer). left and right: the 0-based line numbers, -1\n"
     "                            where a side has no line (for folders: the path, empty\n"
-    "                            where a side lacks the file); kind: equal, left-only,\n"
+    "                            where a side lacks the file, with a TAB, line break or\n"
+    "                            backslash in it written \\t, \\n, \\r or \\\\ as git\n"
+    "                            quotes paths); kind: equal, left-only,\n"
     "                            right-only or different; the change columns: the\n"
     "                            differing part of a different row in UTF-16 code\n"
     "                            units, start -1 and length 0 where there is none;\n"
@@ -227,7 +230,7 @@ void SetMergePaths(TCompareArguments& parsed, const QStringList& paths, const QS
   if (paths.size() != 3) throw EUsageError{QStringLiteral("expected three paths, LOCAL BASE REMOTE")};
   if (labels.size() > 3) throw EUsageError{QStringLiteral("-L is given at most three times")};
   for (int side = 0; side < kMergeSides; ++side) {
-    parsed.MergePaths.append(TrimPath(paths[side]));
+    parsed.MergePaths.append(PathAsNamed(paths[side]));
     parsed.Markers.Labels[side] = side < labels.size() ? labels[side] : paths[side];
   }
 }
@@ -296,6 +299,17 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
   return parsed;
 }
 
+// The first error met writing to standard output (0: none). Later writes are skipped, and the
+// command ends with the error instead of its status.
+int gOutputError = 0;
+
+void WriteOut(QByteArrayView bytes) {
+  if (gOutputError != 0 || bytes.isEmpty()) return;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stdout) != std::size_t(bytes.size()))
+    gOutputError = errno != 0 ? errno : EIO;
+}
+
 // Output is written through one buffer: a listing of a million rows must not cost more than the
 // comparison itself.
 class TOutput {
@@ -309,7 +323,7 @@ public:
     if (bytes.isEmpty()) return *this;  // an empty view may have no data at all
     if (FUsed + bytes.size() > kSize) Flush();
     if (bytes.size() >= kSize) {
-      std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stdout);
+      WriteOut(bytes);
       return *this;
     }
     std::memcpy(FBuffer + FUsed, bytes.data(), std::size_t(bytes.size()));
@@ -333,7 +347,7 @@ public:
   }
   void Commit(const char* end) { FUsed = end - FBuffer; }
   void Flush() {
-    std::fwrite(FBuffer, 1, std::size_t(FUsed), stdout);
+    WriteOut(QByteArrayView(FBuffer, FUsed));
     FUsed = 0;
   }
 
@@ -534,6 +548,23 @@ QList<qsizetype> RowsToWrite(const TFolderComparison& folders, bool onlyDifferen
   return rows;
 }
 
+// A path as a field of a tab-separated row: a TAB, a line break or a backslash in it is written
+// as git quotes it (\t, \n, \r, \\), so no name can add a column or a row.
+QString TsvField(const QString& path) {
+  QString field;
+  field.reserve(path.size());
+  for (const QChar c : path) {
+    switch (c.unicode()) {
+      case u'\\': field += QStringLiteral("\\\\"); break;
+      case u'\t': field += QStringLiteral("\\t"); break;
+      case u'\n': field += QStringLiteral("\\n"); break;
+      case u'\r': field += QStringLiteral("\\r"); break;
+      default: field += c;
+    }
+  }
+  return field;
+}
+
 // Folder rows: the relative paths, the kind and the side whose file is newer.
 void WriteFolderTsv(const TFolderComparison& folders, const QList<qsizetype>& rows) {
   TOutput out;
@@ -541,8 +572,9 @@ void WriteFolderTsv(const TFolderComparison& folders, const QList<qsizetype>& ro
   for (qsizetype i : rows) {
     const TDiffItem& item = folders.Items[i];
     const char* newer = folders.Newer[i] == nsLeft ? "left" : folders.Newer[i] == nsRight ? "right" : "";
-    out << qint64(i + 1) << '\t' << (item.LeftIndex >= 0 ? folders.Paths[i] : QString()) << '\t'
-        << (item.RightIndex >= 0 ? folders.Paths[i] : QString()) << '\t' << KindWord(item.Kind) << '\t' << newer
+    const QString path = TsvField(folders.Paths[i]);
+    out << qint64(i + 1) << '\t' << (item.LeftIndex >= 0 ? path : QString()) << '\t'
+        << (item.RightIndex >= 0 ? path : QString()) << '\t' << KindWord(item.Kind) << '\t' << newer
         << '\n';
   }
 }
@@ -573,7 +605,7 @@ bool WritePatch(const TTextComparison& comparison, const TCompareArguments& argu
       UnifiedPatch(PatchSide(comparison, sdLeft, arguments.LeftLabel, QFileInfo(arguments.Left).lastModified()),
                    PatchSide(comparison, sdRight, arguments.RightLabel, QFileInfo(arguments.Right).lastModified()),
                    comparison.DiffItems(), arguments.Context.Lines());
-  std::fwrite(patch.constData(), 1, size_t(patch.size()), stdout);
+  WriteOut(patch);
   return !patch.isEmpty();
 }
 
@@ -774,13 +806,27 @@ int MergeFiles(const TCompareArguments& arguments) {
   } else {
     WriteFileBytes(arguments.Output, document->MergedBytes(arguments.Markers));
   }
-  return document->ConflictsLeft() > 0 ? esDifferences : esNoDifferences;
+  // Encodings changed differently on both sides are a conflict the merged text cannot mark.
+  const QString encodingConflict = document->EncodingConflictText();
+  if (!encodingConflict.isEmpty()) PrintNote(encodingConflict);
+  return document->ConflictsLeft() > 0 || !encodingConflict.isEmpty() ? esDifferences : esNoDifferences;
 }
 
 // A side named "-" is read from standard input into a file of its own, which the comparison then
 // reads in its place (as often as it needs); the file goes with the returned object.
 std::unique_ptr<TStandardInputCopy> ReadStandardInputSide(TCompareArguments& arguments) {
   return CopyStandardInputPath(arguments.Left, arguments.Right);
+}
+
+// The command's status once everything written reached standard output; a full disk, a closed
+// pipe or an I/O error ends it with a message and the status of trouble instead, as GNU diff does.
+int FinishOutput(int status) {
+  errno = 0;
+  if (std::fflush(stdout) != 0 && gOutputError == 0) gOutputError = errno != 0 ? errno : EIO;
+  if (gOutputError == 0) return status;
+  PrintError(FormatText(Translate(QStringLiteral("Cannot write to standard output: %s")),
+                        {QString::fromLocal8Bit(std::strerror(gOutputError))}));
+  return esTrouble;
 }
 
 }  // namespace
@@ -796,7 +842,7 @@ std::optional<TMergeWindowArguments> MergeWindowArguments(const QStringList& arg
   bool merge = false, onlyPaths = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (onlyPaths || !IsOptionWord(a)) parsed.Paths.append(TrimPath(a));
+    if (onlyPaths || !IsOptionWord(a)) parsed.Paths.append(PathAsNamed(a));
     else if (a == QLatin1String("--")) onlyPaths = true;
     else if (a == QLatin1String("--merge")) merge = true;
     else if (a == QLatin1String("--output") && i + 1 < arguments.size()) parsed.Output = arguments[++i];
@@ -824,19 +870,19 @@ int RunCompareCommand(const QStringList& arguments) {
   return RunGuarded([&] {
     TCompareArguments parsed = ParseArguments(arguments);
     if (parsed.Help) {
-      std::fputs(kSynopsis, stdout);
-      std::fputs(kUsage, stdout);
-      return int(esNoDifferences);
+      WriteOut(kSynopsis);
+      WriteOut(kUsage);
+      return FinishOutput(esNoDifferences);
     }
     if (parsed.Version) {
-      std::printf("%s %s\n", qPrintable(appinfo::Title()), qPrintable(appinfo::VersionText()));
-      return int(esNoDifferences);
+      WriteOut((appinfo::Title() + QLatin1Char(' ') + appinfo::VersionText() + QLatin1Char('\n')).toLocal8Bit());
+      return FinishOutput(esNoDifferences);
     }
     // The process ends right after the command: the sides are left for the operating system to
     // reclaim, since freeing hundreds of thousands of lines one by one costs more than comparing.
-    if (parsed.Merge) return MergeFiles(parsed);
+    if (parsed.Merge) return FinishOutput(MergeFiles(parsed));
     const std::unique_ptr<TStandardInputCopy> input = ReadStandardInputSide(parsed);
     auto* run = new TCompareRun(parsed);
-    return run->Run();
+    return FinishOutput(run->Run());
   });
 }

@@ -7,6 +7,7 @@
 #include "i18n/translations.h"
 #include "mergeview/mergemodel.h"
 #include "mergeview/mergeview.h"
+#include "text/filebytes.h"
 #include "view/accesskeyed.h"
 
 #include <QAction>
@@ -185,7 +186,32 @@ void TfrmMerge::MergeOpened() {
   UpdateCommands();
   UpdateStatus();
   UpdateCaption();
+  // The merged text has no markers for it: the user is told before anything else.
+  if (const QString conflict = document.EncodingConflictText(); !conflict.isEmpty()) FUi.ShowMessage(mkWarning, conflict);
+  RunCommand([this] { OfferRecovery(); });
   emit Opened();
+}
+
+// Restore gives the chunks the kept resolutions, unsaved, and this run keeps them from then on;
+// Discard removes the file; Cancel keeps it for a later start.
+void TfrmMerge::OfferRecovery() {
+  for (const TMergeRecoveryFile& file : OrphanedMergeRecoveryFiles(FComparison)) {
+    const QString question = Translate(QStringLiteral("Unsaved changes from an earlier run were kept:")) + kCrLf +
+                             DisplayPath(file.Output) + kCrLf + Translate(QStringLiteral("Restore them?"));
+    switch (FUi.AskRestore(question)) {
+      case rcRestore:
+        if (!FComparison.RestoreResolutions(file.Resolutions)) continue;
+        FRecovery.WriteNow();
+        RemoveMergeRecoveryFile(file.Path);
+        if (const qsizetype conflict = FComparison.Document().NextConflict(-1); conflict >= 0) FView->GoToChunk(conflict);
+        return;
+      case rcDiscard:
+        RemoveMergeRecoveryFile(file.Path);
+        break;
+      default:
+        return;
+    }
+  }
 }
 
 // Without the three files there is nothing to show: the message, and the window closes.
@@ -274,7 +300,11 @@ void TfrmMerge::closeEvent(QCloseEvent* event) {
       switch (FUi.AskSaveChanges(Translate(QStringLiteral("Exit without saving?")) + kCrLf +
                                  Translate(QStringLiteral("Current changes will be lost.")))) {
         case scSave: close = SaveMerge(); break;
-        case scDiscard: close = true; break;
+        case scDiscard:
+          close = true;
+          // Resolutions given up leave no recovery file behind.
+          FComparison.DiscardUnsavedChanges();
+          break;
         default: break;
       }
     });

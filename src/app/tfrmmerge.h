@@ -6,6 +6,7 @@
 #include "common/userinterface.h"
 #include "merge/mergedocument.h"
 #include "workspace/mergecomparison.h"
+#include "workspace/mergerecovery.h"
 
 #include <QMainWindow>
 
@@ -38,6 +39,10 @@ public:
   // The process's answer to git: 0 when the output holds the merge as saved without a conflict
   // left, 1 otherwise.
   int ExitStatus() const { return FComparison.SavedWithoutConflicts() ? 0 : 1; }
+  // The session ends: the unsaved resolutions go into the recovery file before the window goes.
+  void KeepUnsavedWork() { FRecovery.WriteNow(); }
+  // The recovery file of this window's unsaved resolutions.
+  const TMergeRecoveryKeeper& Recovery() const { return FRecovery; }
 
   // Commands.
   void mmSaveClick();
@@ -66,6 +71,8 @@ private:
   QAction* AddCommand(QMenu* menu, const QKeySequence& keys, const std::function<void()>& handler);
   void MergeOpened();
   void MergeFailed(const QString& message);
+  // Offers the unsaved resolutions that an earlier run kept of this same merge.
+  void OfferRecovery();
   // Writes the merge to the output file; asks for the file when there is none, and first when
   // conflicts are left. True when it was written.
   bool SaveMerge();
@@ -77,6 +84,7 @@ private:
 
   TUserInterface& FUi;
   TMergeComparison FComparison;
+  TMergeRecoveryKeeper FRecovery{FComparison};
   TMergeView* FView = nullptr;
   QToolBar* FToolBar = nullptr;
   QLabel* lblStatus = nullptr;

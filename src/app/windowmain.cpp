@@ -22,6 +22,7 @@
 #include <QList>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -69,6 +70,8 @@ struct TMainWindows {
 
 int main(int argc, char** argv) {
   PrepareHeap();
+  // A FIFO whose reader goes away during a save fails that save; it does not end the window.
+  std::signal(SIGPIPE, SIG_IGN);
   const QStringList arguments = ProgramArguments(argc, argv);
   QStringList paths = WindowPaths(arguments);
   const std::unique_ptr<TApplication> app = OpenApplication(argc, argv);
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
     // takes the place of the one the command line names.
     QTimer::singleShot(0, &window, [&window, paths] {
       bool restored = false;
+      // A file left half-written comes first: the recovery offer may hold the text it was given.
+      window.RunCommand([&] { window.OfferInterruptedSaves(); });
       window.RunCommand([&] { restored = window.OfferRecovery(); });
       // Two paths on the command line are compared as soon as the window is shown.
       if (restored || paths.size() != 2) return;
@@ -126,7 +131,11 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   TUpdateOffer offer(ui, updatePicture, ReleasePublicKey());
   QObject::connect(&offer, &TUpdateOffer::Decided, app.get(), [&](bool goOn) {
-    if (goOn) openWindows();
+    if (goOn) {
+      openWindows();
+      // A stale version page is worth a line, not a box: nothing needs doing about it now.
+      if (!offer.StaleNote().isEmpty()) windows->Window.ShowStatusNote(offer.StaleNote());
+    }
     else QCoreApplication::exit(0);  // no window, and no settings written
   });
   offer.Start();

@@ -1,5 +1,8 @@
 #include "merge/mergedocument.h"
 
+#include "i18n/format.h"
+#include "i18n/translations.h"
+
 #include <algorithm>
 
 qint32 TMergeDocument::TChunkState::LineCount() const {
@@ -167,6 +170,60 @@ void TMergeDocument::Apply(qsizetype chunk, const TChunkState& state) {
   FConflictsLeft += IsUnresolved(chunk);
   for (qsizetype c = chunk; c < ChunkCount(); ++c) FMergedStart[c + 1] = FMergedStart[c] + FStates[c].LineCount();
   emit ChunkChanged(chunk);
+}
+
+QString TMergeDocument::EncodingConflictText() const {
+  if (!FEncoding.Conflict) return {};
+  return FormatText(
+      Translate(QStringLiteral("LOCAL and REMOTE changed the encoding differently (LOCAL: %s, REMOTE: %s); the merge keeps LOCAL's.")),
+      {Text(msLocal).Encoding().Name, Text(msRemote).Encoding().Name});
+}
+
+TMergeResolutions TMergeDocument::Resolutions() const {
+  TMergeResolutions resolutions;
+  for (qsizetype chunk = 0; chunk < ChunkCount(); ++chunk) {
+    const TChunkState& state = FStates[chunk];
+    if (state.Choice == ccMerge && state.Pieces == StateFor(chunk, ccMerge).Pieces) continue;
+    TMergeResolution resolution{qint32(chunk), state.Choice, {}};
+    for (const TPiece& piece : state.Pieces) {
+      TMergeResolvedPiece kept{piece.Side, piece.Start, piece.Count, piece.Edit >= 0, {}, -1};
+      if (kept.Edited) {
+        kept.Text = FEdits[piece.Edit].Text;
+        kept.Break = FEdits[piece.Edit].Break;
+      }
+      resolution.Pieces.push_back(std::move(kept));
+    }
+    resolutions.push_back(std::move(resolution));
+  }
+  return resolutions;
+}
+
+bool TMergeDocument::Restore(const TMergeResolutions& resolutions) {
+  // Every piece must name lines the chunk has on that side, so a file that changed since cannot
+  // bring lines from elsewhere.
+  const auto fits = [this](const TMergeResolution& resolution) {
+    if (resolution.Chunk < 0 || resolution.Chunk >= ChunkCount() || resolution.Choice > ccRemoteLocal) return false;
+    return std::all_of(resolution.Pieces.begin(), resolution.Pieces.end(), [&](const TMergeResolvedPiece& piece) {
+      const TLineRange lines = piece.Side <= msRemote ? FChunks[resolution.Chunk].Lines[piece.Side] : TLineRange{};
+      const bool inChunk = piece.Side <= msRemote && piece.Count > 0 && piece.Start >= lines.Start &&
+                           piece.Start + piece.Count <= lines.Start + lines.Count;
+      return inChunk && (!piece.Edited || (piece.Count == 1 && piece.Break >= -1 && piece.Break < lbNone));
+    });
+  };
+  if (!std::all_of(resolutions.begin(), resolutions.end(), fits)) return false;
+  for (const TMergeResolution& resolution : resolutions) {
+    TChunkState state{resolution.Choice, {}};
+    for (const TMergeResolvedPiece& piece : resolution.Pieces) {
+      qint32 edit = -1;
+      if (piece.Edited) {
+        FEdits.push_back({piece.Text, piece.Break});
+        edit = qint32(FEdits.size() - 1);
+      }
+      state.Pieces.push_back({piece.Side, piece.Start, piece.Count, edit});
+    }
+    Do(resolution.Chunk, std::move(state));
+  }
+  return true;
 }
 
 template <class Wanted>

@@ -41,6 +41,26 @@ struct TMergeRow {
 
 using TMergeRows = std::vector<TMergeRow>;
 
+// A run of a chunk's merged lines as a recovery file keeps it: lines of a side, or one line typed
+// in with its text and line break (a TLineBreak, -1 for none).
+struct TMergeResolvedPiece {
+  TMergeSide Side = msLocal;
+  qint32 Start = 0;
+  qint32 Count = 0;
+  bool Edited = false;
+  QString Text;
+  qint32 Break = -1;
+};
+
+// A chunk whose merged lines the user chose or edited.
+struct TMergeResolution {
+  qint32 Chunk = 0;
+  TChunkChoice Choice = ccMerge;
+  std::vector<TMergeResolvedPiece> Pieces;
+};
+
+using TMergeResolutions = std::vector<TMergeResolution>;
+
 class TMergeDocument : public QObject {
   Q_OBJECT
 
@@ -88,6 +108,12 @@ public:
   qsizetype Undo();
   qsizetype Redo();
 
+  // The chunks whose merged lines are no longer those the merge gave them.
+  TMergeResolutions Resolutions() const;
+  // Gives chunks the merged lines that Resolutions of a merge of the same files gave, each chunk
+  // one step that undo takes back. False, changing nothing, when they do not fit this merge.
+  bool Restore(const TMergeResolutions& resolutions);
+
   // The next change (any chunk that is not unchanged) or unresolved conflict after a chunk (-1
   // for the first), and the previous one before a chunk (ChunkCount() for the last); -1 when
   // there is none.
@@ -98,6 +124,9 @@ public:
 
   // The merged file: how it is encoded, and its bytes with the unresolved conflicts marked.
   const TMergeEncoding& Encoding() const { return FEncoding; }
+  // When LOCAL and REMOTE changed the encoding or byte-order mark differently, the sentence that
+  // says so (translated); empty otherwise.
+  QString EncodingConflictText() const;
   // Raises EVarnoqueError, having handed part of the bytes to the sink, when a line cannot be
   // written in the merged file's encoding.
   void WriteMerged(const TConflictMarkers& markers, const TByteSink& sink) const;

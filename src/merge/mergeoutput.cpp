@@ -30,10 +30,25 @@ QByteArray Swapped(QByteArrayView units) {
 
 }  // namespace
 
+namespace {
+
+// Two texts are in the same encoding with the same byte-order mark; 7-bit text is in either
+// byte encoding.
+bool SameFormat(const TMergeText& a, const TMergeText& b) {
+  if (a.Encoding().HasBOM != b.Encoding().HasBOM) return false;
+  return a.Codec() == b.Codec() || (a.IsSevenBit() && IsByteCodec(b.Codec())) ||
+         (b.IsSevenBit() && IsByteCodec(a.Codec()));
+}
+
+}  // namespace
+
 TMergeEncoding MergedEncoding(const TMergeTexts& texts) {
-  const TMergeText& local = *texts[msLocal];
-  TMergeEncoding encoding{local.Codec(), local.Encoding().HasBOM, lbLF};
-  if (local.IsSevenBit()) {
+  const bool localChanged = !SameFormat(*texts[msLocal], *texts[msBase]);
+  const bool remoteChanged = !SameFormat(*texts[msRemote], *texts[msBase]);
+  const TMergeText& taken = *texts[remoteChanged && !localChanged ? msRemote : msLocal];
+  TMergeEncoding encoding{taken.Codec(), taken.Encoding().HasBOM, lbLF};
+  encoding.Conflict = localChanged && remoteChanged && !SameFormat(*texts[msLocal], *texts[msRemote]);
+  if (taken.IsSevenBit()) {
     for (const TMergeSide side : {msRemote, msBase}) {
       if (texts[side]->IsSevenBit()) continue;
       if (texts[side]->Codec() == cdUtf8) encoding.Codec = cdUtf8;

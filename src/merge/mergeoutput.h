@@ -9,15 +9,19 @@
 
 #include <functional>
 
-// The encoding, byte-order mark and line break the merged file is written with: LOCAL's. A LOCAL
-// of 7-bit text shows no encoding of its own; when REMOTE (or else BASE) holds UTF-8, so does the
-// merged file, since 7-bit text reads the same in it. The line break is that of LOCAL's first
-// line (else REMOTE's, BASE's, LF): markers end with it, and so does a line that had none but is
-// followed by more.
+// The encoding, byte-order mark and line break the merged file is written with. A change of
+// encoding or byte-order mark is a change like any other: when only REMOTE changed them from
+// BASE's, the merged file takes REMOTE's; otherwise it keeps LOCAL's, and when both sides changed
+// them differently that is a conflict (LOCAL's are kept, and Conflict says so). 7-bit text shows
+// no encoding of its own and reads the same in ANSI and UTF-8: it is no change from or to either,
+// and a LOCAL of 7-bit text takes UTF-8 when REMOTE (or else BASE) holds it. The line break is that
+// of LOCAL's first line (else REMOTE's, BASE's, LF): markers end with it, and so does a line that
+// had none but is followed by more.
 struct TMergeEncoding {
   TCodec Codec = cdAnsi;
   bool HasBOM = false;
   TLineBreak Break = lbLF;
+  bool Conflict = false;
 };
 
 TMergeEncoding MergedEncoding(const TMergeTexts& texts);

@@ -5,15 +5,20 @@
 #include "i18n/translations.h"
 #include "text/filebytes.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -145,6 +150,26 @@ std::optional<QString> GiveProperties(int fd, const QString& target, const TFile
   return std::nullopt;
 }
 
+std::atomic<int> gWritesUnderWay{0};
+std::atomic<int> gDeferredSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read from signal handlers");
+
+// Counts a write of a file (a new version or in place) while it runs; a termination signal that
+// came meanwhile ends the process once it is done, so no file is left half-written and no new
+// version left beside its file.
+class TWriteUnderWay {
+public:
+  TWriteUnderWay() { ++gWritesUnderWay; }
+  ~TWriteUnderWay() {
+    if (--gWritesUnderWay == 0) {
+      if (const int signal = gDeferredSignal.exchange(0)) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+      }
+    }
+  }
+};
+
 void WriteAll(QSaveFile& file, const QString& path, QByteArrayView bytes) {
   // A write may take only part of the bytes (a full disk, a size limit); the rest is written
   // again until it goes through or the device reports why it cannot.
@@ -167,6 +192,7 @@ void WriteAll(int fd, const QString& path, QByteArrayView bytes) {
 // Writes a new file and puts it in the old one's place; false (nothing written) when the new file
 // could not be given the old one's properties, with the reason in `lost`.
 bool WriteReplacing(const QString& target, const TContentWriter& content, const TFileProperties* old, QString& lost) {
+  const TWriteUnderWay underWay;
   QSaveFile file(target);
   if (!file.open(QIODevice::WriteOnly)) FailWriting(target, file.errorString());
   content([&](QByteArrayView bytes) { WriteAll(file, target, bytes); });
@@ -240,6 +266,72 @@ private:
   QTemporaryFile FFile;
 };
 
+// ---------------------------------------------------------------------------------------------
+// The journal of an in-place write: written (and on disk) beside the safe copy before the file is
+// touched, removed once the write ended either way. One left behind by a program that no longer
+// runs names a file that may hold neither its old nor its new content.
+
+constexpr quint32 kJournalMagic = 0x564A524E;  // "VJRN"
+constexpr quint32 kJournalVersion = 1;
+const QString kJournalSuffix = QStringLiteral(".journal");
+
+QString LockOf(const QString& journal) { return journal + QStringLiteral(".lock"); }
+
+class TJournal {
+public:
+  TJournal(const QString& target, const QString& copy) : FPath(copy + kJournalSuffix), FLock(LockOf(FPath)) {
+    FLock.setStaleLockTime(0);
+    FLock.tryLock(0);
+    QSaveFile file(FPath);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+      ::fchmod(int(file.handle()), 0600);
+      QDataStream out(&file);
+      out.setVersion(QDataStream::Qt_6_0);
+      out << kJournalMagic << kJournalVersion << QFileInfo(target).absoluteFilePath() << copy;
+      written = out.status() == QDataStream::Ok && file.flush() && ::fsync(int(file.handle())) == 0 && file.commit();
+    }
+    if (!written) {
+      FLock.unlock();
+      FailWriting(target, Translate(QStringLiteral("no record of the write could be kept beside the safe copy")));
+    }
+  }
+  void Remove() {
+    QFile::remove(FPath);
+    FLock.unlock();
+  }
+
+private:
+  QString FPath;
+  QLockFile FLock;
+};
+
+// Tests hold an in-place write between its pieces: with VARNOQUE_TEST_WRITE_GATE naming a FIFO,
+// each piece is announced on standard error and waits for a byte from the FIFO.
+constexpr qsizetype kGatedPiece = 64 * 1024;
+
+void PassGate(qint64 piece) {
+  static const QByteArray gate = qgetenv("VARNOQUE_TEST_WRITE_GATE");
+  static int fd = -1;
+  if (gate.isEmpty()) return;
+  std::fprintf(stderr, "in-place piece %lld\n", static_cast<long long>(piece));
+  std::fflush(stderr);
+  if (fd < 0) fd = ::open(gate.constData(), O_RDONLY | O_CLOEXEC);
+  char byte = 0;
+  while (fd >= 0 && ::read(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+void WriteInPlacePieces(int fd, const QString& path, QByteArrayView bytes, qint64& pieces) {
+  if (qEnvironmentVariableIsEmpty("VARNOQUE_TEST_WRITE_GATE")) return WriteAll(fd, path, bytes);
+  while (!bytes.isEmpty()) {
+    PassGate(pieces++);
+    const qsizetype size = std::min(bytes.size(), kGatedPiece);
+    WriteAll(fd, path, bytes.first(size));
+    bytes = bytes.sliced(size);
+  }
+}
+
 QString ReasonOf(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
@@ -264,16 +356,25 @@ void WriteInPlace(const QString& target, const TFileProperties& old, const TCont
   }
   const auto closeFile = qScopeGuard([fd] { ::close(fd); });
   TSafeCopy copy(target);
+  std::optional<TJournal> journal;
+  try {
+    journal.emplace(target, copy.Path());
+  } catch (...) {
+    copy.Remove();
+    throw;
+  }
+  const TWriteUnderWay underWay;
   try {
     if (::lseek(fd, 0, SEEK_SET) < 0) FailWriting(target, ErrorText(errno));
-    qint64 written = 0;
+    qint64 written = 0, pieces = 0;
     content([&](QByteArrayView bytes) {
-      WriteAll(fd, target, bytes);
+      WriteInPlacePieces(fd, target, bytes, pieces);
       written += bytes.size();
     });
     FinishInPlace(fd, target, written);
   } catch (...) {
-    // The old content goes back; only where that fails too is the copy left for the user.
+    // The old content goes back; only where that fails too are the copy and the journal left,
+    // for the user and the next start.
     const std::exception_ptr failure = std::current_exception();
     try {
       FinishInPlace(fd, target, CopyContent(copy.Handle(), fd, copy.Path(), target));
@@ -282,16 +383,40 @@ void WriteInPlace(const QString& target, const TFileProperties& old, const TCont
            {DisplayPath(target), ReasonOf(failure), DisplayPath(copy.Path())});
     }
     copy.Remove();
+    journal->Remove();
     std::rethrow_exception(failure);
   }
   struct stat now = {};
   if (::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.Mode & 07777)) ::fchmod(fd, old.Mode & 07777);
   copy.Remove();
+  journal->Remove();
+}
+
+// A FIFO, a character device or a terminal takes the bytes as a shell's redirection gives them:
+// opened for writing and written, never truncated, replaced or renamed. A FIFO that no program
+// reads is refused rather than waited on; anything else that is no regular file is refused.
+void WriteIntoSpecialFile(const QString& path, mode_t kind, const TContentWriter& content) {
+  const bool fifo = S_ISFIFO(kind);
+  if (!fifo && !S_ISCHR(kind))
+    FailWriting(path, Translate(QStringLiteral("it is neither a regular file, a FIFO nor a character device")));
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0));
+  if (fd < 0 && fifo && errno == ENXIO) FailWriting(path, Translate(QStringLiteral("no program reads from this FIFO")));
+  if (fd < 0) FailWriting(path, ErrorText(errno));
+  auto closeFile = qScopeGuard([fd] { ::close(fd); });
+  // Once a reader is there, a slow one holds the writer back as it would hold a shell's.
+  if (fifo) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  content([&](QByteArrayView bytes) { WriteAll(fd, path, bytes); });
+  closeFile.dismiss();
+  if (::close(fd) != 0 && errno != EINTR) FailWriting(path, ErrorText(errno));
 }
 
 }  // namespace
 
 void WriteFileKeepingProperties(const QString& path, const TContentWriter& content) {
+  // The kernel follows the links to what the path names, /proc's links to open files included.
+  struct stat named = {};
+  if (::stat(QFile::encodeName(path).constData(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+    return WriteIntoSpecialFile(path, named.st_mode, content);
   const QString target = ResolvedTarget(path);
   const std::optional<TFileProperties> old = PropertiesOf(target);
   QString lost;
@@ -316,4 +441,55 @@ QString PrivateDataFolder(const QString& name) {
       Fail("Cannot make the folder \"%s\": %s", {DisplayPath(level), ErrorText(errno)});
   }
   return folder;
+}
+
+bool FileWriteUnderWay() { return gWritesUnderWay.load() > 0; }
+
+bool EndAfterFileWrite(int signal) {
+  if (gWritesUnderWay.load() == 0) return false;
+  gDeferredSignal.store(signal);
+  return true;
+}
+
+QList<TInterruptedSave> InterruptedSaves() {
+  const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/safe-copies"));
+  QList<TInterruptedSave> found;
+  for (const QString& name : folder.entryList({QLatin1Char('*') + kJournalSuffix}, QDir::Files)) {
+    const QString journal = folder.filePath(name);
+    // A running program holds the lock of its journal while it writes.
+    QLockFile lock(LockOf(journal));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) continue;
+    lock.unlock();
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0, version = 0;
+    TInterruptedSave save{journal, {}, {}};
+    in >> magic >> version >> save.Target >> save.SafeCopy;
+    // The copy named must be the one beside the journal, nothing elsewhere.
+    if (in.status() != QDataStream::Ok || magic != kJournalMagic || version != kJournalVersion ||
+        save.SafeCopy + kJournalSuffix != journal || !QFileInfo(save.SafeCopy).isFile())
+      continue;
+    found.append(save);
+  }
+  return found;
+}
+
+void RepairInterruptedSave(const TInterruptedSave& save) {
+  const QByteArray target = QFile::encodeName(save.Target);
+  const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) FailWriting(save.Target, ErrorText(errno));
+  const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+  const int copy = ::open(QFile::encodeName(save.SafeCopy).constData(), O_RDONLY | O_CLOEXEC);
+  if (copy < 0) FailWriting(save.Target, ErrorText(errno));
+  const auto closeCopy = qScopeGuard([copy] { ::close(copy); });
+  FinishInPlace(fd, save.Target, CopyContent(copy, fd, save.SafeCopy, save.Target));
+  ForgetInterruptedSave(save);
+}
+
+void ForgetInterruptedSave(const TInterruptedSave& save) {
+  QFile::remove(save.Journal);
+  QFile::remove(save.SafeCopy);
 }

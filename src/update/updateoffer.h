@@ -18,6 +18,8 @@ public:
 
   // Runs the check; Decided follows from the event loop.
   void Start();
+  // The line for the status bar when the server's version page was refused as stale.
+  const QString& StaleNote() const { return FCheck.StaleNote(); }
 
 signals:
   // False when the program is to end at once (the dialog closed with tag 0).

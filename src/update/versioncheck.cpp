@@ -1,6 +1,7 @@
 #include "update/versioncheck.h"
 
 #include "common/appinfo.h"
+#include "common/keystore.h"
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "update/signature.h"
@@ -26,6 +27,8 @@ constexpr int kMaxRedirects = 10;
 constexpr qint64 kMaxPageBytes = 1 << 20;
 constexpr qint64 kMaxSignatureBytes = 1 << 10;
 const QString kUnsigned = QStringLiteral("the version page is not signed with the maker's key");
+// The settings file's value that keeps the newest version page's issue time.
+constexpr auto kNewestPageValueName = "NewestVersionPageIssued";
 
 QString ChangesTail(const QStringList& changes) {
   QString tail = kCrLf + kCrLf + Translate(QStringLiteral("What's new:")) + kCrLf;
@@ -118,6 +121,7 @@ void TVersionCheck::VersionPageArrived(QByteArray page) {
 
 void TVersionCheck::SignatureArrived(QByteArray signature) {
   if (!VerifySignature(FPublicKey, FVersionPage, DecodeSignatureFile(signature))) return Refuse(kUnsigned);
+  if (!Fresh()) return;
   Get(kChangesPagePath, kMaxPageBytes, [this](QByteArray page) { ChangesPageArrived(std::move(page)); });
 }
 
@@ -127,6 +131,38 @@ void TVersionCheck::ChangesPageArrived(QByteArray page) {
   const std::optional<TVersionLine> version = ParseVersionLine(FVersionLines.constFirst());
   Finish(version && Decide(*version, RemoveEmptyLines(DecodePageLines(page)),
                            NamedDigest(FVersionLines, kInstallerPath)));
+}
+
+// A page is as fresh as its signed issue time: one older than the newest seen before, or older
+// than the bound, is an old answer replayed, and shows nothing.
+bool TVersionCheck::Fresh() {
+  const std::optional<QDateTime> issued = IssuedAt(FVersionLines);
+  if (!issued) {
+    Refuse(QStringLiteral("the signed version page carries no issue time"));
+    return false;
+  }
+  const QDateTime newest = NewestVersionPageSeen();
+  const bool older = newest.isValid() && *issued < newest;
+  const bool tooOld = issued->daysTo(QDateTime::currentDateTimeUtc()) > kVersionPageMaxAgeDays;
+  if (older || tooOld) {
+    FStaleNote = Translate(older ? QStringLiteral("The update check was refused: the server's version page is older than one seen before.")
+                                 : QStringLiteral("The update check was refused: the server's version page is more than 90 days old."));
+    Refuse(older ? QStringLiteral("the signed version page is older than one seen before")
+                 : QStringLiteral("the signed version page is more than 90 days old"));
+    return false;
+  }
+  if (!newest.isValid() || *issued > newest) SetNewestVersionPageSeen(*issued);
+  return true;
+}
+
+QDateTime NewestVersionPageSeen() {
+  return QDateTime::fromString(UserKeyStore()->value(QLatin1String(kNewestPageValueName)).toString(), Qt::ISODate);
+}
+
+void SetNewestVersionPageSeen(const QDateTime& issued) {
+  const auto store = UserKeyStore();
+  store->setValue(QLatin1String(kNewestPageValueName), issued.toUTC().toString(Qt::ISODate));
+  store->sync();
 }
 
 void TVersionCheck::Refuse(const QString& why) {

@@ -37,6 +37,15 @@ extern const QString kVersionPagePath;
 extern const QString kChangesPagePath;
 extern const QString kInstallerPath;
 
+// A signed version page older than this is refused: a server that replays an old page cannot
+// hide newer releases for long.
+constexpr int kVersionPageMaxAgeDays = 90;
+
+// The issue time of the newest signed version page this user's program accepted, kept in the
+// settings file; invalid when none was.
+QDateTime NewestVersionPageSeen();
+void SetNewestVersionPageSeen(const QDateTime& issued);
+
 // From the first request to the decision, the check takes this long at most.
 constexpr int kVersionCheckDeadlineMs = 2000;
 
@@ -53,6 +62,9 @@ public:
   // Why the server's pages were refused: the version page is not signed with the maker's key,
   // or the changes page is not the one it names. Empty otherwise.
   const QString& Refusal() const { return FRefusal; }
+  // For the status bar: the signed version page was refused as stale (older than one seen before,
+  // or than kVersionPageMaxAgeDays). Empty otherwise.
+  const QString& StaleNote() const { return FStaleNote; }
 
 signals:
   // True when the update dialog must be shown; UpdateNotice() then holds its text and level.
@@ -65,6 +77,9 @@ private:
   void SignatureArrived(QByteArray signature);
   void ChangesPageArrived(QByteArray page);
   void Refuse(const QString& why);
+  // False, with the check refused, when the page is stale; otherwise its time is kept as the
+  // newest seen.
+  bool Fresh();
   void Finish(bool notice);
   void EndReply();
 
@@ -76,5 +91,6 @@ private:
   QByteArray FVersionPage;
   QStringList FVersionLines;
   QString FRefusal;
+  QString FStaleNote;
   bool FDone = false;
 };

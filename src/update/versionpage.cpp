@@ -76,3 +76,15 @@ std::optional<TVersionLine> ParseVersionLine(const QString& line) {
   if (!newest || !lowest) return std::nullopt;
   return TVersionLine{*newest, *lowest, DisplayVersionOf(newestText.toString())};
 }
+
+std::optional<QDateTime> IssuedAt(const QStringList& lines) {
+  std::optional<QDateTime> issued;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QStringList words = lines[i].split(u' ', Qt::SkipEmptyParts);
+    if (words.size() != 2 || words[0] != QLatin1String("issued")) continue;
+    const QDateTime time = QDateTime::fromString(words[1], Qt::ISODate);
+    if (issued || !time.isValid() || !words[1].endsWith(u'Z')) return std::nullopt;
+    issued = time.toUTC();
+  }
+  return issued;
+}

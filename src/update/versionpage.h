@@ -4,6 +4,7 @@
 // lines name the digests of the changes page and of the installer.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,6 +20,10 @@ struct TVersionLine {
 // server, so that the signature of the version page vouches for the file as well. The digest's 32
 // bytes for the path; empty when the page names none (or names it twice).
 QByteArray NamedDigest(const QStringList& lines, const QString& path);
+
+// The line "issued 2026-12-14T10:00:00Z" of the version page: when the maker signed it, in UTC.
+// nullopt when the page names no such time, or names it twice.
+std::optional<QDateTime> IssuedAt(const QStringList& lines);
 
 // UTF-8 text (a leading byte-order mark skipped) split at CR LF, LF or CR; a final line break
 // adds no line.

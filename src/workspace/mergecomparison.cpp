@@ -53,6 +53,7 @@ void TMergeComparison::Open(const QString& local, const QString& base, const QSt
         const bool was = owner->FUnsaved;
         owner->FUnsaved = true;
         if (!was) emit owner->UnsavedChangesChanged();
+        emit owner->Changed();
       });
       emit owner->RowsChanged();
       emit owner->Opened();
@@ -68,8 +69,10 @@ QString TMergeComparison::StatusText() const {
   if (!FDocument) return Opening() ? Translate(QStringLiteral("Merging...")) : QString();
   qsizetype changes = 0;
   for (qsizetype chunk = FDocument->NextChange(-1); chunk >= 0; chunk = FDocument->NextChange(chunk)) ++changes;
-  return FormatText(Translate(QStringLiteral("Changes: %d, conflicts left: %d.")),
-                    {qint64(changes), qint64(FDocument->ConflictsLeft())});
+  const QString counts = FormatText(Translate(QStringLiteral("Changes: %d, conflicts left: %d.")),
+                                    {qint64(changes), qint64(FDocument->ConflictsLeft())});
+  const QString encodingConflict = FDocument->EncodingConflictText();
+  return encodingConflict.isEmpty() ? counts : counts + QLatin1Char(' ') + encodingConflict;
 }
 
 void TMergeComparison::DiscardUnsavedChanges() {
@@ -83,4 +86,8 @@ void TMergeComparison::Save() {
   WriteFileKeepingProperties(FOutput, [this](const TWriteSink& write) { FDocument->WriteMerged(FMarkers, write); });
   FSavedWithoutConflicts = FDocument->ConflictsLeft() == 0;
   DiscardUnsavedChanges();
+}
+
+bool TMergeComparison::RestoreResolutions(const TMergeResolutions& resolutions) {
+  return FDocument && FDocument->Restore(resolutions);
 }

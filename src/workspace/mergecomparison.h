@@ -45,9 +45,15 @@ public:
   // that the file is resolved.
   bool SavedWithoutConflicts() const { return FSavedWithoutConflicts; }
 
+  // Gives the chunks the resolutions a recovery file kept; they are unsaved. False, changing
+  // nothing, when they do not fit this merge.
+  bool RestoreResolutions(const TMergeResolutions& resolutions);
+
 signals:
   void Opened();
   void OpenFailed(const QString& message);
+  // A chunk was chosen, edited, undone or redone.
+  void Changed();
 
 private:
   void TakeDocument(std::unique_ptr<TMergeDocument> document);

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kFolder = QStringLiteral("recovery");
@@ -180,6 +182,9 @@ bool ReadRecoveryFile(const QString& path, TRecoveryFile& read) {
   return in.status() == QDataStream::Ok;
 }
 
+// The user's text is the user's alone, whatever the umask: 0600 in the 0700 folder.
+void KeepPrivate(QSaveFile& file) { ::fchmod(int(file.handle()), 0600); }
+
 // Side files left by a program that ended before it wrote the recovery file that names them.
 void RemoveSideFilesWithoutRecoveryFile(const QDir& folder) {
   for (const QString& name : folder.entryList({QLatin1Char('*') + kSideSuffix}, QDir::Files)) {
@@ -229,6 +234,7 @@ void TRecoveryWriter::Write(const QString& path, const TSideStates& sides) {
   QList<TSideFile> named;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return;
+  KeepPrivate(file);
   QDataStream out(&file);
   out.setVersion(QDataStream::Qt_6_0);
   out << kMagic << kVersion << QDateTime::currentDateTimeUtc();
@@ -273,6 +279,7 @@ std::optional<TRecoveryWriter::TSideFile> TRecoveryWriter::WriteSideFile(const Q
   TSideFile written{text, SidePrefixOf(path) + QString::number(++FLastNumber) + kSideSuffix, 0};
   QSaveFile file(QFileInfo(path).dir().filePath(written.Name));
   if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
+  KeepPrivate(file);
   QDataStream out(&file);
   out.setVersion(QDataStream::Qt_6_0);
   out << kSideMagic;

@@ -424,6 +424,21 @@ TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {
       << contents.Out.toStdString();
 }
 
+// A name with a TAB, a line break or a backslash stays one field of one row: escaped as git
+// quotes paths, so a crafted name cannot forge a row.
+TEST_F(CompareCommandTest, FolderTsvEscapesNamesThatWouldBreakItsRows) {
+  const char* const names[] = {"back\\slash", "forged\n9\tevil\tevil\tequal\t", "line\rbreak", "tab\there"};
+  for (const char* name : names) Write(qPrintable(QStringLiteral("left/%1").arg(QString::fromLatin1(name))), "x");
+  QDir().mkpath(FDir.filePath("right"));
+  const TRun run = Run({"--compare", FDir.filePath("left"), FDir.filePath("right"), "--format", "tsv"});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString();
+  EXPECT_EQ(run.Out, "row\tleft\tright\tkind\tnewer\n"
+                     "1\tback\\\\slash\t\tleft-only\t\n"
+                     "2\tforged\\n9\\tevil\\tevil\\tequal\\t\t\tleft-only\t\n"
+                     "3\tline\\rbreak\t\tleft-only\t\n"
+                     "4\ttab\\there\t\tleft-only\t\n");
+}
+
 // Excluded entries are no rows at all; showing only differences leaves out the equal rows, but
 // the others keep their numbers and the statistics line counts every row.
 TEST_F(CompareCommandTest, ExcludePatternsAndOnlyDifferences) {
@@ -540,6 +555,35 @@ TEST_F(CompareCommandTest, AMergeWithAnOutputFileReplacesItWhole) {
   QFile merged(output);
   ASSERT_TRUE(merged.open(QIODevice::ReadOnly));
   EXPECT_EQ(merged.readAll(), "A\nb\nc\n");
+}
+
+// A byte-order mark that REMOTE removed is taken; encodings changed differently on both sides
+// are a conflict the command names, with the exit status of conflicts.
+TEST_F(CompareCommandTest, AMergeTakesAnEncodingChangeAndReportsDifferentOnes) {
+  const QString base = Write("base", "\xEF\xBB\xBF" "a\nb\n");
+  const TRun removed = Run({"--compare", "--merge", base, base, Write("remote", "a\nb\n")});
+  EXPECT_EQ(removed.ExitCode, 0) << removed.Err.toStdString();
+  EXPECT_EQ(removed.Out.toUtf8(), "a\nb\n");
+  const TRun both = Run({"--compare", "--merge", Write("local", "a\nb\n"), base,
+                         Write("utf16", QByteArray("\xFF\xFE" "a\0\n\0b\0\n\0", 10))});
+  EXPECT_EQ(both.ExitCode, 1);
+  EXPECT_EQ(both.Out, "a\nb\n");
+  EXPECT_EQ(both.Err.trimmed(), "LOCAL and REMOTE changed the encoding differently (LOCAL: ANSI/ASCII, REMOTE: UTF-16 LE "
+                                "with BOM); the merge keeps LOCAL's.");
+}
+
+// "local " beside "local" is "local ", as for two files; a path that does not exist as typed is
+// trimmed.
+TEST_F(CompareCommandTest, AMergeTakesItsPathsAsTyped) {
+  const QString typed = Write("local ", "a\nb\nLOCAL\n");
+  Write("local", "a\nb\ntrimmed\n");
+  const QString base = Write("base", "a\nb\nc\n");
+  const QString remote = Write("remote", "A\nb\nc\n");
+  const TRun run = Run({"--compare", "--merge", typed, base, remote});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Out, "A\nb\nLOCAL\n");
+  QFile::remove(typed);
+  EXPECT_EQ(Run({"--compare", "--merge", typed, base, remote}).Out, "A\nb\ntrimmed\n");
 }
 
 TEST_F(CompareCommandTest, AMergeInTroubleExitsWithTwoAndLeavesTheOutputAlone) {

@@ -4,12 +4,15 @@
 // a file resolved and saved is staged; a window closed without saving leaves the conflict.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -133,6 +136,44 @@ TEST_F(MergeToolTest, AWindowClosedWithoutSavingLeavesTheConflict) {
   EXPECT_NE(Git({"mergetool", "--no-prompt"}), 0);
   EXPECT_EQ(Story(), leftByGit);
   EXPECT_TRUE(Unmerged());
+}
+
+// The merge window ended by SIGTERM or SIGHUP with unsaved resolutions keeps them in a recovery
+// file only the user may read (the next start offers it), and leaves MERGED as it was.
+TEST(MergeWindowEndTest, ASessionThatEndsKeepsTheUnsavedResolutions) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QTemporaryDir dir;
+    for (const auto& [name, text] : {std::pair{"local", "a\nL\nc\n"}, {"base", "a\nb\nc\n"}, {"remote", "a\nR\nc\n"},
+                                     {"merged", "as git left it\n"}}) {
+      QFile file(dir.filePath(QString::fromLatin1(name)));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(text);
+    }
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VARNOQUE_TEST_KEYS"), QStringLiteral("Ctrl+1"));
+    window.setProcessEnvironment(environment);
+    window.start(QStringLiteral(VARNOQUE_MERGE_WINDOW_DIR "/varnoque-window"),
+                 {QStringLiteral("--merge"), dir.filePath(QStringLiteral("local")), dir.filePath(QStringLiteral("base")),
+                  dir.filePath(QStringLiteral("remote")), QStringLiteral("--output"), dir.filePath(QStringLiteral("merged"))});
+    while (!window.readAllStandardOutput().contains("played")) ASSERT_TRUE(window.waitForReadyRead(30000));
+    ::kill(pid_t(window.processId()), signal);
+    ASSERT_TRUE(window.waitForFinished(10000));
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 1) << "MERGED was not saved";
+    QStringList kept;
+    QDirIterator files(dir.filePath(QStringLiteral("data")), {QStringLiteral("*.mrec")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) kept.append(files.next());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QFile::permissions(kept[0]) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    QFile merged(dir.filePath(QStringLiteral("merged")));
+    ASSERT_TRUE(merged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(merged.readAll(), "as git left it\n");
+  }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Two conflicts (b and e) and a change of REMOTE only (g).
@@ -32,6 +34,11 @@ constexpr const char* kLeftByGit = "git's conflict markers\n";
 QByteArray Read(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+mode_t ModeOf(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 class MergeWindowTest : public ::testing::Test {
@@ -207,6 +214,85 @@ TEST_F(MergeWindowTest, EveryCommandHasAKeyShownInItsToolTip) {
     }
   }
   EXPECT_GT(commands, 0);
+}
+
+// A window that ends with unsaved resolutions (as on SIGTERM or SIGHUP) keeps them in a file only
+// the user may read; the next window on the same merge offers them: Cancel keeps the file for a
+// later start, Restore brings them back unsaved, and a Discard on closing removes the file.
+TEST_F(MergeWindowTest, UnsavedResolutionsAreKeptAndOfferedAtTheNextStart) {
+  Open(Path("merged.txt"));
+  Run([this] { FWindow->Choose(ccLocal); });
+  ASSERT_TRUE(FWindow->Comparison().Document().EditLine(0, QStringLiteral("alpha")));
+  FWindow->KeepUnsavedWork();
+  const QString kept = FWindow->Recovery().FilePath();
+  ASSERT_TRUE(QFile::exists(kept));
+  EXPECT_EQ(ModeOf(kept), 0600u);
+  EXPECT_EQ(ModeOf(QFileInfo(kept).path()), 0700u);
+  FWindow.reset();  // the program ended
+
+  FUi.RestoreChoices.enqueue(rcCancel);
+  Open(Path("merged.txt"));
+  ASSERT_EQ(FUi.RestoreQuestions.size(), 1);
+  EXPECT_TRUE(FUi.RestoreQuestions[0].contains(Path("merged.txt"))) << FUi.RestoreQuestions[0].toStdString();
+  EXPECT_FALSE(FWindow->Comparison().UnsavedChanges());
+  EXPECT_TRUE(QFile::exists(kept));
+  FWindow.reset();
+
+  FUi.RestoreChoices.enqueue(rcRestore);
+  Open(Path("merged.txt"));
+  EXPECT_EQ(FUi.RestoreQuestions.size(), 2);
+  EXPECT_TRUE(FWindow->Comparison().UnsavedChanges());
+  EXPECT_FALSE(QFile::exists(kept)) << "this run keeps them in a file of its own";
+  EXPECT_TRUE(QFile::exists(FWindow->Recovery().FilePath()));
+  EXPECT_EQ(FWindow->StatusText().toStdString(), "Changes: 3, conflicts left: 1.");
+  FUi.ConfirmAnswers.enqueue(true);
+  Run([this] { FWindow->mmSaveClick(); });
+  QByteArray written = Read(Path("merged.txt"));
+  written.replace(Path("local.txt").toUtf8(), "L").replace(Path("remote.txt").toUtf8(), "R");
+  EXPECT_EQ(written, "alpha\nB\nc\nd\n<<<<<<< L\nE1\n=======\nE2\n>>>>>>> R\nf\nG\n");
+  EXPECT_FALSE(QFile::exists(FWindow->Recovery().FilePath())) << "saved: nothing left to keep";
+
+  // Unsaved again, then given up on closing: no file is left for the next start.
+  Run([this] { FWindow->mmUndoClick(); });
+  FWindow->KeepUnsavedWork();
+  ASSERT_TRUE(QFile::exists(FWindow->Recovery().FilePath()));
+  FUi.SaveChoices.enqueue(scDiscard);
+  EXPECT_TRUE(Closes());
+  EXPECT_TRUE(QDir(QFileInfo(kept).path()).entryList({QStringLiteral("*.mrec")}).isEmpty());
+}
+
+// Encodings changed differently on both sides: the window says so at once and in its status line.
+TEST_F(MergeWindowTest, EncodingsChangedDifferentlyAreShownAsAConflict) {
+  QFile local(Path("local.txt"));
+  ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+  local.write(QByteArray("\xEF\xBB\xBF") + kLocal);
+  local.close();
+  QFile remote(Path("remote.txt"));
+  ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+  remote.write(QByteArray("\xFF\xFE" "a\0\n\0", 6));
+  remote.close();
+  Open(Path("merged.txt"));
+  const QString note = QStringLiteral(
+      "LOCAL and REMOTE changed the encoding differently (LOCAL: UTF-8 with BOM, REMOTE: UTF-16 LE with BOM); the "
+      "merge keeps LOCAL's.");
+  ASSERT_EQ(FUi.Messages.size(), 1);
+  EXPECT_EQ(FUi.Messages[0].Kind, mkWarning);
+  EXPECT_EQ(FUi.Messages[0].Text, note);
+  EXPECT_TRUE(FWindow->StatusText().endsWith(note)) << FWindow->StatusText().toStdString();
+}
+
+// The offer belongs to the same merge: other texts into the same output are not offered it.
+TEST_F(MergeWindowTest, ResolutionsOfOtherTextsAreNotOffered) {
+  Open(Path("merged.txt"));
+  Run([this] { FWindow->Choose(ccLocal); });
+  FWindow->KeepUnsavedWork();
+  FWindow.reset();
+  QFile remote(Path("remote.txt"));
+  ASSERT_TRUE(remote.open(QIODevice::Append));
+  remote.write("more\n");
+  remote.close();
+  Open(Path("merged.txt"));
+  EXPECT_TRUE(FUi.RestoreQuestions.isEmpty());
 }
 
 struct TCommandLineCase {

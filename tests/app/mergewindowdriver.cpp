@@ -2,7 +2,7 @@
 // `varnoque-window` into a folder of its own beside a copy of `varnoque`, so that git runs the
 // README's command unchanged. Once the merge is shown it plays the keys of VARNOQUE_TEST_KEYS
 // ("Ctrl+1 Ctrl+S Ctrl+W"), as a user at the keyboard would; a run that would wait for a user
-// ends after 30 s with status 3.
+// ends after 30 s with status 3. It prints "played" once the keys were played.
 
 #include "app/application.h"
 #include "app/comparecommand.h"
@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
       window.activateWindow();
       QTimer::singleShot(0, &window, [&window, keys] {
         for (const QString& key : keys) QTest::keySequence(window.focusWidget() ? window.focusWidget() : &window, QKeySequence(key));
+        // A test that acts on the window next waits for this line instead of a time.
+        std::fputs("played\n", stdout);
+        std::fflush(stdout);
       });
     });
   });

@@ -22,6 +22,7 @@ struct TBytesCase {
   const char* Name;
   QByteArray Base, Local, Remote;
   QByteArray Expected;
+  bool EncodingConflict = false;  // both sides changed the encoding or byte-order mark, differently
 };
 
 void PrintTo(const TBytesCase& c, std::ostream* out) { *out << c.Name; }
@@ -32,13 +33,30 @@ TEST_P(MergedBytesTest, KeepLocalsEncodingAndEachLinesOwnBytes) {
   const TBytesCase& c = GetParam();
   const QByteArray merged = TMergeDocument(Texts(c.Local, c.Base, c.Remote), TDiffOptions{}).MergedBytes(Markers());
   EXPECT_EQ(merged, c.Expected) << Shown(merged);
+  const TMergeDocument document(Texts(c.Local, c.Base, c.Remote), TDiffOptions{});
+  EXPECT_EQ(document.Encoding().Conflict, c.EncodingConflict);
+  EXPECT_EQ(document.EncodingConflictText().isEmpty(), !c.EncodingConflict);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, MergedBytesTest,
     ::testing::Values(
         TBytesCase{"LocalsByteOrderMarkIsKept", "a\nb\n", "\xEF\xBB\xBF" "a\nb\n", "a\nB\n", "\xEF\xBB\xBF" "a\nB\n"},
-        TBytesCase{"RemotesByteOrderMarkIsNotTaken", "a\nb\n", "a\nb\n", "\xEF\xBB\xBF" "a\nB\n", "a\nB\n"},
+        // A byte-order mark or an encoding that one side changed is that side's change.
+        TBytesCase{"ByteOrderMarkRemoteAddedIsTaken", "a\nb\n", "a\nb\n", "\xEF\xBB\xBF" "a\nB\n", "\xEF\xBB\xBF" "a\nB\n"},
+        TBytesCase{"ByteOrderMarkRemoteRemovedIsTaken", "\xEF\xBB\xBF" "a\nb\n", "\xEF\xBB\xBF" "a\nb\n", "a\nb\n",
+                   "a\nb\n"},
+        TBytesCase{"ByteOrderMarkLocalRemovedIsKept", "\xEF\xBB\xBF" "a\nb\n", "a\nb\n", "\xEF\xBB\xBF" "a\nB\n",
+                   "a\nB\n"},
+        TBytesCase{"ByteOrderMarkAddedOnBothSidesIsTakenOnce", "a\nb\nc\n", "\xEF\xBB\xBF" "A\nb\nc\n",
+                   "\xEF\xBB\xBF" "a\nb\nC\n", "\xEF\xBB\xBF" "A\nb\nC\n"},
+        TBytesCase{"EncodingRemoteChangedIsTaken", "a\nb\n", "a\nB\n", Utf16(u"a\nb\n"), Utf16(u"a\nB\n")},
+        TBytesCase{"EncodingRemoteChangedBackToUtf8IsTaken", Utf16(u"a\nb\n"), Utf16(u"a\nB\n"), "\xEF\xBB\xBF" "a\nb\n",
+                   "\xEF\xBB\xBF" "a\nB\n"},
+        TBytesCase{"EncodingChangedDifferentlyIsAConflictThatKeepsLocals", "a\nb\n", "\xEF\xBB\xBF" "a\nb\n",
+                   Utf16(u"a\nb\n", true), "\xEF\xBB\xBF" "a\nb\n", true},
+        TBytesCase{"ByteOrderMarkAddedAndEncodingChangedIsAConflict", "caf\xE9\n", "\xEF\xBB\xBF" "caf\xC3\xA9\n",
+                   "caf\xC3\xA9\n", "\xEF\xBB\xBF" "caf\xC3\xA9\n", true},
         TBytesCase{"LinesOfUtf8AreWrittenInLocalsUtf16", "a\r\nb\r\n", Utf16(u"a\r\nb\r\n"), "a\r\n\xC3\xA9\n",
                    Utf16(u"a\r\n\u00E9\n")},
         TBytesCase{"AByteOrderMarkInsideATextIsACharacterOfIt", "a\n", Utf16(u"a\n"), "a\n\xEF\xBB\xBF" "b\n",

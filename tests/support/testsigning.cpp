@@ -47,10 +47,13 @@ QByteArray TTestSigningKey::PrivateKeyPem() const {
 
 QByteArray Sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
 
-QByteArray VersionPageFor(const QByteArray& firstLines, const QByteArray& changesPage, const QByteArray& installer) {
+QByteArray VersionPageFor(const QByteArray& firstLines, const QByteArray& changesPage, const QByteArray& installer,
+                          const QDateTime& issued) {
   if (firstLines.isEmpty()) return {};
   QByteArray page = firstLines;
   if (!page.endsWith('\n')) page += '\n';
+  const QDateTime time = issued.isValid() ? issued : QDateTime::currentDateTimeUtc();
+  page += "issued " + time.toUTC().toString(Qt::ISODate).toLatin1() + '\n';
   page += "sha256 /download/version/varnoque-changes.html " + Sha256(changesPage).toHex() + '\n';
   page += "sha256 /download/varnoque.exe " + Sha256(installer).toHex() + '\n';
   return page;

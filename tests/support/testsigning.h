@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -39,9 +40,10 @@ struct TReleasePages {
   QByteArray Installer;
 };
 
-// The version page for the first line (or lines), naming the digests of the two files; an
-// empty first line gives an empty page.
-QByteArray VersionPageFor(const QByteArray& firstLines, const QByteArray& changesPage, const QByteArray& installer);
+// The version page for the first line (or lines), signed at the time given (now, when invalid),
+// naming the digests of the two files; an empty first line gives an empty page.
+QByteArray VersionPageFor(const QByteArray& firstLines, const QByteArray& changesPage, const QByteArray& installer,
+                          const QDateTime& issued = {});
 
 // The SHA-256 of the bytes.
 QByteArray Sha256(const QByteArray& bytes);

@@ -4,6 +4,7 @@
 #include "support/httptestserver.h"
 #include "support/testsigning.h"
 #include "update/versioncheck.h"
+#include "update/versionpage.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,8 +62,12 @@ TEST_F(SignReleaseTest, TheCheckBelievesWhatTheScriptSigned) {
   Write(QStringLiteral("download/varnoque.exe"), "MZ the installer");
   ASSERT_EQ(Sign(), 0) << Output.toStdString();
   EXPECT_TRUE(Output.contains(Key.PublicKey().toHex())) << Output.toStdString();
-  EXPECT_EQ(Read(QStringLiteral("download/version/varnoque-version.html")),
-            VersionPageFor("21/20", "- faster\n", "MZ the installer"));
+  // The page says when it was signed: now.
+  const QByteArray page = Read(QStringLiteral("download/version/varnoque-version.html"));
+  const std::optional<QDateTime> issued = IssuedAt(DecodePageLines(page));
+  ASSERT_TRUE(issued.has_value()) << page.toStdString();
+  EXPECT_LE(std::abs(issued->secsTo(QDateTime::currentDateTimeUtc())), 60);
+  EXPECT_EQ(page, VersionPageFor("21/20", "- faster\n", "MZ the installer", *issued));
 
   THttpTestServer server;
   for (const char* name : {"/download/version/varnoque-version.html", "/download/version/varnoque-version.html.sig",

@@ -37,8 +37,10 @@ protected:
 
   // The release as the maker publishes it: the version page names the digests of the changes
   // page and of the installer, and its signature lies beside it.
-  void Publish(const QByteArray& firstLines, const QByteArray& changes) {
-    const QByteArray page = VersionPageFor(firstLines, changes, kInstaller);
+  void Publish(const QByteArray& firstLines, const QByteArray& changes, const QDateTime& issued = {}) {
+    PublishPage(VersionPageFor(firstLines, changes, kInstaller, issued), changes);
+  }
+  void PublishPage(const QByteArray& page, const QByteArray& changes) {
     Server.Answer(kVersionPath, THttpAnswer::Text(page));
     Server.Answer(kSignaturePath, THttpAnswer::Text(Key.SignatureFile(page)));
     Server.Answer(kChangesPath, THttpAnswer::Text(changes));
@@ -56,6 +58,7 @@ protected:
     ElapsedMs = clock.elapsed();
     EXPECT_LT(ElapsedMs, kDecisionBoundMs);
     Refusal = check.Refusal();
+    StaleNote = check.StaleNote();
     return !finished.isEmpty() && finished.first().first().toBool();
   }
 
@@ -75,7 +78,60 @@ protected:
   THttpTestServer Server;
   qint64 ElapsedMs = 0;
   QString Refusal;
+  QString StaleNote;
 };
+
+// A signed page is only as good as it is fresh: an old page replayed by the server, one older
+// than the newest seen, or one without its issue time, shows nothing and leaves a status line.
+struct TFreshnessCase {
+  const char* Name;
+  qint64 NewestSeenDaysAgo;  // -1: none seen yet
+  qint64 IssuedDaysAgo;      // -1: the page carries no issue time
+  bool Notice;
+  const char* Note;          // the status line, or empty
+};
+
+void PrintTo(const TFreshnessCase& c, std::ostream* os) { *os << c.Name; }
+
+class VersionPageFreshnessTest : public VersionCheckTest, public ::testing::WithParamInterface<TFreshnessCase> {};
+
+TEST_P(VersionPageFreshnessTest, OldPagesAreRefused) {
+  const TFreshnessCase& c = GetParam();
+  const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(-60);
+  SetNewestVersionPageSeen(c.NewestSeenDaysAgo < 0 ? QDateTime() : now.addDays(-c.NewestSeenDaysAgo));
+  const QDateTime newestBefore = NewestVersionPageSeen();
+  if (c.IssuedDaysAgo < 0) {
+    QList<QByteArray> lines = VersionPageFor("21/20", "- x", kInstaller).split('\n');
+    lines.removeAt(1);  // the issue time, below the version line
+    const QByteArray page = lines.join('\n');
+    ASSERT_FALSE(page.contains("issued"));
+    PublishPage(page, "- x");
+  } else {
+    Publish("21/20", "- x", now.addDays(-c.IssuedDaysAgo));
+  }
+  EXPECT_EQ(Check(), c.Notice) << Refusal.toStdString();
+  EXPECT_EQ(StaleNote.toStdString(), c.Note);
+  EXPECT_EQ(Refusal.isEmpty(), c.Notice);
+  // The page names whole seconds.
+  if (c.Notice)
+    EXPECT_EQ(NewestVersionPageSeen().toString(Qt::ISODate), now.addDays(-c.IssuedDaysAgo).toString(Qt::ISODate))
+        << "kept as the newest seen";
+  else EXPECT_EQ(NewestVersionPageSeen(), newestBefore);
+  SetNewestVersionPageSeen(QDateTime());
+}
+
+const char* const kOlderNote = "The update check was refused: the server's version page is older than one seen before.";
+const char* const kTooOldNote = "The update check was refused: the server's version page is more than 90 days old.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, VersionPageFreshnessTest,
+    ::testing::Values(TFreshnessCase{"FirstPageSeen", -1, 3, true, ""},
+                      TFreshnessCase{"NewerThanTheNewestSeen", 10, 3, true, ""},
+                      TFreshnessCase{"TheNewestSeenAgain", 3, 3, true, ""},
+                      TFreshnessCase{"OlderThanTheNewestSeen", 3, 10, false, kOlderNote},
+                      TFreshnessCase{"OlderThanNinetyDays", -1, 91, false, kTooOldNote},
+                      TFreshnessCase{"WithoutAnIssueTime", -1, -1, false, ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct TOutcomeCase {
   const char* Name;

@@ -111,4 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
         TDigestCase{"NamedTwice", {"21/20", kLine, kLine}, ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The issue time: one "issued" line below the version line, an ISO time in UTC.
+TEST(IssuedAtTest, IsOneUtcTimeBelowTheVersionLine) {
+  const QString line = QStringLiteral("issued 2026-12-14T10:00:00Z");
+  EXPECT_EQ(IssuedAt({"21/20", line, "sha256 x y"}), QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC));
+  EXPECT_EQ(IssuedAt({"21/20", "sha256 x y"}), std::nullopt) << "none";
+  EXPECT_EQ(IssuedAt({line}), std::nullopt) << "the first line is the version";
+  EXPECT_EQ(IssuedAt({"21/20", line, line}), std::nullopt) << "twice";
+  EXPECT_EQ(IssuedAt({"21/20", "issued 2026-12-14T10:00:00"}), std::nullopt) << "a local time";
+  EXPECT_EQ(IssuedAt({"21/20", "issued yesterday"}), std::nullopt);
+}
+
 }  // namespace

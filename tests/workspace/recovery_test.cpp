@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 
@@ -116,6 +118,12 @@ TEST_F(RecoveryFilesTest, OnlyTheSideThatChangedIsWritten) {
   Keeper->WriteNow();
   const QMap<QString, TFileStamp> both = SideFiles();
   ASSERT_EQ(both.size(), 2);
+  // The user's text is the user's alone, whatever the umask.
+  for (const QString& name : Names(QStringLiteral("*.side")) + Names(QStringLiteral("*.rec"))) {
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(QDir(Folder()).filePath(name)).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << name.toStdString();
+  }
   const QString first = leftOnly.firstKey(), second = OtherName(both, first);
   EXPECT_EQ(both.value(first), leftOnly.first()) << "the left side was not written again";
 

@@ -4,7 +4,9 @@
 
 #include "app/mainwindow/tfrmmain.h"
 #include "i18n/translations.h"
+#include "i18n/format.h"
 #include "text/filebytes.h"
+#include "text/filewriter.h"
 
 namespace {
 
@@ -33,6 +35,30 @@ QString RestoreNotesText(const TRestoreNotes& notes) {
 }
 
 }  // namespace
+
+// Restore writes the old content back from the safe copy; Discard leaves the file as it is and
+// lets the copy go; Cancel keeps both for a later start. A recovery file that kept the text
+// being saved is offered after this, either way.
+void TfrmMain::OfferInterruptedSaves() {
+  for (const TInterruptedSave& save : InterruptedSaves()) {
+    const QString question =
+        FormatText(Translate(QStringLiteral("Saving \"%s\" was interrupted: the file may hold neither its old nor its new "
+                                            "content. Its old content is kept in \"%s\".")),
+                   {DisplayPath(save.Target), DisplayPath(save.SafeCopy)}) +
+        QStringLiteral("\r\n") +
+        Translate(QStringLiteral("Restore puts the old content back; Discard leaves the file as it is."));
+    switch (FUi.AskRestore(question)) {
+      case rcRestore:
+        RepairInterruptedSave(save);
+        break;
+      case rcDiscard:
+        ForgetInterruptedSave(save);
+        break;
+      default:
+        return;
+    }
+  }
+}
 
 bool TfrmMain::OfferRecovery() {
   for (const TRecoveryFile& file : OrphanedRecoveryFiles()) {

@@ -653,3 +653,5 @@ void TfrmMain::BrowseSide(TSide side) {
   box->setEditText(QDir::toNativeSeparators(chosen));
   dialog.InitialDir = QFileInfo(chosen).absolutePath();
 }
+
+void TfrmMain::ShowStatusNote(const QString& note) { lblStatus->setText(note); }

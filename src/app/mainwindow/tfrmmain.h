@@ -60,6 +60,8 @@ public:
   // Offers the unsaved changes that earlier runs kept in recovery files, newest first; true when
   // a comparison was restored from one.
   bool OfferRecovery();
+  // Offers to repair the files that earlier runs were writing in place when they ended.
+  void OfferInterruptedSaves();
   // The recovery file of this window's unsaved changes.
   const TRecoveryKeeper& Recovery() const { return FRecovery; }
 
@@ -133,6 +135,8 @@ public:
   // The grid and its rows.
   TDiffGrid* Grid() const { return FTextView->Grid(); }
   QString StatusText() const;
+  // A note in the status bar, until the next comparison or command replaces it.
+  void ShowStatusNote(const QString& note);
   int BaseRowHeight() const;
   void FormResize();
   void Timer1Timer();
