@@ -89,16 +89,24 @@ void TFolderView::CreateBar() {
   chkHidden->setObjectName(QStringLiteral("chkHidden"));
   chkGitignore = new QCheckBox(this);
   chkGitignore->setObjectName(QStringLiteral("chkGitignore"));
+  chkContents = new QCheckBox(this);
+  chkContents->setObjectName(QStringLiteral("chkContents"));
   bar->addWidget(chkOnlyDifferences);
   bar->addSpacing(16);
   bar->addWidget(lblExclude);
   bar->addWidget(edtExclude, 1);
   bar->addWidget(chkHidden);
   bar->addWidget(chkGitignore);
+  bar->addWidget(chkContents);
   static_cast<QVBoxLayout*>(layout())->addLayout(bar);
   connect(chkOnlyDifferences, &QCheckBox::toggled, this, [this](bool on) { FModel.SetOnlyDifferences(on); });
   connect(edtExclude, &QLineEdit::editingFinished, this, [this] { FilterEdited(); });
   for (QCheckBox* box : {chkHidden, chkGitignore}) connect(box, &QCheckBox::toggled, this, [this] { FilterEdited(); });
+  connect(chkContents, &QCheckBox::toggled, this, [this](bool on) {
+    if (on == FModel.CompareContents()) return;
+    FModel.SetCompareContents(on);
+    emit CompareContentsChanged(on);
+  });
 }
 
 void TFolderView::CreateTree() {
@@ -159,11 +167,15 @@ void TFolderView::CreateMenu() {
 // Every entry of the menu, and every control of the bar, gets an access key of its own.
 void TFolderView::ApplyLanguage() {
   const QStringList bar = WithAccessKeys({Translate(QStringLiteral("Show only differences")), Translate(QStringLiteral("Exclude:")),
-                                          Translate(QStringLiteral("Hidden files")), Translate(QStringLiteral("Use .gitignore files"))});
+                                          Translate(QStringLiteral("Hidden files")), Translate(QStringLiteral("Use .gitignore files")),
+                                          Translate(QStringLiteral("Compare contents"))});
   chkOnlyDifferences->setText(bar[0]);
   lblExclude->setText(bar[1]);
   chkHidden->setText(bar[2]);
   chkGitignore->setText(bar[3]);
+  chkContents->setText(bar[4]);
+  chkContents->setToolTip(Translate(QStringLiteral("Compare every pair of files of equal size byte by byte, not only "
+                                                   "those whose modification times differ")));
   edtExclude->setToolTip(Translate(QStringLiteral("Name patterns to leave out, separated by spaces (*.o build/ .git)")));
   const QList<QAction*> commands{actOpen, actCopyToRight, actCopyToLeft, actRemoveLeft, actRemoveRight, actUndo, actCompareAgain};
   const QStringList captions = WithAccessKeys(
@@ -218,12 +230,13 @@ void TFolderView::ShowNewListing() {
 
 void TFolderView::ShowFilter() {
   const QSignalBlocker blockers[] = {QSignalBlocker(chkOnlyDifferences), QSignalBlocker(chkHidden),
-                                     QSignalBlocker(chkGitignore)};
+                                     QSignalBlocker(chkGitignore), QSignalBlocker(chkContents)};
   const TFolderFilter& filter = FModel.Filter();
   chkOnlyDifferences->setChecked(FModel.OnlyDifferences());
   if (!edtExclude->hasFocus()) edtExclude->setText(filter.ExcludePatterns.join(QLatin1Char(' ')));
   chkHidden->setChecked(filter.ShowHidden);
   chkGitignore->setChecked(filter.UseGitignore);
+  chkContents->setChecked(FModel.CompareContents());
 }
 
 void TFolderView::FilterEdited() {

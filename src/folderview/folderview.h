@@ -54,6 +54,8 @@ signals:
   void CompareAgainRequested();
   // The filter the user set; the model has it already.
   void FilterChanged(const TFolderFilter& filter);
+  // The contents switch the user set; the model has it already.
+  void CompareContentsChanged(bool on);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +91,7 @@ private:
   QLineEdit* edtExclude = nullptr;
   QCheckBox* chkHidden = nullptr;
   QCheckBox* chkGitignore = nullptr;
+  QCheckBox* chkContents = nullptr;
   QTreeView* tvFolders = nullptr;
   QMenu* mnuFolders = nullptr;
   QAction* actOpen = nullptr;

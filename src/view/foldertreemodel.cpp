@@ -83,6 +83,8 @@ QVariant TFolderTreeModel::SideText(int node, int side, bool modified) const {
   switch (note.Kind) {
     case ekLink: return QStringLiteral("-> ") + note.Detail;
     case ekUnreadable: return FormatText(Translate(QStringLiteral("(cannot be read: %s)")), {note.Detail});
+    case ekFolder: return {};
+    case ekSpecial: return note.Detail;
     default: return QLocale().toString(note.Facts.Size);
   }
 }

@@ -41,6 +41,19 @@ QStringList FailureTexts(const TActionResult& result) {
 
 class FolderActionsTest : public FolderTreesTest {
 protected:
+  // The trash of a data folder of the test's own.
+  void SetUp() override {
+    FolderTreesTest::SetUp();
+    FSavedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(DataHome()));
+  }
+  void TearDown() override {
+    qputenv("XDG_DATA_HOME", FSavedDataHome);
+    FolderTreesTest::TearDown();
+  }
+  QString DataHome() const { return FDir.filePath(QStringLiteral("data")); }
+  QString HomeTrash() const { return DataHome() + QStringLiteral("/Trash"); }
+
   void Compare() { Tree.emplace(CompareFolderTrees(Left(), Right())); }
   int Node(const QString& path) const {
     for (int node = 1; node < Tree->NodeCount(); ++node)
@@ -72,6 +85,7 @@ protected:
   }
 
   std::optional<TFolderTree> Tree;
+  QByteArray FSavedDataHome;
 };
 
 using TRows = std::vector<std::string>;
@@ -85,7 +99,8 @@ TEST_F(FolderActionsTest, CopiesCreateFilesAndFoldersKeepingTimesModesAndLinks) 
   Compare();
   const TActionResult copy = Copy({"docs", "link", "dangling"}, 0);
   EXPECT_TRUE(copy.Failures.isEmpty()) << FailureTexts(copy).join('\n').toStdString();
-  EXPECT_EQ(TreeRows(), (TRows{"dangling|dangling|0", "docs/deep/new.txt|docs/deep/new.txt|0", "link|link|0"}));
+  EXPECT_EQ(TreeRows(), (TRows{"dangling|dangling|0", "docs/deep/new.txt|docs/deep/new.txt|0", "link|link|0"}))
+      << "the folders made are on both sides now: no rows";
   const QFileInfo copied(Right() + QStringLiteral("/docs/deep/new.txt"));
   EXPECT_EQ(Read(copied.filePath()), "fresh");
   EXPECT_EQ(copied.lastModified(), time);
@@ -97,7 +112,8 @@ TEST_F(FolderActionsTest, CopiesCreateFilesAndFoldersKeepingTimesModesAndLinks) 
   const TActionResult undo = Undo(copy);
   EXPECT_TRUE(undo.Failures.isEmpty()) << FailureTexts(undo).join('\n').toStdString();
   EXPECT_EQ(QDir(Right()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
-  EXPECT_EQ(TreeRows(), (TRows{"dangling||1", "docs/deep/new.txt||1", "link||1"}));
+  EXPECT_EQ(TreeRows(), (TRows{"dangling||1", "docs||1", "docs/deep||1", "docs/deep/new.txt||1", "link||1"}));
+  ExpectListingAgrees();
 }
 
 // What the other side holds is replaced only when the caller confirmed the list the plan names;
@@ -119,9 +135,8 @@ TEST_F(FolderActionsTest, ReplacingNeedsConfirmationAndKeepsTheOldFileInTheTrash
   const TActionResult replaced = Copy({"a.txt"}, 0);
   EXPECT_EQ(Read(Right() + QStringLiteral("/a.txt")), "new text");
   ASSERT_EQ(replaced.Undo.Steps.size(), 1);
-  const QString trashed = replaced.Undo.Steps[0].TrashPath;
-  EXPECT_TRUE(trashed.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/")))
-      << trashed.toStdString();
+  const QString trashed = QFile::decodeName(replaced.Undo.Steps[0].Replaced.FilesPath());
+  EXPECT_EQ(trashed, HomeTrash() + QStringLiteral("/files/a.txt"));
   EXPECT_EQ(Read(trashed), "old");
   ExpectListingAgrees();
 
@@ -132,10 +147,11 @@ TEST_F(FolderActionsTest, ReplacingNeedsConfirmationAndKeepsTheOldFileInTheTrash
 }
 
 TEST_F(FolderActionsTest, AFolderCopiesWhatDiffersAndASelectedFileWhateverItIs) {
-  for (const QString& root : {Left(), Right()}) Write(root, "sub/same.txt", root == Left() ? "abc" : "xyz");
+  const QDateTime time = QDateTime::currentDateTime().addDays(-1);
+  for (const QString& root : {Left(), Right()}) Write(root, "sub/same.txt", root == Left() ? "abc" : "xyz", time);
   Write(Left(), "sub/new.txt", "n");
   Compare();
-  EXPECT_EQ(PlanCopy(*Tree, Nodes({"sub"}), 0).Entries.size(), 1) << "equal by size: left alone";
+  EXPECT_EQ(PlanCopy(*Tree, Nodes({"sub"}), 0).Entries.size(), 1) << "equal by size and time: left alone";
   const TCopyPlan chosen = PlanCopy(*Tree, Nodes({"sub", "sub/same.txt"}), 0);
   EXPECT_EQ(chosen.Entries.size(), 2);
   EXPECT_EQ(chosen.ReplacingPaths, QStringList({"sub/same.txt"}));
@@ -147,27 +163,27 @@ TEST_F(FolderActionsTest, RemovingMovesToTheTrashAndUndoingBringsItBack) {
   Write(Left(), "docs/inner/alone.txt", "a");
   Write(Left(), "keep.txt", "k");
   // A data folder that does not exist yet: the trash is made where it belongs.
-  const QTemporaryDir data;
-  const QString dataHome = data.filePath(QStringLiteral("not/yet"));
-  const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+  const QString dataHome = FDir.filePath(QStringLiteral("not/yet"));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
   Compare();
-  const TRemovePlan plan = PlanRemove(*Tree, Nodes({"docs"}), 0);
-  EXPECT_EQ(plan.Paths, QStringList({"docs/inner/alone.txt", "docs/pair.txt"}));
+  const TRemovePlan plan = PlanRemove(*Tree, Nodes({"docs", "docs/pair.txt"}), 0);
+  EXPECT_EQ(plan.Paths, QStringList({"docs/"})) << "the folder is one item, what it holds goes with it";
   const TActionResult removal = Applied(RemoveToTrash(*Tree, plan));
   EXPECT_TRUE(removal.Failures.isEmpty()) << FailureTexts(removal).join('\n').toStdString();
-  EXPECT_FALSE(QFileInfo::exists(Left() + QStringLiteral("/docs"))) << "the emptied folders go too";
+  EXPECT_FALSE(QFileInfo::exists(Left() + QStringLiteral("/docs")));
   EXPECT_EQ(TreeRows(), (TRows{"|docs/pair.txt|2", "keep.txt||1"}));
-  for (const TFolderUndo::TStep& step : removal.Undo.Steps)
-    EXPECT_TRUE(step.TrashPath.startsWith(dataHome + QStringLiteral("/Trash/files/"))) << step.TrashPath.toStdString();
+  EXPECT_EQ(QDir(dataHome + QStringLiteral("/Trash/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList({"docs"}));
+  EXPECT_EQ(Read(dataHome + QStringLiteral("/Trash/files/docs/inner/alone.txt")), "a");
   EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + QStringLiteral("/files")));
-  ExpectListingAgrees();
+  // A new listing also finds docs/ on the right only, a row the tree had no entry for.
+  EXPECT_EQ(FolderTreesTest::Rows(CompareFolderTrees(Left(), Right())),
+            (TRows{"|docs|2", "|docs/pair.txt|2", "keep.txt||1"}));
 
   const TActionResult undo = Undo(removal);
-  qputenv("XDG_DATA_HOME", savedDataHome);
   EXPECT_TRUE(undo.Failures.isEmpty()) << FailureTexts(undo).join('\n').toStdString();
   EXPECT_EQ(Read(Left() + QStringLiteral("/docs/inner/alone.txt")), "a");
-  EXPECT_EQ(TreeRows(), (TRows{"docs/inner/alone.txt||1", "docs/pair.txt|docs/pair.txt|0", "keep.txt||1"}));
+  EXPECT_EQ(TreeRows(), (TRows{"docs/inner||1", "docs/inner/alone.txt||1", "docs/pair.txt|docs/pair.txt|0", "keep.txt||1"}));
   EXPECT_TRUE(QDir(dataHome + QStringLiteral("/Trash/info")).isEmpty()) << "the trash's records go with the files";
   ExpectListingAgrees();
 }
@@ -183,7 +199,7 @@ TEST_F(FolderActionsTest, NeverWritesOrRemovesThroughALinkLeadingOutOfTheFolder)
   ASSERT_TRUE(QFile::link(outside, Right() + QStringLiteral("/out")));
   ASSERT_TRUE(QFile::link(QStringLiteral("real"), Right() + QStringLiteral("/alias")));
   Write(Left(), "alias/through.txt", "a");
-  Compare();  // the right tree lists "out" as a followed link: out/theirs.txt is its row
+  Compare();  // the right tree lists "out" as a link, not walked
 
   const TActionResult copy = Copy({"out/mine.txt", "alias/through.txt"}, 0);
   const QString outsideReason = QStringLiteral("It lies outside the compared folder, behind a symbolic link.");
@@ -191,9 +207,15 @@ TEST_F(FolderActionsTest, NeverWritesOrRemovesThroughALinkLeadingOutOfTheFolder)
   EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/mine.txt")));
   EXPECT_EQ(Read(Right() + QStringLiteral("/real/through.txt")), "a");
 
-  const TActionResult removal = Remove({"out/theirs.txt"}, 1);
-  EXPECT_EQ(FailureTexts(removal), QStringList({"out/theirs.txt: " + outsideReason}));
+  // Removing the link removes the link, never what it leads to.
+  const TRemovePlan plan = PlanRemove(*Tree, Nodes({"out"}), 1);
+  EXPECT_EQ(plan.Items, QList<QByteArray>({"out"}));
+  const TActionResult removal = Applied(RemoveToTrash(*Tree, plan));
+  EXPECT_TRUE(removal.Failures.isEmpty()) << FailureTexts(removal).join('\n').toStdString();
+  EXPECT_FALSE(QFileInfo(Right() + QStringLiteral("/out")).isSymLink());
   EXPECT_EQ(Read(outside + QStringLiteral("/theirs.txt")), "t");
+  Undo(removal);
+  EXPECT_EQ(LinkTarget(Right() + QStringLiteral("/out")), QFile::encodeName(outside));
 }
 
 // Each file that cannot be copied or removed is reported with its reason; the others are handled.
