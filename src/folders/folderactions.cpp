@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -48,6 +49,26 @@ void AddFailure(TActionResult& result, const TFolderTree& tree, qsizetype entry,
   result.Failures.append({tree.EntryPath(entry), reason});
 }
 
+// A side's entry in a question: a file's size, else what the row shows for it.
+QString SizeOf(const TEntrySide& side) {
+  if (side.Note.Kind == ekFile) return QLocale().toString(side.Note.Facts.Size);
+  if (side.Note.Kind == ekLink) return QStringLiteral("-> ") + side.Note.Detail;
+  return side.Note.Detail;
+}
+
+// "a.txt: left 1,234 bytes, right 1,000 bytes; the one replaced is newer".
+QString ReplacingNote(const TFolderTree& tree, qsizetype entry, int from) {
+  const TEntryState& state = tree.Entry(entry);
+  QString note = FormatText(Translate(QStringLiteral("%s: left %s bytes, right %s bytes")),
+                            {tree.EntryPath(entry), SizeOf(state.Sides[0]), SizeOf(state.Sides[1])});
+  const qint64 copied = state.Sides[from].Note.Facts.ModifiedMs;
+  const qint64 replaced = state.Sides[1 - from].Note.Facts.ModifiedMs;
+  if (copied > 0 && replaced > 0 && copied != replaced)
+    note += QStringLiteral("; ") + Translate(replaced > copied ? QStringLiteral("the one replaced is newer")
+                                                                : QStringLiteral("the one copied is newer"));
+  return note;
+}
+
 }  // namespace
 
 TCopyPlan PlanCopy(const TFolderTree& tree, const QList<int>& nodes, int from) {
@@ -62,6 +83,10 @@ TCopyPlan PlanCopy(const TFolderTree& tree, const QList<int>& nodes, int from) {
     if (!state.Sides[1 - from].IsPresent()) continue;
     plan.Replacing.append(entry);
     plan.ReplacingPaths.append(tree.EntryPath(entry));
+    plan.ReplacingNotes.append(ReplacingNote(tree, entry, from));
+    const qint64 copied = state.Sides[from].Note.Facts.ModifiedMs;
+    const qint64 replaced = state.Sides[1 - from].Note.Facts.ModifiedMs;
+    if (copied > 0 && replaced > copied) ++plan.NewerReplaced;
   }
   return plan;
 }

@@ -32,6 +32,9 @@ struct TCopyPlan {
   // Those that replace what the other side holds at their path: the caller asks before they are.
   QList<qsizetype> Replacing;
   QStringList ReplacingPaths;  // their paths as the rows show them, for the question
+  // For the question, per replaced entry: its path, both sizes and which one is newer.
+  QStringList ReplacingNotes;
+  qsizetype NewerReplaced = 0;  // replaced entries written later than what replaces them
 };
 
 // What to remove from one side: the selected files, links and folders on that side, each moved to

@@ -162,6 +162,20 @@ void TFolderView::CreateMenu() {
   mnuFolders->addSeparator();
   actUndo = AddCommand([this] { UndoLastAction(); }, QKeySequence(Qt::CTRL | Qt::Key_Z));
   actCompareAgain = AddCommand([this] { emit CompareAgainRequested(); }, QKeySequence(Qt::Key_F5));
+  // The menu offers an action only where the selected rows give it something to do; the keys
+  // stay live and beep instead.
+  connect(mnuFolders, &QMenu::aboutToShow, this, [this] { EnableActions(true); });
+  connect(mnuFolders, &QMenu::aboutToHide, this, [this] { EnableActions(false); });
+}
+
+void TFolderView::EnableActions(bool bySelection) {
+  const QList<int> nodes = SelectedNodes();
+  const auto applies = [&](bool does) { return !bySelection || does; };
+  actCopyToRight->setEnabled(applies(!FModel.PlanCopy(nodes, sdLeft).Entries.isEmpty()));
+  actCopyToLeft->setEnabled(applies(!FModel.PlanCopy(nodes, sdRight).Entries.isEmpty()));
+  actRemoveLeft->setEnabled(applies(!FModel.PlanRemove(nodes, sdLeft).Items.isEmpty()));
+  actRemoveRight->setEnabled(applies(!FModel.PlanRemove(nodes, sdRight).Items.isEmpty()));
+  actUndo->setEnabled(applies(FModel.CanUndo()));
 }
 
 // Every entry of the menu, and every control of the bar, gets an access key of its own.
@@ -306,7 +320,11 @@ void TFolderView::CopySelected(TSide from) {
     const QString question[SideCount] = {
         Translate(QStringLiteral("Replace these entries on the left? The old ones go to the trash.")),
         Translate(QStringLiteral("Replace these entries on the right? The old ones go to the trash."))};
-    replacing = FUi.Confirm(question[OtherSide(from)] + kLineBreak + NameList(plan.ReplacingPaths));
+    QString text = question[OtherSide(from)];
+    if (plan.NewerReplaced > 0)
+      text += kLineBreak + FormatText(Translate(QStringLiteral("%d of them are newer than the files that replace them.")),
+                                      {qlonglong(plan.NewerReplaced)});
+    replacing = FUi.Confirm(text + kLineBreak + NameList(plan.ReplacingNotes));
     if (!replacing && plan.Replacing.size() == plan.Entries.size()) return;
   }
   ReportFailures(QStringLiteral("These entries could not be copied:"), FModel.Copy(plan, replacing));

@@ -73,6 +73,8 @@ private:
   void CreateTree();
   void CreateMenu();
   QAction* AddCommand(const std::function<void()>& command, const QKeySequence& key = {});
+  // The actions that apply to the selection enabled, the others not; or all enabled.
+  void EnableActions(bool bySelection);
   void KeepState();
   void ShowNewListing();
   void ShowFilter();

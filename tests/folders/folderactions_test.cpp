@@ -11,7 +11,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
+
+#include <fcntl.h>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -253,14 +256,85 @@ TEST_F(FolderActionsTest, AFolderInTheWayIsNotReplaced) {
   EXPECT_EQ(Read(Right() + QStringLiteral("/thing/inner.txt")), "x");
 }
 
+// A copy is removed by undo only while it is the file the copy wrote: an edit that kept its size
+// and modification time still moved its change time; a file put in its place is another inode.
 TEST_F(FolderActionsTest, UndoLeavesACopyThatChangedSince) {
-  Write(Left(), "a.txt", "copied");
+  const QDateTime time = QDateTime::currentDateTime().addDays(-1);
+  const struct {
+    const char* Name;
+    std::function<void(const QString&)> Change;
+    QByteArray After;
+  } cases[] = {
+      {"edited", [](const QString& path) { Write(QFileInfo(path).path(), QFileInfo(path).fileName(), "edited afterwards"); },
+       "edited afterwards"},
+      {"same size and time",
+       [&](const QString& path) { Write(QFileInfo(path).path(), QFileInfo(path).fileName(), "COPIED", time); }, "COPIED"},
+      {"another file in its place",
+       [&](const QString& path) {
+         Write(QFileInfo(path).path(), QStringLiteral("other"), "CoPiEd", time);
+         ASSERT_EQ(::rename(QFile::encodeName(QFileInfo(path).path() + QStringLiteral("/other")).constData(),
+                            QFile::encodeName(path).constData()), 0);
+       },
+       "CoPiEd"},
+      {"mode changed", [](const QString& path) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0); },
+       "copied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(Right() + QStringLiteral("/a.txt"));
+    Write(Left(), "a.txt", "copied", time);
+    Compare();
+    const TActionResult copy = Copy({"a.txt"}, 0);
+    ASSERT_TRUE(copy.Failures.isEmpty());
+    c.Change(Right() + QStringLiteral("/a.txt"));
+    const TActionResult undo = Undo(copy);
+    EXPECT_EQ(FailureTexts(undo), QStringList({"a.txt: It was changed since it was copied."}));
+    EXPECT_EQ(Read(Right() + QStringLiteral("/a.txt")), c.After);
+  }
+  // Unchanged, it goes.
+  QFile::remove(Right() + QStringLiteral("/a.txt"));
   Compare();
   const TActionResult copy = Copy({"a.txt"}, 0);
-  Write(Right(), "a.txt", "edited afterwards");
-  const TActionResult undo = Undo(copy);
-  EXPECT_EQ(FailureTexts(undo), QStringList({"a.txt: It was changed since it was copied."}));
-  EXPECT_EQ(Read(Right() + QStringLiteral("/a.txt")), "edited afterwards");
+  EXPECT_TRUE(Undo(copy).Failures.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(Right() + QStringLiteral("/a.txt")));
+}
+
+// Copies keep what the file was: owner and group where the process may set them, setuid and
+// setgid with them; the folders a copy makes take their sources' modes and times.
+TEST_F(FolderActionsTest, CopiesKeepOwnerSpecialBitsAndFolderModesAndTimes) {
+  const QByteArray left = QFile::encodeName(Left());
+  Write(Left(), "tree/deep/tool", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(left + "/tree/deep/tool", 04755), 0);
+  ASSERT_EQ(::chmod(left + "/tree/deep", 0750), 0);
+  ASSERT_EQ(::chmod(left + "/tree", 02710), 0);
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (root) {
+    ASSERT_EQ(::lchown(left + "/tree/deep/tool", kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(left + "/tree/deep/tool", 04755), 0);  // chown drops setuid
+  }
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, left + "/tree/deep", old, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, left + "/tree", old, 0), 0);
+  Compare();
+  const TActionResult copy = Copy({"tree"}, 0);
+  ASSERT_TRUE(copy.Failures.isEmpty()) << FailureTexts(copy).join('\n').toStdString();
+  const QByteArray right = QFile::encodeName(Right());
+  struct stat tool {}, deep {}, tree {};
+  ASSERT_EQ(::lstat(right + "/tree/deep/tool", &tool), 0);
+  ASSERT_EQ(::lstat(right + "/tree/deep", &deep), 0);
+  ASSERT_EQ(::lstat(right + "/tree", &tree), 0);
+  EXPECT_EQ(deep.st_mode & 07777, 0750u);
+  EXPECT_EQ(tree.st_mode & 07777, 02710u);
+  EXPECT_EQ(deep.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(tree.st_mtim.tv_sec, 1000000000);
+  if (!root) {
+    EXPECT_EQ(tool.st_mode & 07777, 04755u) << "the user's own file keeps setuid";
+    return;
+  }
+  EXPECT_EQ(tool.st_uid, kNobody);
+  EXPECT_EQ(tool.st_gid, kNobody);
+  EXPECT_EQ(tool.st_mode & 07777, 04755u);
 }
 
 // A disk that fills up: the copy fails with the system's reason, no partial file is left, and a

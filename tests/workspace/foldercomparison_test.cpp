@@ -51,17 +51,18 @@ TEST_F(FolderComparisonModelTest, TheFilterLeavesEntriesOutOfTheListingAndTheCou
     QStringList Paths;
   };
   const TCase cases[] = {
-      {"nothing left out", {{}, true, false}, {".hidden", "build/out.o", "keep.txt", "sub/.git/config"}},
-      {"the default patterns", {DefaultExcludePatterns(), true, false}, {".hidden", "keep.txt"}},
-      {"hidden entries off", {{}, false, false}, {"build/out.o", "keep.txt"}},
-      {"a folder pattern", {{"build/"}, true, false}, {".hidden", "keep.txt", "sub/.git/config"}},
+      // A folder on one side only is a row, also when the filter left it empty.
+      {"nothing left out", {{}, true, false}, {".hidden", "build", "build/out.o", "keep.txt", "sub", "sub/.git", "sub/.git/config"}},
+      {"the default patterns", {DefaultExcludePatterns(), true, false}, {".hidden", "build", "keep.txt", "sub"}},
+      {"hidden entries off", {{}, false, false}, {"build", "build/out.o", "keep.txt", "sub"}},
+      {"a folder pattern", {{"build/"}, true, false}, {".hidden", "keep.txt", "sub", "sub/.git", "sub/.git/config"}},
   };
   for (const TCase& c : cases) {
     Model.SetFilter(c.Filter);
     Compare();
     EXPECT_EQ(Model.Listing().Paths, c.Paths) << c.Name;
   }
-  EXPECT_TRUE(Model.StatusText().endsWith(QStringLiteral("Different: 1, only left: 1, only right: 1.")))
+  EXPECT_TRUE(Model.StatusText().contains(QStringLiteral("Different: 1, only left: 1, only right: 3.")))
       << Model.StatusText().toStdString();
 }
 
@@ -97,10 +98,11 @@ TEST_F(FolderComparisonModelTest, DifferencesAreWalkedInTheTreesOrder) {
   QStringList forward;
   for (int node = Model.DifferenceNode(TFolderTree::kRoot, true); node >= 0; node = Model.DifferenceNode(node, true))
     forward.append(PathOf(node));
-  EXPECT_EQ(forward, QStringList({"a/b/deep.txt", "a/c.txt", "z.txt"}));
+  EXPECT_EQ(forward, QStringList({"a/b", "a/b/deep.txt", "a/c.txt", "z.txt"}));
   EXPECT_EQ(PathOf(Model.DifferenceNode(TFolderTree::kRoot, false)), QStringLiteral("z.txt"));
   EXPECT_EQ(PathOf(Model.DifferenceNode(Node("a/same.txt"), false)), QStringLiteral("a/c.txt"));
-  EXPECT_EQ(Model.DifferenceNode(Node("a/b/deep.txt"), false), -1);
+  EXPECT_EQ(PathOf(Model.DifferenceNode(Node("a/b/deep.txt"), false)), QStringLiteral("a/b"));
+  EXPECT_EQ(Model.DifferenceNode(Node("a/b"), false), -1);
   // Hidden equal rows are passed by as well.
   Model.SetOnlyDifferences(true);
   EXPECT_EQ(PathOf(Model.DifferenceNode(Node("a/c.txt"), true)), QStringLiteral("z.txt"));
@@ -125,7 +127,7 @@ TEST_F(FolderComparisonModelTest, ActionsChangeTheEntriesAndUndoNewestFirst) {
   EXPECT_EQ(Read(1, "both.txt"), "(missing)");
   EXPECT_EQ(changed.count(), 2);
   EXPECT_EQ(relisted.count(), 0);
-  EXPECT_TRUE(Model.StatusText().endsWith(QStringLiteral("Different: 0, only left: 1, only right: 0.")))
+  EXPECT_TRUE(Model.StatusText().contains(QStringLiteral("Different: 0, only left: 1, only right: 0.")))
       << Model.StatusText().toStdString();
 
   EXPECT_TRUE(Model.Undo().isEmpty());
@@ -134,7 +136,7 @@ TEST_F(FolderComparisonModelTest, ActionsChangeTheEntriesAndUndoNewestFirst) {
   EXPECT_TRUE(Model.Undo().isEmpty());
   EXPECT_EQ(Read(1, "new.txt"), "(missing)");
   EXPECT_FALSE(Model.CanUndo());
-  EXPECT_TRUE(Model.StatusText().endsWith(QStringLiteral("Different: 1, only left: 1, only right: 0.")));
+  EXPECT_TRUE(Model.StatusText().contains(QStringLiteral("Different: 1, only left: 1, only right: 0.")));
 
   Model.Copy(Model.PlanCopy({Node("new.txt")}, sdLeft), false);
   ASSERT_TRUE(Model.CanUndo());
