@@ -129,7 +129,8 @@ TActionResult CopyAcross(const TFolderTree& tree, const TCopyPlan& plan, bool re
       AddFailure(result, tree, entry, error);
       continue;
     }
-    after.Sides[to].Note.Facts = {written.Size, written.ModifiedMs};
+    if (written.ThroughLink.isEmpty()) after.Sides[to].Note.Facts = {written.Size, written.ModifiedMs};
+    else after.Sides[to] = state.Sides[to];  // the link stays; the file it names holds the copy
     result.Changes.append({entry, after});
     result.Undo.Steps.append({entry, replacing ? TFolderUndo::usReplaced : TFolderUndo::usCreated, state, replaced, written});
   }
@@ -236,7 +237,7 @@ TActionResult UndoAction(const TFolderTree& tree, const TFolderUndo& undo) {
       AddFailure(result, tree, step->Entry, error);
       continue;
     }
-    if (step->Kind == TFolderUndo::usReplaced && !writer.RestoreFromTrash(step->Replaced, path, error)) {
+    if (step->Kind == TFolderUndo::usReplaced && !writer.RestoreReplaced(step->Replaced, path, step->Written, error)) {
       AddFailure(result, tree, step->Entry, error);
       // A copy removed without its old file coming back leaves the side without the entry.
       result.Changes.append({step->Entry, WithoutSide(now, side)});

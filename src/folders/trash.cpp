@@ -42,26 +42,31 @@ private:
   int FFd;
 };
 
-// A folder of the user's own, not a link: made (0700) when it is missing and may be made.
-bool IsOwnFolder(const QByteArray& path, bool create) {
+// A folder of the user's own, not a link (unless links may be followed, as in the user's home):
+// made (0700) when it is missing and may be made.
+bool IsOwnFolder(const QByteArray& path, bool create, bool followLinks = false) {
+  const auto look = [&](struct stat& info) {
+    return (followLinks ? ::stat(path.constData(), &info) : ::lstat(path.constData(), &info)) == 0;
+  };
   struct stat info {};
-  if (::lstat(path.constData(), &info) != 0) {
+  if (!look(info)) {
     if (errno != ENOENT || !create || (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)) return false;
-    if (::lstat(path.constData(), &info) != 0) return false;
+    if (!look(info)) return false;
   }
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 // A trash folder that can take items: its own, with files/ and info/ of its own in it.
-bool IsUsableTrash(const QByteArray& trash, bool create) {
-  return IsOwnFolder(trash, create) && IsOwnFolder(trash + "/files", true) && IsOwnFolder(trash + "/info", true);
+bool IsUsableTrash(const QByteArray& trash, bool create, bool followLinks = false) {
+  return IsOwnFolder(trash, create, followLinks) && IsOwnFolder(trash + "/files", true, followLinks) &&
+         IsOwnFolder(trash + "/info", true, followLinks);
 }
 
 // Makes the folders on the way to the home trash, as the user's data folder would be made.
 bool MakeHomeTrash(const QByteArray& trash) {
   const QByteArray parent = trash.left(trash.lastIndexOf('/'));
   QDir().mkpath(QFile::decodeName(parent));
-  return IsUsableTrash(trash, true);
+  return IsUsableTrash(trash, true, true);
 }
 
 // The mount point of the file system the folder lies on: the highest folder above it on the same
@@ -265,7 +270,13 @@ bool MoveEntry(int folder, const QByteArray& name, int to, const QByteArray& toN
     return false;
   }
   if (!RemoveEntry(folder, name.constData())) {
-    keptCopy = true;
+    const int error = errno;
+    // A file, link or pipe is removed whole or not at all: then the copy goes again. A folder may
+    // have lost part of what it held, which the copy keeps.
+    struct stat left {};
+    keptCopy = ::fstatat(folder, name.constData(), &left, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(left.st_mode);
+    if (!keptCopy) RemoveEntry(to, toName.constData());
+    errno = error;
     return false;
   }
   return true;

@@ -107,6 +107,18 @@ TWrittenFile WrittenFileOf(const struct stat& info) {
           NanosecondsOf(info.st_ctim)};
 }
 
+bool SameWrittenFile(const TWrittenFile& a, const TWrittenFile& b) {
+  return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size && a.ModifiedMs == b.ModifiedMs &&
+         a.ChangedNs == b.ChangedNs;
+}
+
+// A link (as the entry of the folder) that leads to a regular file.
+bool IsLinkToAFile(int folder, const QByteArray& name, struct stat& target) {
+  struct stat info {};
+  return ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode) &&
+         ::fstatat(folder, name.constData(), &target, 0) == 0 && S_ISREG(target.st_mode);
+}
+
 // The owner and mode of the source for an open file: the owner where the process may set it, and
 // setuid and setgid only when the owner is kept (a file of another user must not run as them).
 bool KeepOwnerAndMode(int fd, const struct stat& from) {
@@ -209,6 +221,9 @@ bool TTreeWriter::Copy(const QByteArray& source, const QByteArray& relative, boo
   const TOpenFolder folder = OpenFolder(folderPath, true, error);
   if (!folder.Fd) return false;
   const int at = folder.Fd.Get();
+  struct stat linked {};
+  if (replacing && S_ISREG(from.st_mode) && IsLinkToAFile(at, name, linked))
+    return CopyThroughLink(source, folder.RealPath + '/' + name, written, replaced, error);
   const QByteArray temporary = TemporaryName(name);
   const auto fail = [&](const QString& reason) {
     ::unlinkat(at, temporary.constData(), 0);
@@ -315,14 +330,70 @@ bool TTreeWriter::RestoreFromTrash(const TTrashedItem& trashed, const QByteArray
   return RestoreEntryFromTrash(trashed, folder.Fd.Get(), name, error);
 }
 
+// The file the link names takes the bytes: written beside it under a temporary name, the old file
+// moved to the trash and the new one renamed into its place. It keeps the old file's owner and
+// mode, and takes the source's modification time.
+bool TTreeWriter::CopyThroughLink(const QByteArray& source, const QByteArray& link, TWrittenFile& written,
+                                  TTrashedItem& replaced, QString& error) {
+  char real[PATH_MAX];
+  if (!::realpath(link.constData(), real)) {
+    error = ErrorText(errno);
+    return false;
+  }
+  const QByteArray target(real);
+  const auto [targetFolder, targetName] = FolderAndName(target);
+  const QByteArray folderPath = targetFolder.isEmpty() ? QByteArray("/") : targetFolder;
+  TFd folder(::open(folderPath.constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  TFd input(::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat old {}, from {};
+  if (!folder || !input || ::fstatat(folder.Get(), targetName.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::fstat(input.Get(), &from) != 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  if (!S_ISREG(old.st_mode) || !S_ISREG(from.st_mode)) {
+    error = Translate(QStringLiteral("It is not a regular file."));
+    return false;
+  }
+  const QByteArray temporary = TemporaryName(targetName);
+  TFd output(::openat(folder.Get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!output) {
+    error = ErrorText(errno);
+    return false;
+  }
+  const timespec times[2] = {from.st_atim, from.st_mtim};
+  const bool copied = CopyBytes(input.Get(), output.Get()) && KeepOwnerAndMode(output.Get(), old) &&
+                      ::futimens(output.Get(), times) == 0 && ::fsync(output.Get()) == 0;
+  const int copyError = errno;
+  const auto fail = [&](const QString& reason) {
+    ::unlinkat(folder.Get(), temporary.constData(), 0);
+    error = reason;
+    return false;
+  };
+  if (!output.Close() || !copied) return fail(ErrorText(copied ? errno : copyError));
+  if (!MoveEntryToTrash(folder.Get(), folderPath, targetName, replaced, error)) return fail(error);
+  if (RenameWithoutReplacing(folder.Get(), temporary.constData(), folder.Get(), targetName.constData()) != 0) {
+    const QString reason = ErrorText(errno);
+    QString ignored;
+    RestoreEntryFromTrash(replaced, folder.Get(), targetName, ignored);
+    replaced = {};
+    return fail(reason);
+  }
+  struct stat copy {};
+  ::fstatat(folder.Get(), targetName.constData(), &copy, AT_SYMLINK_NOFOLLOW);
+  written = WrittenFileOf(copy);
+  written.ThroughLink = target;
+  return true;
+}
+
 bool TTreeWriter::RemoveCopy(const QByteArray& relative, const TWrittenFile& written, QString& error) {
+  if (!written.ThroughLink.isEmpty()) return RemoveCopyThroughLink(written, error);
   TOpenFolder folder;
   QByteArray name;
   struct stat info {};
   if (!LookAtEntry(relative, folder, name, info, error)) return false;
   const TWrittenFile now = WrittenFileOf(info);
-  if (now.Device != written.Device || now.Inode != written.Inode || now.Size != written.Size ||
-      now.ModifiedMs != written.ModifiedMs || now.ChangedNs != written.ChangedNs) {
+  if (!SameWrittenFile(now, written)) {
     error = Translate(QStringLiteral("It was changed since it was copied."));
     return false;
   }
@@ -331,6 +402,41 @@ bool TTreeWriter::RemoveCopy(const QByteArray& relative, const TWrittenFile& wri
     return false;
   }
   return true;
+}
+
+// A copy written through a link is undone where it was written: removed unless it changed, and
+// the old file put back in its place.
+bool TTreeWriter::RemoveCopyThroughLink(const TWrittenFile& written, QString& error) {
+  const auto [targetFolder, targetName] = FolderAndName(written.ThroughLink);
+  TFd folder(::open((targetFolder.isEmpty() ? QByteArray("/") : targetFolder).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!folder || ::fstatat(folder.Get(), targetName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  TWrittenFile now = WrittenFileOf(info);
+  now.ThroughLink = written.ThroughLink;
+  if (!SameWrittenFile(now, written)) {
+    error = Translate(QStringLiteral("It was changed since it was copied."));
+    return false;
+  }
+  if (::unlinkat(folder.Get(), targetName.constData(), 0) != 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  return true;
+}
+
+bool TTreeWriter::RestoreReplaced(const TTrashedItem& trashed, const QByteArray& relative, const TWrittenFile& written,
+                                  QString& error) {
+  if (written.ThroughLink.isEmpty()) return RestoreFromTrash(trashed, relative, error);
+  const auto [targetFolder, targetName] = FolderAndName(written.ThroughLink);
+  TFd folder(::open((targetFolder.isEmpty() ? QByteArray("/") : targetFolder).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  if (!folder) {
+    error = ErrorText(errno);
+    return false;
+  }
+  return RestoreEntryFromTrash(trashed, folder.Get(), targetName, error);
 }
 
 bool TTreeWriter::RemoveEmptyFolder(const QByteArray& relative) {

@@ -18,6 +18,7 @@ struct TWrittenFile {
   qint64 Size = 0;
   qint64 ModifiedMs = 0;
   qint64 ChangedNs = 0;
+  QByteArray ThroughLink;  // written through a link: the file written, its absolute path
 };
 
 class TTreeWriter {
@@ -26,7 +27,9 @@ public:
 
   // Copies the file or the link (as a link) at the absolute source path to the relative path,
   // creating the folders on the way. What is there already is moved to the trash first, and only
-  // when replacing is allowed; a folder there is never replaced. The copy keeps the source's
+  // when replacing is allowed; a folder there is never replaced. A file replacing a link to a file
+  // is written into the file the link names (wherever it lies: git difftool -d hands the working
+  // tree over as such links), and the link stays. The copy keeps the source's
   // modification time and mode, and its owner and group where the process may set them (setuid
   // and setgid only with them). On failure nothing at the path has changed.
   bool Copy(const QByteArray& source, const QByteArray& relative, bool replacing, TWrittenFile& written,
@@ -38,6 +41,9 @@ public:
   // Removes a file that a copy wrote, unless it changed since (another file, size, modification
   // or change time).
   bool RemoveCopy(const QByteArray& relative, const TWrittenFile& written, QString& error);
+  // Puts back what a copy replaced: at the relative path, or where a copy through a link wrote.
+  bool RestoreReplaced(const TTrashedItem& trashed, const QByteArray& relative, const TWrittenFile& written,
+                       QString& error);
   // Removes the folder if it is empty; false otherwise.
   bool RemoveEmptyFolder(const QByteArray& relative);
   // Makes the folder, and those on the way.
@@ -53,6 +59,9 @@ public:
 private:
   struct TOpenFolder;
   TOpenFolder OpenFolder(const QByteArray& relative, bool create, QString& error);
+  bool CopyThroughLink(const QByteArray& source, const QByteArray& link, TWrittenFile& written, TTrashedItem& replaced,
+                       QString& error);
+  bool RemoveCopyThroughLink(const TWrittenFile& written, QString& error);
   // Opens the folder of the entry at the relative path and looks at the entry, not following it.
   bool LookAtEntry(const QByteArray& relative, TOpenFolder& folder, QByteArray& name, struct stat& info,
                    QString& error);

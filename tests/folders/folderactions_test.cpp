@@ -221,6 +221,33 @@ TEST_F(FolderActionsTest, NeverWritesOrRemovesThroughALinkLeadingOutOfTheFolder)
   EXPECT_EQ(LinkTarget(Right() + QStringLiteral("/out")), QFile::encodeName(outside));
 }
 
+// git difftool -d hands the working tree over as links to its files: a link against a file is
+// compared by what it leads to, and a copy into it reaches the working file; the link stays, and
+// undo puts the old working file back.
+TEST_F(FolderActionsTest, ACopyOverALinkToAFileWritesTheFileItNames) {
+  const QString work = FDir.filePath(QStringLiteral("work"));
+  const QDateTime time = QDateTime::currentDateTime().addDays(-1);
+  Write(work, "same.c", "same", time.addSecs(-60));
+  Write(work, "edited.c", "working copy");
+  Write(Left(), "same.c", "same", time);
+  Write(Left(), "edited.c", "from the left", time);
+  for (const char* name : {"same.c", "edited.c"})
+    ASSERT_TRUE(QFile::link(work + QLatin1Char('/') + QLatin1String(name), Right() + QLatin1Char('/') + QLatin1String(name)));
+  Compare();
+  EXPECT_EQ(TreeRows(), (TRows{"edited.c|edited.c new|3", "same.c|same.c|0"})) << "only what really differs";
+  const TActionResult copy = Copy({"edited.c"}, 0);
+  EXPECT_TRUE(copy.Failures.isEmpty()) << FailureTexts(copy).join('\n').toStdString();
+  EXPECT_EQ(LinkTarget(Right() + QStringLiteral("/edited.c")), QFile::encodeName(work + QStringLiteral("/edited.c")));
+  EXPECT_EQ(Read(work + QStringLiteral("/edited.c")), "from the left");
+  EXPECT_EQ(QFileInfo(work + QStringLiteral("/edited.c")).lastModified(), time);
+  ExpectListingAgrees();
+  const TActionResult undo = Undo(copy);
+  EXPECT_TRUE(undo.Failures.isEmpty()) << FailureTexts(undo).join('\n').toStdString();
+  EXPECT_EQ(Read(work + QStringLiteral("/edited.c")), "working copy");
+  EXPECT_EQ(LinkTarget(Right() + QStringLiteral("/edited.c")), QFile::encodeName(work + QStringLiteral("/edited.c")));
+  ExpectListingAgrees();
+}
+
 // Each file that cannot be copied or removed is reported with its reason; the others are handled.
 TEST_F(FolderActionsTest, ReportsUnreadableSourcesAndUnwritableTargets) {
   Write(Left(), "locked.txt", "secret");
