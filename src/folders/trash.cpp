@@ -257,7 +257,9 @@ bool RemoveEntry(int folder, const char* name) {
 bool MoveEntry(int folder, const QByteArray& name, int to, const QByteArray& toName, bool sameDevice,
                bool& keptCopy) {
   keptCopy = false;
-  if (sameDevice) return RenameWithoutReplacing(folder, name.constData(), to, toName.constData()) == 0;
+  // One file system seen through two mount points cannot rename across them: copied then too.
+  if (sameDevice && RenameWithoutReplacing(folder, name.constData(), to, toName.constData()) == 0) return true;
+  if (sameDevice && errno != EXDEV) return false;
   struct stat there {};
   if (::fstatat(to, toName.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;

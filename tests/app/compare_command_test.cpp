@@ -266,6 +266,11 @@ TEST_F(CompareCommandTest, HelpDescribesTheCommandAndEveryTsvColumn) {
   EXPECT_TRUE(run.Out.contains(QLatin1String("--exclude PATTERN")));
   EXPECT_TRUE(run.Out.contains(QLatin1String("--only-differences")));
   EXPECT_TRUE(run.Out.contains(QLatin1String("Exit status")));
+  // The command's filter and the window's are stated, as they differ.
+  EXPECT_TRUE(run.Out.contains(QLatin1String("By default nothing is left out")));
+  EXPECT_TRUE(run.Out.simplified().contains(
+      QLatin1String("window starts with: .git .hg .svn .bzr CVS __pycache__ *.pyc *.o *.obj *.class .DS_Store Thumbs.db")))
+      << run.Out.toStdString();
   const QString file = Write("f.txt", "x\n");
   const QString folder = QFileInfo(Write("d/f.txt", "x\n")).path();
   for (const QStringList& tsv : {QStringList{"--compare", file, file, "--format", "tsv"},
