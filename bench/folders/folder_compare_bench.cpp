@@ -123,7 +123,7 @@ void BenchContentCheck(const QString& folder, int files) {
     std::printf("  %-34s %6.0f ms, %lld rows, %lld different\n", name, ms, qlonglong(result.Items.size()),
                 qlonglong(DifferentRows(result)));
   };
-  run("sizes only", false, true);
+  run("sizes and times", false, true);
   for (int round = 1; round <= 3; ++round) {
     run("contents, file bytes not cached", true, true);
     run("contents, warm", true, false);
@@ -255,7 +255,7 @@ void BenchLargeTree(TfrmMain& window, const QString& folder, int files) {
       const double painted = Ms(timer);
       std::printf("  %s, run %d: %lld rows; listed and compared %.0f ms, tree built %.1f ms, shown %.1f ms: "
                   "%.0f ms in all\n",
-                  contents ? "contents" : "sizes only", run, qlonglong(rows), compared, built, painted,
+                  contents ? "contents" : "sizes and times", run, qlonglong(rows), compared, built, painted,
                   compared + built + painted);
     }
   }

@@ -673,6 +673,9 @@ std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype
   if (row < 0 || row >= folders.Items.size()) return std::nullopt;
   const TDiffItem& item = folders.Items[row];
   if (item.LeftIndex < 0 || item.RightIndex < 0) return std::nullopt;
+  // A named pipe or a device is never opened: no pair to compare.
+  for (int side = 0; side < 2; ++side)
+    if (folders.Notes[side][row].Kind == ekSpecial || folders.Notes[side][row].Kind == ekFolder) return std::nullopt;
   const auto file = [](const QString& root, const QString& relative) {
     return QDir::toNativeSeparators(WithDelimiter(root) + relative);
   };

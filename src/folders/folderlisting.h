@@ -159,7 +159,8 @@ struct TFolderPair {
   const QString& PathOn(int side) const { return side == 0 ? LeftPath : RightPath; }
 };
 
-// The pair that a row shows; none for a row whose entry is on one side only.
+// The pair that a row shows; none for a row whose entry is on one side only, or where a side holds
+// a folder, a named pipe, a socket or a device.
 std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row);
 
 // A last-write time as the listing keeps it: milliseconds since the epoch, 0 for a time before it.

@@ -401,6 +401,7 @@ TEST_F(FolderTreesTest, SpecialFilesAreComparedByTheirTypeAndNeverOpened) {
     EXPECT_EQ(kind("pipe-or-socket"), dkDifferent);
     EXPECT_EQ(kind("to-pipe"), dkDifferent);
     EXPECT_EQ(FolderCellText(result, result.Paths.indexOf(QStringLiteral("pipes")), 0), QStringLiteral("pipes (named pipe)"));
+    EXPECT_FALSE(PairOfRow(result, result.Paths.indexOf(QStringLiteral("pipe-or-file"))).has_value()) << "never opened";
     if (!devices) continue;
     EXPECT_EQ(kind("null"), dkEqual);
     EXPECT_EQ(kind("zero"), dkDifferent);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class FolderComparisonModelTest : public ::testing::Test {
@@ -82,6 +84,13 @@ TEST_F(FolderComparisonModelTest, PairsOfNodesNameBothFilesOrTheMissingOne) {
   EXPECT_EQ(alone->RightPath, Root(1) + QStringLiteral("/sub/right.txt"));
   EXPECT_EQ(alone->RelativePath, QStringLiteral("sub/right.txt"));
   EXPECT_FALSE(Model.PairOfNode(Node("sub")).has_value()) << "a folder is no pair";
+  // A named pipe is never opened, nor written over from a file beside it.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Root(1) + QStringLiteral("/pipe")).constData(), 0600), 0);
+  Write(0, "pipe", "");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Root(1) + QStringLiteral("/only-pipe")).constData(), 0600), 0);
+  Compare();
+  EXPECT_FALSE(Model.PairOfNode(Node("pipe")).has_value());
+  EXPECT_FALSE(Model.PairOfNode(Node("only-pipe")).has_value());
   EXPECT_FALSE(Model.PairOfNode(TFolderTree::kRoot).has_value());
   // The flat list's rows give the same pairs.
   EXPECT_EQ(Model.PairOfRow(Model.RowOf(QStringLiteral("sub/right.txt")))->LeftPath, alone->LeftPath);
