@@ -91,14 +91,21 @@ void TFolderView::CreateBar() {
   chkGitignore->setObjectName(QStringLiteral("chkGitignore"));
   chkContents = new QCheckBox(this);
   chkContents->setObjectName(QStringLiteral("chkContents"));
+  // Two rows, so that the patterns keep room in a window of the least width in every language:
+  // the switches, then the exclude field.
   bar->addWidget(chkOnlyDifferences);
-  bar->addSpacing(16);
-  bar->addWidget(lblExclude);
-  bar->addWidget(edtExclude, 1);
+  bar->addWidget(chkContents);
   bar->addWidget(chkHidden);
   bar->addWidget(chkGitignore);
-  bar->addWidget(chkContents);
+  bar->addStretch(1);
+  auto* patterns = new QHBoxLayout;
+  patterns->setContentsMargins(4, 0, 4, 0);
+  patterns->addWidget(lblExclude);
+  patterns->addWidget(edtExclude, 1);
   static_cast<QVBoxLayout*>(layout())->addLayout(bar);
+  static_cast<QVBoxLayout*>(layout())->addLayout(patterns);
+  QWidget* const order[] = {chkOnlyDifferences, chkContents, chkHidden, chkGitignore, edtExclude};
+  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   connect(chkOnlyDifferences, &QCheckBox::toggled, this, [this](bool on) { FModel.SetOnlyDifferences(on); });
   connect(edtExclude, &QLineEdit::editingFinished, this, [this] { FilterEdited(); });
   for (QCheckBox* box : {chkHidden, chkGitignore}) connect(box, &QCheckBox::toggled, this, [this] { FilterEdited(); });
