@@ -253,6 +253,12 @@ private:
     for (const TFound& entry : found) ListEntry(folder, relative, entry);
   }
 
+  // The owner's read bit alone decides whether the owner may read a file (access lists included):
+  // no need to ask the system again, which would look the name up once more.
+  static bool OwnerMayRead(const struct stat& info) {
+    return info.st_uid == ::geteuid() && (info.st_mode & S_IRUSR) != 0;
+  }
+
   static void LookAt(int folder, TFound& entry) {
     const char* name = entry.Name.constData();
     if (::fstatat(folder, name, &entry.Info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -267,7 +273,8 @@ private:
       entry.ToFolder = reached && S_ISDIR(followed.st_mode);
       entry.Followed = IdOf(followed);
       if (reached && S_ISREG(followed.st_mode)) entry.LinkedFile = FactsOf(followed);
-    } else if (S_ISREG(entry.Info.st_mode) && ::faccessat(folder, name, R_OK, AT_EACCESS) != 0) {
+    } else if (S_ISREG(entry.Info.st_mode) && !OwnerMayRead(entry.Info) &&
+               ::faccessat(folder, name, R_OK, AT_EACCESS) != 0) {
       entry.AccessError = errno;
     }
   }

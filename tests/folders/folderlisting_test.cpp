@@ -14,6 +14,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -344,8 +345,37 @@ INSTANTIATE_TEST_SUITE_P(
                       TContentCase{"LongAndSame", kLong, kLong, dkEqual, dkEqual},
                       TContentCase{"DifferingInTheLastByte", kLong, QByteArray(kLong).replace(99999, 1, "b"), dkEqual,
                                    dkDifferent},
+                      TContentCase{"OneWholeBlock", QByteArray(32768, 'c'), QByteArray(32768, 'c'), dkEqual, dkEqual},
+                      TContentCase{"TwoWholeBlocksDifferingInTheLastByte", QByteArray(65536, 'c'),
+                                   QByteArray(65535, 'c') + 'd', dkEqual, dkDifferent},
                       TContentCase{"OtherSizes", "abc", "abcd", dkDifferent, dkDifferent}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Many folders holding files of the same names, read on several threads at once: each pair is
+// compared with its own partner, never with the file of that name in a folder read just before.
+TEST_F(FolderTreesTest, TheContentCheckReadsEachPairInItsOwnFolder) {
+  const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+  std::vector<std::string> expected;
+  for (int folder = 0; folder < 40; ++folder) {
+    for (int file = 0; file < 5; ++file) {
+      const QString path = QStringLiteral("d%1/f%2.txt").arg(folder, 2, 10, QLatin1Char('0')).arg(file);
+      const QByteArray content = QByteArray::number(folder * 10 + file).rightJustified(8, '0');
+      const bool differs = (folder * 5 + file) % 7 == 3;
+      Write(Left(), path, content, yesterday);
+      Write(Right(), path, differs ? content.chopped(1) + 'x' : content);
+      const std::string row = path.toStdString() + '|' + path.toStdString();
+      expected.push_back(differs ? row + " new|" + std::to_string(dkDifferent) : row + '|' + std::to_string(dkEqual));
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  for (const bool always : {false, true}) {
+    const TFolderComparison result = CompareFolderTrees(Left(), Right(), always);
+    std::vector<std::string> rows = Rows(result);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, expected) << "every pair read: " << always;
+    EXPECT_EQ(result.PairsRead, 200);
+  }
+}
 
 TEST_F(FolderTreesTest, TheContentCheckReadsEachTreesOwnFile) {
   // Names that differ in case (paired as on a file system that ignores case), and names that are
