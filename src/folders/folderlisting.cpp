@@ -255,11 +255,9 @@ private:
 
   // The owner's read bit alone decides whether the owner may read a file (access lists included):
   // no need to ask the system again, which would look the name up once more.
-  static bool OwnerMayRead(const struct stat& info) {
-    return info.st_uid == ::geteuid() && (info.st_mode & S_IRUSR) != 0;
-  }
+  bool OwnerMayRead(const struct stat& info) const { return info.st_uid == FUser && (info.st_mode & S_IRUSR) != 0; }
 
-  static void LookAt(int folder, TFound& entry) {
+  void LookAt(int folder, TFound& entry) const {
     const char* name = entry.Name.constData();
     if (::fstatat(folder, name, &entry.Info, AT_SYMLINK_NOFOLLOW) != 0) {
       entry.Error = errno;
@@ -331,6 +329,7 @@ private:
   QHash<TFolderId, QByteArray> FListed;  // each folder listed, with its relative path
   std::vector<TPendingLink> FLinks;
   bool FCaseProbed = false;
+  const uid_t FUser = ::geteuid();
 };
 
 // The file of a differing pair written later; none when either time is unknown or both are equal.
