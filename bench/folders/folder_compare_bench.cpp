@@ -8,8 +8,9 @@
 // Then the folder tree on two trees of 100,000 files each, warm: listed, compared (by size and by
 // contents), built as a tree and shown in a tree view; expanding a folder, expanding all of them,
 // and switching to differences only, through the view until painted; and the same for one folder
-// of 100,000 files; and the window's tree from the comparison until painted. GNU diff -rq on the same trees is the peer of the content check. Prints the
-// figures.
+// of 100,000 files; and the window's tree from the comparison until painted. GNU diff -rq runs beside
+// the comparison by contents and by sizes and times on the content check's trees and on the folder
+// tree, in wall and processor time. Prints the figures.
 //
 //   QT_QPA_PLATFORM=offscreen bench_folder_compare [files] [content-check files] [tree files]
 
