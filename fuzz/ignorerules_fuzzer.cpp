@@ -8,9 +8,8 @@
 // often. Patterns the two do not read alike are skipped: "**" (fnmatch has no such form), a
 // trailing '/' (which makes a rule match folders only), a bracket that holds a '/' (undefined for
 // fnmatch), "[." (a collating symbol to fnmatch), an escaped '/', a trailing lone backslash, a
-// '[' with a trailing '-' (the C library fails the whole pattern when a range in a bracket that no
-// ']' closes runs to its end, where the rules, like POSIX, read that '[' as a character), and
-// lines the rules read as something else (a leading '!' or '#').
+// '[' that no ']' closes (git, and so the rules, match nothing with such a pattern; POSIX reads
+// that '[' as a character), and lines the rules read as something else (a leading '!' or '#').
 
 #include "folders/ignorerules.h"
 #include "support/fuzzcheck.h"
@@ -33,13 +32,32 @@ bool EndsInLoneBackslash(const QByteArray& pattern) {
   return count % 2 == 1;
 }
 
+// A '[' outside a bracket that no ']' closes (a ']' right after "[", "[!" or "[^" is a member).
+bool HasUnclosedBracket(const QByteArray& pattern) {
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (pattern[i] != '[') continue;
+    qsizetype k = i + 1;
+    if (k < pattern.size() && (pattern[k] == '!' || pattern[k] == '^')) ++k;
+    const qsizetype first = k;
+    while (k < pattern.size() && (pattern[k] != ']' || k == first)) k += pattern[k] == '\\' ? 2 : 1;
+    if (k >= pattern.size()) return true;
+    i = k;
+  }
+  return false;
+}
+
 bool ComparableWithFnmatch(const QByteArray& pattern) {
+  if (HasUnclosedBracket(pattern)) return false;
   if (pattern.isEmpty() || pattern.contains("**") || pattern.endsWith('/') || EndsInLoneBackslash(pattern)) return false;
   if (pattern.startsWith('!') || pattern.startsWith('#') || pattern.startsWith("\\!") || pattern.startsWith("\\#"))
     return false;
   // fnmatch reads "[." inside a bracket as the start of a collating symbol, lets no escaped '/'
   // match a '/', and matches nothing where an open bracket's range runs to the pattern's end.
-  if (pattern.contains('[') && (pattern.contains('/') || pattern.endsWith('-'))) return false;
+  if (pattern.contains('[') && pattern.contains('/')) return false;
   return !pattern.contains("[.") && !pattern.contains("\\/");
 }
 

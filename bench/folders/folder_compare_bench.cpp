@@ -8,8 +8,9 @@
 // Then the folder tree on two trees of 100,000 files each, warm: listed, compared (by size and by
 // contents), built as a tree and shown in a tree view; expanding a folder, expanding all of them,
 // and switching to differences only, through the view until painted; and the same for one folder
-// of 100,000 files; and the window's tree from the comparison until painted. GNU diff -rq on the same trees is the peer of the content check. Prints the
-// figures.
+// of 100,000 files; and the window's tree from the comparison until painted. GNU diff -rq runs beside
+// the comparison by contents and by sizes and times on the content check's trees and on the folder
+// tree, in wall and processor time. Prints the figures.
 //
 //   QT_QPA_PLATFORM=offscreen bench_folder_compare [files] [content-check files] [tree files]
 
@@ -35,6 +36,7 @@
 
 #include <QDirIterator>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +111,55 @@ qsizetype DifferentRows(const TFolderComparison& result) {
                        [](const TDiffItem& item) { return item.Kind == dkDifferent; });
 }
 
+// Processor time (user and system) used so far by this process's threads, or by its finished
+// children, in milliseconds.
+double CpuMs(int who) {
+  rusage usage {};
+  ::getrusage(who, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The machine's load average over the last minute, as the kernel reports it.
+double LoadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// GNU diff -rq and the comparison by contents and by sizes and times, side by side in each round
+// (the machine may be shared: only figures of one round compare), in wall and processor time.
+void BenchAgainstDiff(const QString& left, const QString& right, const char* what) {
+  std::printf("  against GNU diff -rq on %s, warm; load average %.1f:\n", what, LoadAverage());
+  CompareFolderTrees(left, right, true);  // warms the caches
+  std::vector<double> ratios[2];
+  for (int round = 1; round <= 3; ++round) {
+    QElapsedTimer timer;
+    QProcess diff;
+    double cpu = CpuMs(RUSAGE_CHILDREN);
+    timer.start();
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-rq"), left, right});
+    diff.waitForFinished(-1);
+    const double diffMs = Ms(timer);
+    const double diffCpu = CpuMs(RUSAGE_CHILDREN) - cpu;
+    std::printf("    round %d: diff -rq %.0f ms (cpu %.0f ms, exit %d)", round, diffMs, diffCpu, diff.exitCode());
+    for (const bool contents : {true, false}) {
+      cpu = CpuMs(RUSAGE_SELF);
+      timer.start();
+      const TFolderComparison result = CompareFolderTrees(left, right, contents);
+      const double ms = Ms(timer);
+      const double used = CpuMs(RUSAGE_SELF) - cpu;
+      ratios[contents ? 0 : 1].push_back(ms / diffMs);
+      std::printf("; %s %.0f ms (cpu %.0f ms, %lld pairs read): %.2f of diff's time, cpu %.2f",
+                  contents ? "by contents" : "by sizes and times", ms, used, qlonglong(result.PairsRead),
+                  ms / diffMs, used / diffCpu);
+    }
+    std::printf("\n");
+  }
+  for (std::vector<double>& r : ratios) std::sort(r.begin(), r.end());
+  std::printf("    median: by contents %.2f of diff's time, by sizes and times %.2f; load average now %.1f\n",
+              ratios[0][1], ratios[1][1], LoadAverage());
+}
+
 void BenchContentCheck(const QString& folder, int files) {
   const QString left = folder + QStringLiteral("/same-size-left");
   const QString right = folder + QStringLiteral("/same-size-right");
@@ -123,11 +174,12 @@ void BenchContentCheck(const QString& folder, int files) {
     std::printf("  %-34s %6.0f ms, %lld rows, %lld different\n", name, ms, qlonglong(result.Items.size()),
                 qlonglong(DifferentRows(result)));
   };
-  run("sizes only", false, true);
+  run("sizes and times", false, true);
   for (int round = 1; round <= 3; ++round) {
     run("contents, file bytes not cached", true, true);
     run("contents, warm", true, false);
   }
+  BenchAgainstDiff(left, right, "the content check's trees");
 }
 
 // Folders f00 to f24 on each side, each holding a file and two links to the next: listed as it
@@ -255,23 +307,11 @@ void BenchLargeTree(TfrmMain& window, const QString& folder, int files) {
       const double painted = Ms(timer);
       std::printf("  %s, run %d: %lld rows; listed and compared %.0f ms, tree built %.1f ms, shown %.1f ms: "
                   "%.0f ms in all\n",
-                  contents ? "contents" : "sizes only", run, qlonglong(rows), compared, built, painted,
+                  contents ? "contents" : "sizes and times", run, qlonglong(rows), compared, built, painted,
                   compared + built + painted);
     }
   }
-  // GNU diff -rq reads every pair of files as the content check does: the peer for its figure.
-  for (int run = 1; run <= 2; ++run) {
-    QProcess diff;
-    timer.start();
-    diff.start(QStringLiteral("diff"), {QStringLiteral("-rq"), left, right});
-    diff.waitForFinished(-1);
-    const double ms = Ms(timer);
-    timer.start();
-    CompareFolderTrees(left, right, true);
-    const double ours = Ms(timer);
-    std::printf("  GNU diff -rq, run %d: %.0f ms (exit %d); listed and compared by contents %.0f ms: %.2f of diff's time\n",
-                run, ms, diff.exitCode(), ours, ours / ms);
-  }
+  BenchAgainstDiff(left, right, "the folder tree");
   timer.start();
   const TFolderComparison filtered = CompareFolderTrees(left, right, false, TFolderFilter{{QStringLiteral("*.o"), QStringLiteral(".git"), QStringLiteral("__pycache__"), QStringLiteral("file1*.txt")}});
   std::printf("  listed with four exclude patterns: %lld rows in %.0f ms\n", qlonglong(filtered.Items.size()), Ms(timer));

@@ -23,6 +23,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -122,6 +123,27 @@ QByteArray OtherCase(const QByteArray& name) {
   return changed ? other : QByteArray();
 }
 
+// What a named pipe, socket or device is, as two of them are compared: the type, and a device's
+// number.
+QByteArray SpecialType(const struct stat& info) {
+  if (S_ISFIFO(info.st_mode)) return "fifo";
+  if (S_ISSOCK(info.st_mode)) return "socket";
+  const QByteArray number = ' ' + QByteArray::number(quint64(major(info.st_rdev))) + ',' +
+                            QByteArray::number(quint64(minor(info.st_rdev)));
+  if (S_ISCHR(info.st_mode)) return "char" + number;
+  if (S_ISBLK(info.st_mode)) return "block" + number;
+  return "other";
+}
+
+QString SpecialTypeText(const struct stat& info) {
+  if (S_ISFIFO(info.st_mode)) return Translate(QStringLiteral("named pipe"));
+  if (S_ISSOCK(info.st_mode)) return Translate(QStringLiteral("socket"));
+  const QString number = QStringLiteral(" %1,%2").arg(major(info.st_rdev)).arg(minor(info.st_rdev));
+  if (S_ISCHR(info.st_mode)) return Translate(QStringLiteral("character device")) + number;
+  if (S_ISBLK(info.st_mode)) return Translate(QStringLiteral("block device")) + number;
+  return Translate(QStringLiteral("special file"));
+}
+
 // Lists one tree. The folders of the tree are listed first and the links to folders after them,
 // so that a folder is listed under its own path rather than under a link's, whatever order the
 // names come in.
@@ -132,6 +154,8 @@ public:
         FUseGitignore(filter.UseGitignore) {}
 
   void List(const QByteArray& root) {
+    char real[PATH_MAX];
+    if (::realpath(root.constData(), real)) FRealRoot = real;
     ListFolder(root, QByteArray());
     // Links found while following links are followed in turn, a generation at a time.
     while (!FLinks.empty()) {
@@ -140,7 +164,7 @@ public:
       std::sort(generation.begin(), generation.end(),
                 [](const TPendingLink& a, const TPendingLink& b) { return a.Relative < b.Relative; });
       for (const TPendingLink& link : generation) {
-        if (FListed.contains(link.Folder)) AddLink(link.Relative, link.Target, link.Facts, true);
+        if (FListed.contains(link.Folder) || !LeadsInside(link.Full)) AddLink(link.Relative, link.Target, link.Facts, true);
         else ListFolder(link.Full + '/', link.Relative + '/');
       }
     }
@@ -156,13 +180,22 @@ private:
   };
 
   void Add(const QByteArray& relative, TEntryKind kind, const TFileFacts& facts, const QByteArray& target,
-           const QString& detail, bool folder) {
-    FOut.Entries.append(
-        {relative.isEmpty() ? QStringLiteral(".") : DecodeName(relative), kind, facts, target, detail, folder});
+           const QString& detail, bool folder, std::optional<TFileFacts> linkedFile = std::nullopt) {
+    FOut.Entries.append({relative.isEmpty() ? QStringLiteral(".") : DecodeName(relative), kind, facts, target, detail,
+                         folder, linkedFile});
   }
 
-  void AddLink(const QByteArray& relative, const QByteArray& target, const TFileFacts& facts, bool toFolder) {
-    Add(relative, ekLink, facts, target, ShownName(DecodeName(target)), toFolder);
+  void AddLink(const QByteArray& relative, const QByteArray& target, const TFileFacts& facts, bool toFolder,
+               std::optional<TFileFacts> linkedFile = std::nullopt) {
+    Add(relative, ekLink, facts, target, ShownName(DecodeName(target)), toFolder, linkedFile);
+  }
+
+  // The listing stays inside the compared folder: a link is followed only to a folder in it.
+  bool LeadsInside(const QByteArray& link) const {
+    char real[PATH_MAX];
+    if (FRealRoot.isEmpty() || !::realpath(link.constData(), real)) return false;
+    const QByteArray target(real);
+    return FRealRoot == "/" || target == FRealRoot || target.startsWith(FRealRoot + '/');
   }
 
   void AddUnreadable(const QByteArray& relative, int error, bool folder) {
@@ -185,18 +218,21 @@ private:
     int LinkError = 0;      // why a link's target cannot be read
     bool ToFolder = false;  // a link that leads to a folder
     TFolderId Followed;     // that folder
+    std::optional<TFileFacts> LinkedFile;  // a link that leads to a regular file: that file's facts
   };
 
   // The names in the folder are read and looked at through the open folder, and followed only
   // once it is closed, so a deep tree keeps only one folder open at a time. `folder` and
   // `relative` end with '/' (relative is empty for the root).
-  void ListFolder(const QByteArray& folder, const QByteArray& relative) {
+  // A folder of the tree itself (not one a link leads to) is an entry of its own.
+  void ListFolder(const QByteArray& folder, const QByteArray& relative, bool isEntry = false) {
     DIR* dir = ::opendir(folder.constData());
     const QByteArray self = relative.chopped(relative.isEmpty() ? 0 : 1);
     if (!dir) return AddUnreadable(self, errno, true);
     const int fd = ::dirfd(dir);
     struct stat info {};
     if (::fstat(fd, &info) == 0) FListed.insert(IdOf(info), self.isEmpty() ? QByteArray(".") : self);
+    if (isEntry) Add(self, ekFolder, FactsOf(info), {}, {}, true);
     std::vector<TFound> found;
     bool hasGitignore = false;
     errno = 0;
@@ -217,7 +253,11 @@ private:
     for (const TFound& entry : found) ListEntry(folder, relative, entry);
   }
 
-  static void LookAt(int folder, TFound& entry) {
+  // The owner's read bit alone decides whether the owner may read a file (access lists included):
+  // no need to ask the system again, which would look the name up once more.
+  bool OwnerMayRead(const struct stat& info) const { return info.st_uid == FUser && (info.st_mode & S_IRUSR) != 0; }
+
+  void LookAt(int folder, TFound& entry) const {
     const char* name = entry.Name.constData();
     if (::fstatat(folder, name, &entry.Info, AT_SYMLINK_NOFOLLOW) != 0) {
       entry.Error = errno;
@@ -227,9 +267,12 @@ private:
       entry.LinkError = length < 0 ? errno : 0;
       entry.Target.truncate(std::max<qsizetype>(qsizetype(length), 0));
       struct stat followed {};
-      entry.ToFolder = ::fstatat(folder, name, &followed, 0) == 0 && S_ISDIR(followed.st_mode);
+      const bool reached = ::fstatat(folder, name, &followed, 0) == 0;
+      entry.ToFolder = reached && S_ISDIR(followed.st_mode);
       entry.Followed = IdOf(followed);
-    } else if (!S_ISDIR(entry.Info.st_mode) && ::faccessat(folder, name, R_OK, AT_EACCESS) != 0) {
+      if (reached && S_ISREG(followed.st_mode)) entry.LinkedFile = FactsOf(followed);
+    } else if (S_ISREG(entry.Info.st_mode) && !OwnerMayRead(entry.Info) &&
+               ::faccessat(folder, name, R_OK, AT_EACCESS) != 0) {
       entry.AccessError = errno;
     }
   }
@@ -250,7 +293,9 @@ private:
       // is listed under.
       const auto listed = FListed.constFind(IdOf(info));
       if (listed != FListed.cend()) AddLink(relative, *listed, FactsOf(info), true);
-      else ListFolder(folder + entry.Name + '/', relative + '/');
+      else ListFolder(folder + entry.Name + '/', relative + '/', true);
+    } else if (!S_ISREG(info.st_mode)) {
+      Add(relative, ekSpecial, FactsOf(info), SpecialType(info), SpecialTypeText(info), false);
     } else if (entry.AccessError != 0) {
       AddUnreadable(relative, entry.AccessError, false);
     } else {
@@ -262,7 +307,7 @@ private:
     if (IsExcluded(relative, entry.ToFolder)) return;
     if (entry.LinkError != 0) return AddUnreadable(relative, entry.LinkError, false);
     if (entry.ToFolder) FLinks.push_back({full, relative, entry.Target, entry.Followed, FactsOf(entry.Info)});
-    else AddLink(relative, entry.Target, FactsOf(entry.Info), false);
+    else AddLink(relative, entry.Target, FactsOf(entry.Info), false, entry.LinkedFile);
   }
 
   // Whether the file system takes a name in the other case for the same entry: asked once, of the
@@ -277,12 +322,14 @@ private:
   }
 
   TTreeListing& FOut;
+  QByteArray FRealRoot;  // the compared folder with every link resolved
   const TIgnoreRules FExcluded;
   const bool FShowHidden;
   const bool FUseGitignore;
   QHash<TFolderId, QByteArray> FListed;  // each folder listed, with its relative path
   std::vector<TPendingLink> FLinks;
   bool FCaseProbed = false;
+  const uid_t FUser = ::geteuid();
 };
 
 // The file of a differing pair written later; none when either time is unknown or both are equal.
@@ -391,10 +438,53 @@ std::vector<TRowPair> PairRows(const std::array<TSortedSide, 2>& sides, bool cas
   return rows;
 }
 
-TDiffKind KindOfPair(const TFolderEntry& left, const TFolderEntry& right) {
-  if (left.Kind == ekUnreadable || right.Kind == ekUnreadable || left.Kind != right.Kind) return dkDifferent;
-  if (left.Kind == ekLink) return left.Target == right.Target ? dkEqual : dkDifferent;
-  return left.Facts.Size >= 0 && left.Facts.Size == right.Facts.Size ? dkEqual : dkDifferent;
+// The regular file an entry stands for: a file's own facts, or those of the file a link leads to.
+const TFileFacts* ContentFacts(const TFolderEntry& entry) {
+  if (entry.Kind == ekFile) return &entry.Facts;
+  if (entry.Kind == ekLink && entry.LinkedFile) return &*entry.LinkedFile;
+  return nullptr;
+}
+
+// What a pair is, or that its bytes decide.
+enum TPairVerdict : quint8 { pvEqual, pvDifferent, pvReadBytes };
+
+// Two links compare by their targets, two special files by their types; a link to a file meets a
+// regular file by what it leads to. Files of one size and time are equal unless every pair is read.
+TPairVerdict VerdictOfPair(const TFolderEntry& left, const TFolderEntry& right, TContentsCheck check) {
+  if (left.Kind == ekUnreadable || right.Kind == ekUnreadable) return pvDifferent;
+  if (left.Kind == right.Kind && (left.Kind == ekLink || left.Kind == ekSpecial || left.Kind == ekFolder))
+    return left.Target == right.Target ? pvEqual : pvDifferent;
+  const TFileFacts* facts[2] = {ContentFacts(left), ContentFacts(right)};
+  if (!facts[0] || !facts[1] || facts[0]->Size < 0 || facts[0]->Size != facts[1]->Size) return pvDifferent;
+  if (check == ccByTimes && facts[0]->ModifiedMs == facts[1]->ModifiedMs) return pvEqual;
+  return pvReadBytes;
+}
+
+// A folder on one side never pairs with a file, a link or a special file on the other: each is
+// a row of its own. A folder on both sides is no row (what it holds is).
+bool FolderMeetsOther(const TFolderEntry& left, const TFolderEntry& right) {
+  return (left.Kind == ekFolder || right.Kind == ekFolder) && left.Folder != right.Folder;
+}
+
+std::vector<TRowPair> WithFolderRows(const std::array<TSortedSide, 2>& sides, const std::vector<TRowPair>& rows) {
+  std::vector<TRowPair> result;
+  result.reserve(rows.size());
+  for (const TRowPair& row : rows) {
+    if (row.At[0] < 0 || row.At[1] < 0) {
+      result.push_back(row);
+      continue;
+    }
+    const TFolderEntry& left = sides[0].Entries[row.At[0]];
+    const TFolderEntry& right = sides[1].Entries[row.At[1]];
+    if (left.Kind == ekFolder && right.Kind == ekFolder) continue;
+    if (!FolderMeetsOther(left, right)) {
+      result.push_back(row);
+      continue;
+    }
+    result.push_back({{row.At[0], -1}});
+    result.push_back({{-1, row.At[1]}});
+  }
+  return result;
 }
 
 // Runs the two jobs at once, the second on a thread of its own (or after the first when no thread
@@ -481,14 +571,19 @@ TFolderComparison CompareTreeListings(const QString& leftRoot, TTreeListing left
   DropIgnoredByOther(right.Entries, left.Ignored);
   std::array<TSortedSide, 2> sides;
   BothAtOnce([&] { sides[0] = SortSide(std::move(left.Entries)); }, [&] { sides[1] = SortSide(std::move(right.Entries)); });
-  const std::vector<TRowPair> rows = PairRows(sides, caseInsensitive);
+  const std::vector<TRowPair> rows = WithFolderRows(sides, PairRows(sides, caseInsensitive));
+  const TContentsCheck check = compareContents ? ccAlways : ccByTimes;
 
   TFolderComparison result;
   result.Roots[0] = leftRoot;
   result.Roots[1] = rightRoot;
-  result.LeftFileCount = sides[0].Entries.size();
-  result.RightFileCount = sides[1].Entries.size();
+  const auto countFiles = [](const QList<TFolderEntry>& entries) {
+    return std::count_if(entries.cbegin(), entries.cend(), [](const TFolderEntry& entry) { return entry.Kind != ekFolder; });
+  };
+  result.LeftFileCount = countFiles(sides[0].Entries);
+  result.RightFileCount = countFiles(sides[1].Entries);
   result.CaseInsensitive = caseInsensitive;
+  result.Contents = check;
   for (int s = 0; s < 2; ++s) {
     QStringList& paths = s == 0 ? result.LeftPaths : result.RightPaths;
     paths.reserve(sides[s].Entries.size());
@@ -507,8 +602,9 @@ TFolderComparison CompareTreeListings(const QString& leftRoot, TTreeListing left
     const TFolderEntry* entries[2] = {row.At[0] >= 0 ? &sides[0].Entries[row.At[0]] : nullptr,
                                       row.At[1] >= 0 ? &sides[1].Entries[row.At[1]] : nullptr};
     if (entries[0] && entries[1]) {
-      item.Kind = KindOfPair(*entries[0], *entries[1]);
-      if (item.Kind == dkEqual && entries[0]->Kind == ekFile && compareContents) {
+      const TPairVerdict verdict = VerdictOfPair(*entries[0], *entries[1], check);
+      item.Kind = verdict == pvDifferent ? dkDifferent : dkEqual;
+      if (verdict == pvReadBytes) {
         checkedRows.append(result.Items.size());
         byteChecks.emplace_back(QFile::encodeName(roots[0]) + EncodeName(entries[0]->Path),
                                 QFile::encodeName(roots[1]) + EncodeName(entries[1]->Path));
@@ -524,11 +620,16 @@ TFolderComparison CompareTreeListings(const QString& leftRoot, TTreeListing left
     result.Paths.append(ShownName(entries[0] ? entries[0]->Path : entries[1]->Path));
   }
   const std::vector<char> sameBytes = SameFileBytesOfPairs(byteChecks);
+  result.PairsRead = qsizetype(sameBytes.size());
   for (size_t i = 0; i < sameBytes.size(); ++i)
     if (!sameBytes[i]) result.Items[checkedRows[qsizetype(i)]].Kind = dkDifferent;
+  const auto timed = [](const TFolderEntry& entry) -> const TFileFacts& {
+    const TFileFacts* linked = ContentFacts(entry);
+    return linked ? *linked : entry.Facts;
+  };
   for (const TDiffItem& item : std::as_const(result.Items)) {
     const bool paired = item.Kind == dkDifferent && item.LeftIndex >= 0 && item.RightIndex >= 0;
-    result.Newer.append(paired ? NewerOf(sides[0].Entries[item.LeftIndex].Facts, sides[1].Entries[item.RightIndex].Facts)
+    result.Newer.append(paired ? NewerOf(timed(sides[0].Entries[item.LeftIndex]), timed(sides[1].Entries[item.RightIndex]))
                                : nsNone);
   }
   return result;
@@ -543,6 +644,8 @@ QString FolderCellText(const TFolderComparison& folders, qsizetype row, int side
     case ekUnreadable:
       return folders.Paths[row] + QLatin1Char(' ') +
              FormatText(Translate(QStringLiteral("(cannot be read: %s)")), {note.Detail});
+    case ekFolder: return folders.Paths[row] + QLatin1Char('/');
+    case ekSpecial: return folders.Paths[row] + QStringLiteral(" (") + note.Detail + QLatin1Char(')');
     default: return folders.Paths[row];
   }
 }
@@ -561,13 +664,24 @@ QString FolderStatusText(const TFolderComparison& folders) {
                     {qlonglong(folders.LeftFileCount), qlonglong(folders.RightFileCount)}) +
          QLatin1Char(' ') +
          FormatText(Translate(QStringLiteral("Different: %d, only left: %d, only right: %d.")),
-                    {qlonglong(counts.Different), qlonglong(counts.LeftOnly), qlonglong(counts.RightOnly)});
+                    {qlonglong(counts.Different), qlonglong(counts.LeftOnly), qlonglong(counts.RightOnly)}) +
+         QLatin1Char(' ') + ContentsCheckText(folders);
+}
+
+QString ContentsCheckText(const TFolderComparison& folders) {
+  if (folders.Contents == ccAlways) return Translate(QStringLiteral("Files of equal size were compared by contents."));
+  return FormatText(Translate(QStringLiteral("Files of equal size and time count as equal; %d of equal size and "
+                                             "other times were compared by contents.")),
+                    {qlonglong(folders.PairsRead)});
 }
 
 std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row) {
   if (row < 0 || row >= folders.Items.size()) return std::nullopt;
   const TDiffItem& item = folders.Items[row];
   if (item.LeftIndex < 0 || item.RightIndex < 0) return std::nullopt;
+  // A named pipe or a device is never opened: no pair to compare.
+  for (int side = 0; side < 2; ++side)
+    if (folders.Notes[side][row].Kind == ekSpecial || folders.Notes[side][row].Kind == ekFolder) return std::nullopt;
   const auto file = [](const QString& root, const QString& relative) {
     return QDir::toNativeSeparators(WithDelimiter(root) + relative);
   };

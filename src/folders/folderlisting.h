@@ -1,8 +1,11 @@
 #pragma once
 // Listing two folder trees and pairing their entries by relative path. Files are equal when their
-// sizes are equal (and, when asked, their bytes); symbolic links are equal when their targets
-// are; an entry that cannot be read is never equal. The later file of a differing pair is the
-// newer one.
+// sizes and modification times are; files of one size whose times differ are equal only when
+// their bytes are (and, when asked, every pair of one size is compared byte by byte). Symbolic
+// links are equal when their targets are; a link to a file against a regular file is compared by
+// what the link leads to; named pipes, sockets and devices are never opened and never equal to a
+// file; an entry that cannot be read is never equal. A folder on one side only is a row of its own.
+// The later file of a differing pair is the newer one.
 
 #include "diff/diffengine.h"
 #include "folders/folderfilter.h"
@@ -24,19 +27,23 @@ struct TFileFacts {
 
 // What a tree holds at a relative path.
 enum TEntryKind : quint8 {
-  ekFile,        // a file (or a named pipe, a device: anything but a folder or a link)
-  ekLink,        // a symbolic link that is not followed: to a file, to nothing, or to a folder
-                 // listed already
+  ekFile,        // a regular file
+  ekLink,        // a symbolic link that is not followed: to a file, to nothing, to a folder
+                 // listed already or to a folder outside the compared one
   ekUnreadable,  // a folder or file that cannot be read
+  ekFolder,      // a folder (a row only where the other side lacks it)
+  ekSpecial,     // a named pipe, a socket or a device: never opened
 };
 
 struct TFolderEntry {
   QString Path;  // relative to the root, '/' between names; "." for a root that cannot be read
   TEntryKind Kind = ekFile;
   TFileFacts Facts;
-  QByteArray Target;  // a link's target, as the file system holds it
-  QString Detail;     // a link's target as shown, or why the entry cannot be read
-  bool Folder = false;  // a folder that cannot be read, or a link to a folder
+  QByteArray Target;  // a link's target, as the file system holds it; a special file's type
+  QString Detail;     // a link's target as shown, why the entry cannot be read, a special file's type
+  bool Folder = false;  // a folder, a folder that cannot be read, or a link to a folder
+  // A link to a regular file: that file's size and time, by which it meets a regular file.
+  std::optional<TFileFacts> LinkedFile;
 };
 
 // One tree: every file, link and unreadable entry below the root, in no particular order.
@@ -66,9 +73,9 @@ enum TNewerSide : quint8 { nsNone, nsLeft, nsRight };
 // entry that cannot be read, what the cell says besides the path.
 struct TEntryNote {
   TEntryKind Kind = ekFile;
-  QString Detail;  // the link's target, or why the entry cannot be read
+  QString Detail;  // the link's target, why the entry cannot be read, or a special file's type
   TFileFacts Facts;
-  bool Folder = false;  // a folder that cannot be read, or a link to a folder
+  bool Folder = false;  // a folder, a folder that cannot be read, or a link to a folder
 };
 
 // How many rows (or entries below a folder) are of each kind.
@@ -87,10 +94,16 @@ struct TKindCounts {
   friend bool operator==(const TKindCounts&, const TKindCounts&) = default;
 };
 
+// How pairs of one size were told equal: by their times, reading the bytes of those whose times
+// differ; or by their bytes, every one.
+enum TContentsCheck : quint8 { ccByTimes, ccAlways };
+
 struct TFolderComparison {
   QString Roots[2];          // the left and the right folder, as given
   qsizetype LeftFileCount = 0;   // entries listed on the left: files, links and unreadable ones
   qsizetype RightFileCount = 0;
+  TContentsCheck Contents = ccByTimes;
+  qsizetype PairsRead = 0;   // pairs whose bytes were compared
   // Names that differ only in case paired up (either tree's file system ignores case).
   bool CaseInsensitive = false;
   TDiffItems Items;
@@ -108,7 +121,8 @@ struct TFolderComparison {
   QString SidePath(qsizetype row, int side) const;
 };
 
-// With compareContents, files of equal size are also compared byte by byte; a pair whose bytes
+// Files of equal size and time are equal; those of equal size whose times differ (with
+// compareContents, every pair of equal size) are compared byte by byte, and a pair whose bytes
 // differ, or whose files cannot be read, is different. Names that differ only in case are two
 // rows, unless either tree's file system takes them for the same name. The filter leaves entries
 // out of both trees.
@@ -125,8 +139,11 @@ QList<qsizetype> DifferentRowIndexes(const TFolderComparison& folders);
 // or "(cannot be read: ...)" with the reason; empty when the side lacks the entry.
 QString FolderCellText(const TFolderComparison& folders, qsizetype row, int side);
 
-// The status line: the entries of each side, then how many rows differ, are only left and only right.
+// The status line: the entries of each side, then how many rows differ, are only left and only
+// right, then how files of one size were compared.
 QString FolderStatusText(const TFolderComparison& folders);
+// How files of one size were compared, in words.
+QString ContentsCheckText(const TFolderComparison& folders);
 
 // A row whose entry is on both sides: the folders compared, the row's path and the two files.
 struct TFolderPair {
@@ -142,7 +159,8 @@ struct TFolderPair {
   const QString& PathOn(int side) const { return side == 0 ? LeftPath : RightPath; }
 };
 
-// The pair that a row shows; none for a row whose entry is on one side only.
+// The pair that a row shows; none for a row whose entry is on one side only, or where a side holds
+// a folder, a named pipe, a socket or a device.
 std::optional<TFolderPair> PairOfRow(const TFolderComparison& folders, qsizetype row);
 
 // A last-write time as the listing keeps it: milliseconds since the epoch, 0 for a time before it.

@@ -16,13 +16,46 @@ enum TTokenKind : quint8 {
   tkStar,        // '*': any run of characters but '/'
   tkFolders,     // "**/": any number of whole folders, none included
   tkEverything,  // "**" at the end, after a '/': anything
+  tkNever,       // a pattern git cannot read (a '[' that no ']' closes, an unknown "[:class:]"):
+                 // it matches nothing
 };
+
+// The POSIX classes a bracket may name ("[[:alpha:]]"), of ASCII characters as git takes them.
+enum TCharClass : quint16 {
+  ccAlnum = 1 << 0, ccAlpha = 1 << 1, ccBlank = 1 << 2, ccCntrl = 1 << 3, ccDigit = 1 << 4, ccGraph = 1 << 5,
+  ccLower = 1 << 6, ccPrint = 1 << 7, ccPunct = 1 << 8, ccSpace = 1 << 9, ccUpper = 1 << 10, ccXdigit = 1 << 11,
+};
+
+// The class of the name; 0 for a name that is none.
+quint16 CharClassNamed(QByteArrayView name) {
+  static const std::pair<const char*, quint16> kClasses[] = {
+      {"alnum", ccAlnum}, {"alpha", ccAlpha}, {"blank", ccBlank}, {"cntrl", ccCntrl},
+      {"digit", ccDigit}, {"graph", ccGraph}, {"lower", ccLower}, {"print", ccPrint},
+      {"punct", ccPunct}, {"space", ccSpace}, {"upper", ccUpper}, {"xdigit", ccXdigit}};
+  for (const auto& [text, bit] : kClasses)
+    if (name == QByteArrayView(text)) return bit;
+  return 0;
+}
+
+bool InCharClasses(quint16 classes, char32_t c) {
+  if (classes == 0 || c >= 0x80) return false;
+  const bool upper = c >= 'A' && c <= 'Z', lower = c >= 'a' && c <= 'z', digit = c >= '0' && c <= '9';
+  const bool alpha = upper || lower, graph = c > 0x20 && c < 0x7F;
+  const bool hex = digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  const bool space = c == ' ' || (c >= '\t' && c <= '\r');
+  const std::pair<quint16, bool> facts[] = {
+      {ccAlnum, alpha || digit}, {ccAlpha, alpha},  {ccBlank, c == ' ' || c == '\t'}, {ccCntrl, c < 0x20 || c == 0x7F},
+      {ccDigit, digit},          {ccGraph, graph},  {ccLower, lower},  {ccPrint, graph || c == ' '},
+      {ccPunct, graph && !alpha && !digit},        {ccSpace, space},  {ccUpper, upper}, {ccXdigit, hex}};
+  return std::any_of(std::begin(facts), std::end(facts), [&](const auto& f) { return (classes & f.first) && f.second; });
+}
 
 struct TToken {
   TTokenKind Kind = tkChar;
   char32_t Char = 0;
   bool Negated = false;                                  // a class of "[!...]" or "[^...]"
   std::vector<std::pair<char32_t, char32_t>> Ranges;     // a class's ranges, both ends included
+  quint16 Classes = 0;                                   // the "[:name:]" classes in it
 };
 
 // How a rule is matched: a name compared whole, by its end or its start, or through the tokens.
@@ -54,12 +87,14 @@ char32_t NextCodePoint(QByteArrayView s, qsizetype i, int& length) {
 bool IsByteStandIn(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
 bool InClass(const TToken& token, char32_t c) {
-  const bool inside = std::any_of(token.Ranges.cbegin(), token.Ranges.cend(),
+  const bool inside = InCharClasses(token.Classes, c) ||
+                      std::any_of(token.Ranges.cbegin(), token.Ranges.cend(),
                                   [c](const auto& range) { return c >= range.first && c <= range.second; });
   return inside != token.Negated;
 }
 
-// Reads "[...]" starting after the '['; false when no ']' closes it (the '[' is then a character).
+// Reads "[...]" starting after the '['; false when git cannot read it: no ']' closes it, or it
+// names a class that does not exist. A "[:" without a ":]" before the next ']' is a '[' of the set.
 bool ReadClass(QByteArrayView p, qsizetype& i, TToken& token) {
   qsizetype k = i;
   token.Kind = tkClass;
@@ -67,6 +102,17 @@ bool ReadClass(QByteArrayView p, qsizetype& i, TToken& token) {
   const qsizetype first = k;
   while (k < p.size() && (p[k] != ']' || k == first)) {
     int length = 0;
+    if (p[k] == '[' && k + 1 < p.size() && p[k + 1] == ':') {
+      const qsizetype close = p.indexOf(']', k + 2);
+      if (close < 0) return false;
+      if (close - 1 >= k + 2 && p[close - 1] == ':') {
+        const quint16 named = CharClassNamed(p.sliced(k + 2, close - 1 - (k + 2)));
+        if (named == 0) return false;
+        token.Classes |= named;
+        k = close + 1;
+        continue;  // a '-' after a class is a character
+      }
+    }
     if (p[k] == '\\' && k + 1 < p.size()) ++k;
     const char32_t low = NextCodePoint(p, k, length);
     k += length;
@@ -107,10 +153,11 @@ std::vector<TToken> Tokenize(QByteArrayView p) {
     } else if (c == '?') {
       token.Kind = tkAny;
       ++i;
-    } else if (qsizetype after = i + 1; c == '[' && ReadClass(p, after, token)) {
+    } else if (c == '[') {
+      qsizetype after = i + 1;
+      if (!ReadClass(p, after, token)) return {TToken{tkNever}};
       i = after;
     } else {
-      token = TToken();  // a '[' that no ']' closes is a character
       if (c == '\\' && i + 1 < p.size()) ++i;
       int length = 0;
       token.Char = NextCodePoint(p, i, length);
@@ -153,6 +200,7 @@ bool TokensMatch(const std::vector<TToken>& tokens, QByteArrayView text) {
         case tkStar: if (c != '/') nextAt[i] = 1, any = true; break;
         case tkEverything: nextAt[i] = 1, any = true; break;
         case tkFolders: (c == '/' ? nextAt : nextInside)[i] = 1, any = true; break;
+        case tkNever: break;
       }
     }
     if (!any) return false;

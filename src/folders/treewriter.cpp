@@ -100,10 +100,30 @@ bool CopyBytes(int from, int to) {
   }
 }
 
-// The path of the trash's record of a file in the trash ("Trash/files/x" -> "Trash/info/x.trashinfo").
-QString TrashInfoOf(const QString& trashPath) {
-  const QFileInfo file(trashPath);
-  return file.dir().absoluteFilePath(QStringLiteral("../info/") + file.fileName() + QStringLiteral(".trashinfo"));
+qint64 NanosecondsOf(const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
+TWrittenFile WrittenFileOf(const struct stat& info) {
+  return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), MillisecondsOf(info.st_mtim),
+          NanosecondsOf(info.st_ctim)};
+}
+
+bool SameWrittenFile(const TWrittenFile& a, const TWrittenFile& b) {
+  return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size && a.ModifiedMs == b.ModifiedMs &&
+         a.ChangedNs == b.ChangedNs;
+}
+
+// A link (as the entry of the folder) that leads to a regular file.
+bool IsLinkToAFile(int folder, const QByteArray& name, struct stat& target) {
+  struct stat info {};
+  return ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode) &&
+         ::fstatat(folder, name.constData(), &target, 0) == 0 && S_ISREG(target.st_mode);
+}
+
+// The owner and mode of the source for an open file: the owner where the process may set it, and
+// setuid and setgid only when the owner is kept (a file of another user must not run as them).
+bool KeepOwnerAndMode(int fd, const struct stat& from) {
+  const bool owned = ::fchown(fd, from.st_uid, from.st_gid) == 0;
+  return ::fchmod(fd, from.st_mode & (owned ? 07777 : 01777)) == 0;
 }
 
 }  // namespace
@@ -183,7 +203,7 @@ TTreeWriter::TOpenFolder TTreeWriter::OpenFolder(const QByteArray& relative, boo
 }
 
 bool TTreeWriter::Copy(const QByteArray& source, const QByteArray& relative, bool replacing, TWrittenFile& written,
-                       QString& trashPath, QString& error) {
+                       TTrashedItem& replaced, QString& error) {
   const auto [folderPath, name] = FolderAndName(relative);
   if (!IsNameOfAnEntry(name)) {
     error = ErrorText(EINVAL);
@@ -201,6 +221,9 @@ bool TTreeWriter::Copy(const QByteArray& source, const QByteArray& relative, boo
   const TOpenFolder folder = OpenFolder(folderPath, true, error);
   if (!folder.Fd) return false;
   const int at = folder.Fd.Get();
+  struct stat linked {};
+  if (replacing && S_ISREG(from.st_mode) && IsLinkToAFile(at, name, linked))
+    return CopyThroughLink(source, folder.RealPath + '/' + name, written, replaced, error);
   const QByteArray temporary = TemporaryName(name);
   const auto fail = [&](const QString& reason) {
     ::unlinkat(at, temporary.constData(), 0);
@@ -221,6 +244,8 @@ bool TTreeWriter::Copy(const QByteArray& source, const QByteArray& relative, boo
       error = ErrorText(errno);
       return false;
     }
+    // The owner where the process may set it; else the link is the user's.
+    [[maybe_unused]] const int owned = ::fchownat(at, temporary.constData(), from.st_uid, from.st_gid, AT_SYMLINK_NOFOLLOW);
     ::utimensat(at, temporary.constData(), times, AT_SYMLINK_NOFOLLOW);
   } else {
     TFd input(::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -238,7 +263,7 @@ bool TTreeWriter::Copy(const QByteArray& source, const QByteArray& relative, boo
       error = ErrorText(errno);
       return false;
     }
-    const bool copied = CopyBytes(input.Get(), output.Get()) && ::fchmod(output.Get(), opened.st_mode & 0777) == 0 &&
+    const bool copied = CopyBytes(input.Get(), output.Get()) && KeepOwnerAndMode(output.Get(), opened) &&
                         ::futimens(output.Get(), times) == 0 && (!replacing || ::fsync(output.Get()) == 0);
     const int copyError = errno;
     if (!output.Close() || !copied) return fail(ErrorText(copied ? errno : copyError));
@@ -248,27 +273,24 @@ bool TTreeWriter::Copy(const QByteArray& source, const QByteArray& relative, boo
   const bool occupied = ::fstatat(at, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0;
   if (occupied && S_ISDIR(there.st_mode)) return fail(Translate(QStringLiteral("A folder of that name is in the way.")));
   if (occupied && !replacing) return fail(ErrorText(EEXIST));
-  trashPath.clear();
+  replaced = {};
   if (occupied) {
     QString trashError;
-    if (!MoveToTrash(relative, trashPath, trashError)) return fail(trashError);
+    if (!MoveEntryToTrash(at, folder.RealPath, name, replaced, trashError)) return fail(trashError);
   }
   if (RenameWithoutReplacing(at, temporary.constData(), at, name.constData()) != 0) {
     const QString reason = ErrorText(errno);
     QString ignored;
-    if (!trashPath.isEmpty()) RestoreFromTrash(trashPath, relative, ignored);
-    trashPath.clear();
+    if (!replaced.IsEmpty()) RestoreEntryFromTrash(replaced, at, name, ignored);
+    replaced = {};
     return fail(reason);
   }
   struct stat copy {};
   ::fstatat(at, name.constData(), &copy, AT_SYMLINK_NOFOLLOW);
-  written = {quint64(copy.st_dev), quint64(copy.st_ino), qint64(copy.st_size), MillisecondsOf(copy.st_mtim)};
+  written = WrittenFileOf(copy);
   return true;
 }
 
-// QFile::moveToTrash of Qt 6.4 puts the file into the working folder when the user's data folder
-// does not exist, and says it succeeded: the folder is made first, and a file that went astray is
-// put back.
 bool TTreeWriter::LookAtEntry(const QByteArray& relative, TOpenFolder& folder, QByteArray& name, struct stat& info,
                               QString& error) {
   QByteArray folderPath;
@@ -284,58 +306,94 @@ bool TTreeWriter::LookAtEntry(const QByteArray& relative, TOpenFolder& folder, Q
   return false;
 }
 
-bool TTreeWriter::MoveToTrash(const QByteArray& relative, QString& trashPath, QString& error) {
+bool TTreeWriter::MoveToTrash(const QByteArray& relative, TTrashedItem& trashed, QString& error) {
   TOpenFolder folder;
   QByteArray name;
   struct stat info {};
   if (!LookAtEntry(relative, folder, name, info, error)) return false;
-  const QByteArray path = folder.RealPath + '/' + name;
-  QFile file(QFile::decodeName(path));
-  if (QFile::encodeName(file.fileName()) != path) {
-    error = Translate(QStringLiteral("Its name is not valid UTF-8, which the trash cannot take."));
-    return false;
-  }
-  QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-  if (!file.moveToTrash()) {
-    error = file.errorString();
-    return false;
-  }
-  trashPath = file.fileName();
-  if (QDir::isRelativePath(trashPath)) {
-    ::rename(QFile::encodeName(trashPath).constData(), path.constData());
-    QFile::remove(TrashInfoOf(trashPath));
-    trashPath.clear();
-    error = Translate(QStringLiteral("The desktop's trash cannot be used."));
-    return false;
-  }
-  return true;
+  return MoveEntryToTrash(folder.Fd.Get(), folder.RealPath, name, trashed, error);
 }
 
-bool TTreeWriter::RestoreFromTrash(const QString& trashPath, const QByteArray& relative, QString& error) {
+bool TTreeWriter::RestoreFromTrash(const TTrashedItem& trashed, const QByteArray& relative, QString& error) {
   const auto [folderPath, name] = FolderAndName(relative);
+  if (!IsNameOfAnEntry(name)) {
+    error = ErrorText(EINVAL);
+    return false;
+  }
   struct stat info {};
-  if (::lstat(QFile::encodeName(trashPath).constData(), &info) != 0) {
+  if (::lstat(trashed.FilesPath().constData(), &info) != 0) {
     error = Translate(QStringLiteral("It is no longer in the trash."));
     return false;
   }
   const TOpenFolder folder = OpenFolder(folderPath, true, error);
   if (!folder.Fd) return false;
-  if (RenameWithoutReplacing(AT_FDCWD, QFile::encodeName(trashPath).constData(), folder.Fd.Get(), name.constData()) != 0) {
+  return RestoreEntryFromTrash(trashed, folder.Fd.Get(), name, error);
+}
+
+// The file the link names takes the bytes: written beside it under a temporary name, the old file
+// moved to the trash and the new one renamed into its place. It keeps the old file's owner and
+// mode, and takes the source's modification time.
+bool TTreeWriter::CopyThroughLink(const QByteArray& source, const QByteArray& link, TWrittenFile& written,
+                                  TTrashedItem& replaced, QString& error) {
+  char real[PATH_MAX];
+  if (!::realpath(link.constData(), real)) {
     error = ErrorText(errno);
     return false;
   }
-  QFile::remove(TrashInfoOf(trashPath));
+  const QByteArray target(real);
+  const auto [targetFolder, targetName] = FolderAndName(target);
+  const QByteArray folderPath = targetFolder.isEmpty() ? QByteArray("/") : targetFolder;
+  TFd folder(::open(folderPath.constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  TFd input(::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat old {}, from {};
+  if (!folder || !input || ::fstatat(folder.Get(), targetName.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::fstat(input.Get(), &from) != 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  if (!S_ISREG(old.st_mode) || !S_ISREG(from.st_mode)) {
+    error = Translate(QStringLiteral("It is not a regular file."));
+    return false;
+  }
+  const QByteArray temporary = TemporaryName(targetName);
+  TFd output(::openat(folder.Get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!output) {
+    error = ErrorText(errno);
+    return false;
+  }
+  const timespec times[2] = {from.st_atim, from.st_mtim};
+  const bool copied = CopyBytes(input.Get(), output.Get()) && KeepOwnerAndMode(output.Get(), old) &&
+                      ::futimens(output.Get(), times) == 0 && ::fsync(output.Get()) == 0;
+  const int copyError = errno;
+  const auto fail = [&](const QString& reason) {
+    ::unlinkat(folder.Get(), temporary.constData(), 0);
+    error = reason;
+    return false;
+  };
+  if (!output.Close() || !copied) return fail(ErrorText(copied ? errno : copyError));
+  if (!MoveEntryToTrash(folder.Get(), folderPath, targetName, replaced, error)) return fail(error);
+  if (RenameWithoutReplacing(folder.Get(), temporary.constData(), folder.Get(), targetName.constData()) != 0) {
+    const QString reason = ErrorText(errno);
+    QString ignored;
+    RestoreEntryFromTrash(replaced, folder.Get(), targetName, ignored);
+    replaced = {};
+    return fail(reason);
+  }
+  struct stat copy {};
+  ::fstatat(folder.Get(), targetName.constData(), &copy, AT_SYMLINK_NOFOLLOW);
+  written = WrittenFileOf(copy);
+  written.ThroughLink = target;
   return true;
 }
 
 bool TTreeWriter::RemoveCopy(const QByteArray& relative, const TWrittenFile& written, QString& error) {
+  if (!written.ThroughLink.isEmpty()) return RemoveCopyThroughLink(written, error);
   TOpenFolder folder;
   QByteArray name;
   struct stat info {};
   if (!LookAtEntry(relative, folder, name, info, error)) return false;
-  const TWrittenFile now{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), MillisecondsOf(info.st_mtim)};
-  if (now.Device != written.Device || now.Inode != written.Inode || now.Size != written.Size ||
-      now.ModifiedMs != written.ModifiedMs) {
+  const TWrittenFile now = WrittenFileOf(info);
+  if (!SameWrittenFile(now, written)) {
     error = Translate(QStringLiteral("It was changed since it was copied."));
     return false;
   }
@@ -344,6 +402,41 @@ bool TTreeWriter::RemoveCopy(const QByteArray& relative, const TWrittenFile& wri
     return false;
   }
   return true;
+}
+
+// A copy written through a link is undone where it was written: removed unless it changed, and
+// the old file put back in its place.
+bool TTreeWriter::RemoveCopyThroughLink(const TWrittenFile& written, QString& error) {
+  const auto [targetFolder, targetName] = FolderAndName(written.ThroughLink);
+  TFd folder(::open((targetFolder.isEmpty() ? QByteArray("/") : targetFolder).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!folder || ::fstatat(folder.Get(), targetName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  TWrittenFile now = WrittenFileOf(info);
+  now.ThroughLink = written.ThroughLink;
+  if (!SameWrittenFile(now, written)) {
+    error = Translate(QStringLiteral("It was changed since it was copied."));
+    return false;
+  }
+  if (::unlinkat(folder.Get(), targetName.constData(), 0) != 0) {
+    error = ErrorText(errno);
+    return false;
+  }
+  return true;
+}
+
+bool TTreeWriter::RestoreReplaced(const TTrashedItem& trashed, const QByteArray& relative, const TWrittenFile& written,
+                                  QString& error) {
+  if (written.ThroughLink.isEmpty()) return RestoreFromTrash(trashed, relative, error);
+  const auto [targetFolder, targetName] = FolderAndName(written.ThroughLink);
+  TFd folder(::open((targetFolder.isEmpty() ? QByteArray("/") : targetFolder).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  if (!folder) {
+    error = ErrorText(errno);
+    return false;
+  }
+  return RestoreEntryFromTrash(trashed, folder.Get(), targetName, error);
 }
 
 bool TTreeWriter::RemoveEmptyFolder(const QByteArray& relative) {
@@ -355,6 +448,25 @@ bool TTreeWriter::RemoveEmptyFolder(const QByteArray& relative) {
 
 bool TTreeWriter::MakeFolder(const QByteArray& relative, QString& error) {
   return bool(OpenFolder(relative, true, error).Fd);
+}
+
+void TTreeWriter::KeepFolderAttributes(const QByteArray& source, const QByteArray& relative) {
+  struct stat from {};
+  if (::lstat(source.constData(), &from) != 0 || !S_ISDIR(from.st_mode)) return;
+  QString error;
+  const TOpenFolder folder = OpenFolder(relative, false, error);
+  if (!folder.Fd) return;
+  KeepOwnerAndMode(folder.Fd.Get(), from);
+  const timespec times[2] = {from.st_atim, from.st_mtim};
+  ::futimens(folder.Fd.Get(), times);
+}
+
+bool TTreeWriter::Exists(const QByteArray& relative) {
+  TOpenFolder folder;
+  QByteArray name;
+  struct stat info {};
+  QString error;
+  return LookAtEntry(relative, folder, name, info, error);
 }
 
 QList<QByteArray> TTreeWriter::TakeCreatedFolders() { return std::exchange(FCreated, {}); }

@@ -89,16 +89,31 @@ void TFolderView::CreateBar() {
   chkHidden->setObjectName(QStringLiteral("chkHidden"));
   chkGitignore = new QCheckBox(this);
   chkGitignore->setObjectName(QStringLiteral("chkGitignore"));
+  chkContents = new QCheckBox(this);
+  chkContents->setObjectName(QStringLiteral("chkContents"));
+  // Two rows, so that the patterns keep room in a window of the least width in every language:
+  // the switches, then the exclude field.
   bar->addWidget(chkOnlyDifferences);
-  bar->addSpacing(16);
-  bar->addWidget(lblExclude);
-  bar->addWidget(edtExclude, 1);
+  bar->addWidget(chkContents);
   bar->addWidget(chkHidden);
   bar->addWidget(chkGitignore);
+  bar->addStretch(1);
+  auto* patterns = new QHBoxLayout;
+  patterns->setContentsMargins(4, 0, 4, 0);
+  patterns->addWidget(lblExclude);
+  patterns->addWidget(edtExclude, 1);
   static_cast<QVBoxLayout*>(layout())->addLayout(bar);
+  static_cast<QVBoxLayout*>(layout())->addLayout(patterns);
+  QWidget* const order[] = {chkOnlyDifferences, chkContents, chkHidden, chkGitignore, edtExclude};
+  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   connect(chkOnlyDifferences, &QCheckBox::toggled, this, [this](bool on) { FModel.SetOnlyDifferences(on); });
   connect(edtExclude, &QLineEdit::editingFinished, this, [this] { FilterEdited(); });
   for (QCheckBox* box : {chkHidden, chkGitignore}) connect(box, &QCheckBox::toggled, this, [this] { FilterEdited(); });
+  connect(chkContents, &QCheckBox::toggled, this, [this](bool on) {
+    if (on == FModel.CompareContents()) return;
+    FModel.SetCompareContents(on);
+    emit CompareContentsChanged(on);
+  });
 }
 
 void TFolderView::CreateTree() {
@@ -154,16 +169,34 @@ void TFolderView::CreateMenu() {
   mnuFolders->addSeparator();
   actUndo = AddCommand([this] { UndoLastAction(); }, QKeySequence(Qt::CTRL | Qt::Key_Z));
   actCompareAgain = AddCommand([this] { emit CompareAgainRequested(); }, QKeySequence(Qt::Key_F5));
+  // The menu offers an action only where the selected rows give it something to do; the keys
+  // stay live and beep instead.
+  connect(mnuFolders, &QMenu::aboutToShow, this, [this] { EnableActions(true); });
+  connect(mnuFolders, &QMenu::aboutToHide, this, [this] { EnableActions(false); });
+}
+
+void TFolderView::EnableActions(bool bySelection) {
+  const QList<int> nodes = SelectedNodes();
+  const auto applies = [&](bool does) { return !bySelection || does; };
+  actCopyToRight->setEnabled(applies(!FModel.PlanCopy(nodes, sdLeft).Entries.isEmpty()));
+  actCopyToLeft->setEnabled(applies(!FModel.PlanCopy(nodes, sdRight).Entries.isEmpty()));
+  actRemoveLeft->setEnabled(applies(!FModel.PlanRemove(nodes, sdLeft).Items.isEmpty()));
+  actRemoveRight->setEnabled(applies(!FModel.PlanRemove(nodes, sdRight).Items.isEmpty()));
+  actUndo->setEnabled(applies(FModel.CanUndo()));
 }
 
 // Every entry of the menu, and every control of the bar, gets an access key of its own.
 void TFolderView::ApplyLanguage() {
   const QStringList bar = WithAccessKeys({Translate(QStringLiteral("Show only differences")), Translate(QStringLiteral("Exclude:")),
-                                          Translate(QStringLiteral("Hidden files")), Translate(QStringLiteral("Use .gitignore files"))});
+                                          Translate(QStringLiteral("Hidden files")), Translate(QStringLiteral("Use .gitignore files")),
+                                          Translate(QStringLiteral("Compare contents"))});
   chkOnlyDifferences->setText(bar[0]);
   lblExclude->setText(bar[1]);
   chkHidden->setText(bar[2]);
   chkGitignore->setText(bar[3]);
+  chkContents->setText(bar[4]);
+  chkContents->setToolTip(Translate(QStringLiteral("Compare every pair of files of equal size byte by byte, not only "
+                                                   "those whose modification times differ")));
   edtExclude->setToolTip(Translate(QStringLiteral("Name patterns to leave out, separated by spaces (*.o build/ .git)")));
   const QList<QAction*> commands{actOpen, actCopyToRight, actCopyToLeft, actRemoveLeft, actRemoveRight, actUndo, actCompareAgain};
   const QStringList captions = WithAccessKeys(
@@ -218,12 +251,13 @@ void TFolderView::ShowNewListing() {
 
 void TFolderView::ShowFilter() {
   const QSignalBlocker blockers[] = {QSignalBlocker(chkOnlyDifferences), QSignalBlocker(chkHidden),
-                                     QSignalBlocker(chkGitignore)};
+                                     QSignalBlocker(chkGitignore), QSignalBlocker(chkContents)};
   const TFolderFilter& filter = FModel.Filter();
   chkOnlyDifferences->setChecked(FModel.OnlyDifferences());
   if (!edtExclude->hasFocus()) edtExclude->setText(filter.ExcludePatterns.join(QLatin1Char(' ')));
   chkHidden->setChecked(filter.ShowHidden);
   chkGitignore->setChecked(filter.UseGitignore);
+  chkContents->setChecked(FModel.CompareContents());
 }
 
 void TFolderView::FilterEdited() {
@@ -293,7 +327,11 @@ void TFolderView::CopySelected(TSide from) {
     const QString question[SideCount] = {
         Translate(QStringLiteral("Replace these entries on the left? The old ones go to the trash.")),
         Translate(QStringLiteral("Replace these entries on the right? The old ones go to the trash."))};
-    replacing = FUi.Confirm(question[OtherSide(from)] + kLineBreak + NameList(plan.ReplacingPaths));
+    QString text = question[OtherSide(from)];
+    if (plan.NewerReplaced > 0)
+      text += kLineBreak + FormatText(Translate(QStringLiteral("%d of them are newer than the files that replace them.")),
+                                      {qlonglong(plan.NewerReplaced)});
+    replacing = FUi.Confirm(text + kLineBreak + NameList(plan.ReplacingNotes));
     if (!replacing && plan.Replacing.size() == plan.Entries.size()) return;
   }
   ReportFailures(QStringLiteral("These entries could not be copied:"), FModel.Copy(plan, replacing));

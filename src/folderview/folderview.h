@@ -54,6 +54,8 @@ signals:
   void CompareAgainRequested();
   // The filter the user set; the model has it already.
   void FilterChanged(const TFolderFilter& filter);
+  // The contents switch the user set; the model has it already.
+  void CompareContentsChanged(bool on);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +73,8 @@ private:
   void CreateTree();
   void CreateMenu();
   QAction* AddCommand(const std::function<void()>& command, const QKeySequence& key = {});
+  // The actions that apply to the selection enabled, the others not; or all enabled.
+  void EnableActions(bool bySelection);
   void KeepState();
   void ShowNewListing();
   void ShowFilter();
@@ -89,6 +93,7 @@ private:
   QLineEdit* edtExclude = nullptr;
   QCheckBox* chkHidden = nullptr;
   QCheckBox* chkGitignore = nullptr;
+  QCheckBox* chkContents = nullptr;
   QTreeView* tvFolders = nullptr;
   QMenu* mnuFolders = nullptr;
   QAction* actOpen = nullptr;

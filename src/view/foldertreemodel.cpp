@@ -83,6 +83,8 @@ QVariant TFolderTreeModel::SideText(int node, int side, bool modified) const {
   switch (note.Kind) {
     case ekLink: return QStringLiteral("-> ") + note.Detail;
     case ekUnreadable: return FormatText(Translate(QStringLiteral("(cannot be read: %s)")), {note.Detail});
+    case ekFolder: return {};
+    case ekSpecial: return note.Detail;
     default: return QLocale().toString(note.Facts.Size);
   }
 }
@@ -107,8 +109,11 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
   }
   switch (column) {
     case fcName: return FTree->Name(node);
-    case fcState:
-      return FTree->IsFolder(node) ? FolderSummaryText(FTree->Counts(node)) : KindText(FTree->Kind(node));
+    case fcState: {
+      // A folder that is a row of its own and holds nothing (empty on one side): its kind.
+      const bool summary = FTree->IsFolder(node) && !(FTree->EntryOfNode(node) >= 0 && FTree->Counts(node).Total() == 1);
+      return summary ? FolderSummaryText(FTree->Counts(node)) : KindText(FTree->Kind(node));
+    }
     default: {
       const int side = (column - fcLeftSize) / 2;
       return SideText(node, side, (column - fcLeftSize) % 2 == 1);

@@ -1,5 +1,6 @@
 #include "workspace/comparechoice.h"
 
+#include "i18n/format.h"
 #include "i18n/translations.h"
 #include "readers/documentreader.h"
 #include "text/filebytes.h"
@@ -40,6 +41,20 @@ QString ExtensionOf(const QString& path) {
 }
 
 bool IsFolder(const QString& path) { return QFileInfo(path).isDir(); }
+
+// Which path is no folder, and whether anything is there at all.
+QString NotFolderText(const QString& leftPath, const QString& rightPath) {
+  const auto text = [](const QString& path, const QString& missing, const QString& other) {
+    if (IsFolder(path)) return QString();
+    const QFileInfo info(path);
+    return FormatText(info.exists() || info.isSymLink() ? other : missing, {QDir::toNativeSeparators(path)});
+  };
+  const QString left = text(leftPath, Translate(QStringLiteral("The left folder does not exist: %s")),
+                            Translate(QStringLiteral("The left path is not a folder: %s")));
+  const QString right = text(rightPath, Translate(QStringLiteral("The right folder does not exist: %s")),
+                             Translate(QStringLiteral("The right path is not a folder: %s")));
+  return left.isEmpty() || right.isEmpty() ? left + right : left + QLatin1Char(' ') + right;
+}
 }  // namespace
 
 bool IsDocumentExtension(const QString& path) { return DocumentExtensions().contains(AsciiLower(ExtensionOf(path))); }
@@ -65,11 +80,14 @@ TAutomaticChoice ChooseByContent(const QString& leftPath, const QString& rightPa
 
 TComparisonChoice ChooseComparison(TCompareMode mode, const QString& leftPath, const QString& rightPath,
                                    const std::function<void()>& beforeReading) {
-  const auto refused = [](const char* message) { return TComparisonChoice{acText, Translate(QString::fromUtf8(message))}; };
+  const auto refused = [](const char* message, const QString& more = {}) {
+    const QString text = Translate(QString::fromUtf8(message));
+    return TComparisonChoice{acText, more.isEmpty() ? text : text + QLatin1Char(' ') + more};
+  };
   switch (mode) {
     case cmFolders:
       if (!IsFolder(leftPath) || !IsFolder(rightPath))
-        return refused("Both paths must be existing folders for folder comparison.");
+        return refused("Both paths must be existing folders for folder comparison.", NotFolderText(leftPath, rightPath));
       return {acFolders, {}};
     case cmText:
     case cmDocuments:
@@ -80,7 +98,8 @@ TComparisonChoice ChooseComparison(TCompareMode mode, const QString& leftPath, c
       break;
   }
   switch (ChooseByFolders(leftPath, rightPath)) {
-    case acFolderMismatch: return refused("Both paths must be folders for folder comparison.");
+    case acFolderMismatch:
+      return refused("Both paths must be folders for folder comparison.", NotFolderText(leftPath, rightPath));
     case acFolders: return {acFolders, {}};
     default: break;
   }

@@ -64,6 +64,8 @@ std::optional<TFolderPair> TFolderComparisonModel::PairOfNode(int node) const {
   if (row < 0) return std::nullopt;
   if (std::optional<TFolderPair> pair = ::PairOfRow(Listing(), row)) return pair;
   const TEntryState& state = FTree.Entry(entry);
+  // On both sides but no pair (a named pipe or a device on a side): nothing to open.
+  if (state.Sides[0].IsPresent() && state.Sides[1].IsPresent()) return std::nullopt;
   const int present = state.Sides[0].IsPresent() ? 0 : 1;
   const TEntryNote& note = state.Sides[present].Note;
   if (note.Kind != ekFile || note.Folder) return std::nullopt;

@@ -1,11 +1,13 @@
 // The headless command end to end: the built program run on files in a temporary folder.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -231,7 +233,8 @@ TEST_F(CompareCommandTest, TroubleExitsWithTwoAndAClearMessage) {
       {{"--compare", good}, "expected two paths"},
       {{"--compare", good, good, "--format", "xml"}, "unknown value"},
       {{"--compare", good, good, "--frobnicate"}, "unknown option"},
-      {{"--compare", good, FDir.path()}, "Both paths must be folders for folder comparison."},
+      {{"--compare", good, FDir.path()}, "Both paths must be folders for folder comparison. The left path is not a folder: "},
+      {{"--compare", FDir.path(), FDir.filePath("gone"), "--mode", "folders"}, "The right folder does not exist: "},
       {{"--compare", good, good, "--unified=many"}, "'many' is not a number of lines"},
       {{"--compare", FDir.path(), FDir.path(), "-u"}, "--format unified compares two files, not folders"},
       {{"--compare", good, utf16, "-u"}, "A patch cannot hold UTF-16 text"},
@@ -263,6 +266,11 @@ TEST_F(CompareCommandTest, HelpDescribesTheCommandAndEveryTsvColumn) {
   EXPECT_TRUE(run.Out.contains(QLatin1String("--exclude PATTERN")));
   EXPECT_TRUE(run.Out.contains(QLatin1String("--only-differences")));
   EXPECT_TRUE(run.Out.contains(QLatin1String("Exit status")));
+  // The command's filter and the window's are stated, as they differ.
+  EXPECT_TRUE(run.Out.contains(QLatin1String("By default nothing is left out")));
+  EXPECT_TRUE(run.Out.simplified().contains(
+      QLatin1String("window starts with: .git .hg .svn .bzr CVS __pycache__ *.pyc *.o *.obj *.class .DS_Store Thumbs.db")))
+      << run.Out.toStdString();
   const QString file = Write("f.txt", "x\n");
   const QString folder = QFileInfo(Write("d/f.txt", "x\n")).path();
   for (const QStringList& tsv : {QStringList{"--compare", file, file, "--format", "tsv"},
@@ -409,6 +417,12 @@ TEST_F(CompareCommandTest, ADashReadsStandardInputForOneSide) {
 TEST_F(CompareCommandTest, FoldersAreComparedFileByFile) {
   Write("left/same.txt", "1");
   Write("right/same.txt", "2");
+  // One size and one time: equal unless the contents are asked for.
+  const QDateTime time = QDateTime::currentDateTime().addDays(-1);
+  for (const char* path : {"left/same.txt", "right/same.txt"}) {
+    QFile file(FDir.filePath(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime));
+  }
   Write("left/only.txt", "x");
   const TRun run = Run({"--compare", FDir.filePath("left"), FDir.filePath("right"), "--format", "tsv"});
   EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString();
@@ -455,9 +469,9 @@ TEST_F(CompareCommandTest, ExcludePatternsAndOnlyDifferences) {
   const TRun listing = Run({"--compare", left, right, "--exclude", "*.o", "--exclude", "build", "--only-differences"});
   EXPECT_EQ(listing.Out.count(QLatin1Char('\n')), 2) << listing.Out.toStdString();
   EXPECT_TRUE(listing.Out.startsWith(QStringLiteral("      2  b-only.txt"))) << listing.Out.toStdString();
-  EXPECT_TRUE(listing.Out.endsWith(QStringLiteral("Compared 2 files (left folder, including subfolders) vs 1 files "
+  EXPECT_TRUE(listing.Out.contains(QStringLiteral("Compared 2 files (left folder, including subfolders) vs 1 files "
                                                   "(right folder, including subfolders). Different: 0, only left: 1, "
-                                                  "only right: 0.\n")))
+                                                  "only right: 0. Files of equal size and time count as equal;")))
       << listing.Out.toStdString();
   EXPECT_EQ(Run({"--compare", left, right, "--exclude", "*.o", "--exclude", "b-only.txt", "--exclude", "build"}).ExitCode, 0);
 }
@@ -488,6 +502,36 @@ TEST_F(CompareCommandTest, EveryFolderDifferenceIsARowAndExitsOne) {
          }
        },
        0, "dangling -> nowhere"},
+      {"same-size-other-time",
+       [&](const QString& l, const QString& r) {
+         write(l + "/a.txt", "one");
+         write(r + "/a.txt", "two");
+         QFile file(FDir.filePath(l + "/a.txt"));
+         file.open(QIODevice::ReadWrite);
+         file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+       },
+       1, "a.txt new"},
+      {"empty-folder-on-one-side",
+       [this](const QString& l, const QString& r) {
+         QDir().mkpath(FDir.filePath(l + "/empty"));
+         QDir().mkpath(FDir.filePath(r));
+       },
+       1, "empty/"},
+      {"pipe-against-empty-file",
+       [&](const QString& l, const QString& r) {
+         QDir().mkpath(FDir.filePath(l));
+         ::mkfifo(QFile::encodeName(FDir.filePath(l + "/pipe")).constData(), 0600);
+         write(r + "/pipe", "");
+       },
+       1, "pipe (named pipe)"},
+      {"links-to-the-root-are-not-walked",
+       [this](const QString& l, const QString& r) {
+         for (const QString& root : {FDir.filePath(l), FDir.filePath(r)}) {
+           QDir().mkpath(root);
+           QFile::link(QStringLiteral("/"), root + "/machine");
+         }
+       },
+       0, "machine -> /"},
       {"unreadable-subfolder",
        [&](const QString& l, const QString& r) {
          for (const QString& root : {l, r}) write(root + "/sub/x.txt", "x");

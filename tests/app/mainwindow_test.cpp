@@ -5,6 +5,7 @@
 #include "support/windowfixture.h"
 #include "view/celltext.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QProgressBar>
 #include <QThreadPool>
@@ -142,7 +143,9 @@ TEST_F(MainWindowTest, TheAutomaticModeRoutesByPathAndContent) {
 
   Ui.Clear();
   Compare(Path(QStringLiteral("l")), Path(QStringLiteral("l/a.txt")));
-  EXPECT_EQ(Ui.MessageTexts(), QStringList({"Both paths must be folders for folder comparison."}));
+  // The message names the path that is no folder.
+  EXPECT_EQ(Ui.MessageTexts(), QStringList({"Both paths must be folders for folder comparison. The right path is not a "
+                                            "folder: " + QDir::toNativeSeparators(Path(QStringLiteral("l/a.txt")))}));
   EXPECT_EQ(Ui.Messages[0].Kind, mkError);
 
   // Two listed extensions that no extractor reads go by their content: text here, bytes below.

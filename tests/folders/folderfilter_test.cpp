@@ -24,8 +24,8 @@ TEST_F(FolderFilterTest, PatternsLeaveOutNamesAtAnyDepthAndAnchoredPaths) {
   Write(Left(), "sub/build/kept.bin", "b");
   Write(Right(), "src/__pycache__/a.pyc", "p");
   EXPECT_EQ(Compare({{".git", "*.o", "!keep.o", "/build/", "__pycache__"}}),
-            (TRows{"src/a.c|src/a.c|0", "src/keep.o||1", "sub/build/kept.bin||1"}));
-  EXPECT_EQ(Compare({}).size(), 7u) << "no filter: every file";
+            (TRows{"src/a.c|src/a.c|0", "src/keep.o||1", "sub||1", "sub/build||1", "sub/build/kept.bin||1"}));
+  EXPECT_EQ(Compare({}).size(), 12u) << "no filter: every file, and the folders on one side only";
 }
 
 // A folder left out is not read: one that cannot be read gives no row.
@@ -51,8 +51,9 @@ TEST_F(FolderFilterTest, HiddenEntriesCanBeLeftOut) {
   Write(Right(), "sub/.cache", "c");
   TFolderFilter filter;
   filter.ShowHidden = false;
-  EXPECT_EQ(Compare(filter), (TRows{"visible.txt|visible.txt|0"}));
-  EXPECT_EQ(Compare({}).size(), 4u);
+  // sub holds nothing else: on the right only, it is a row.
+  EXPECT_EQ(Compare(filter), (TRows{"|sub|2", "visible.txt|visible.txt|0"}));
+  EXPECT_EQ(Compare({}).size(), 6u);
 }
 
 // The rules of either tree's .gitignore files leave entries out of both trees: a file that one

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,10 +22,10 @@
 
 namespace {
 
-TEST_F(FolderTreesTest, PairsFilesByPathAndComparesTheirSizesOnly) {
+TEST_F(FolderTreesTest, PairsFilesByPathAndComparesTheirSizesAndTimes) {
   const QDateTime time = QDateTime::currentDateTime().addDays(-1);
   Write(Left(), "same.txt", "abc", time);
-  Write(Right(), "same.txt", "xyz", time);  // equal size, other content: equal
+  Write(Right(), "same.txt", "xyz", time);  // equal size and time, other content: equal unread
   Write(Left(), "sub/only-left.txt", "1");
   Write(Right(), "sub/only-right.txt", "2");
   Write(Left(), "sized.txt", "12", time);
@@ -43,10 +45,13 @@ TEST_F(FolderTreesTest, MarksTheLaterFileOfADifferingPair) {
   Write(Left(), "b.txt", "333", recent);
   Write(Right(), "b.txt", "4", old);
   Write(Left(), "c.txt", "5", old);
-  Write(Right(), "c.txt", "6", recent);  // equal sizes: no mark whatever the times
+  Write(Right(), "c.txt", "6", recent);  // equal sizes, other times: the bytes decide
+  Write(Left(), "d.txt", "7", old);
+  Write(Right(), "d.txt", "7", recent);  // the same bytes: equal, no mark
   const TFolderComparison result = CompareFolderTrees(Left(), Right());
-  EXPECT_EQ(Rows(result), (std::vector<std::string>{"a.txt|a.txt new|3", "b.txt new|b.txt|3", "c.txt|c.txt|0"}));
-  EXPECT_EQ(result.Paths, QStringList({"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(Rows(result), (std::vector<std::string>{"a.txt|a.txt new|3", "b.txt new|b.txt|3", "c.txt|c.txt new|3",
+                                                    "d.txt|d.txt|0"}));
+  EXPECT_EQ(result.Paths, QStringList({"a.txt", "b.txt", "c.txt", "d.txt"}));
 }
 
 // On a file system that tells them apart, names that differ only in case are files of their own:
@@ -66,7 +71,7 @@ TEST_F(FolderTreesTest, CaseTwinsAreRowsOfTheirOwn) {
 
 TTreeListing Listing(const QStringList& paths, bool caseInsensitive) {
   TTreeListing listing;
-  for (const QString& path : paths) listing.Entries.append({path, ekFile, {4, 0}, {}, {}});
+  for (const QString& path : paths) listing.Entries.append({path, ekFile, {4, 0}, {}, {}, false, {}});
   listing.CaseInsensitive = caseInsensitive;
   return listing;
 }
@@ -115,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The C locale's collation compares code points, capitals first.
         TOrderCase{"C", QLocale::c(), {"B.txt", "a.txt", "C.txt", "b2.txt", "sub/D.txt", "sub/c.txt"},
-                   {"a.txt", "B.txt", "b2.txt", "C.txt", "sub/c.txt", "sub/D.txt"}},
+                   {"a.txt", "B.txt", "b2.txt", "C.txt", "sub", "sub/c.txt", "sub/D.txt"}},
         TOrderCase{"English", QLocale(QLocale::English), {"B.txt", "a.txt", "C.txt", "b2.txt"},
                    {"a.txt", "B.txt", "b2.txt", "C.txt"}},
         // German collation puts Ä beside A; code points put it after Z.
@@ -125,18 +130,30 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a.txt", "b.txt", "Z.txt", "Ä.txt"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A file and a folder of one name are two rows, each on its own side.
 TEST_F(FolderTreesTest, AFileAgainstAFolderOfTheSameName) {
   Write(Left(), "thing", "file");
   Write(Right(), "thing/inner.txt", "x");
   const TFolderComparison result = CompareFolderTrees(Left(), Right());
-  EXPECT_EQ(Rows(result), (std::vector<std::string>{"thing||1", "|thing/inner.txt|2"}));
+  EXPECT_EQ(Rows(result), (std::vector<std::string>{"thing||1", "|thing|2", "|thing/inner.txt|2"}));
+  EXPECT_EQ(FolderCellText(result, 1, 1), QStringLiteral("thing/"));
 }
 
-TEST_F(FolderTreesTest, HiddenFilesCountAndEmptyFoldersDoNot) {
+// As `diff -r` says "Only in": a folder on one side only is a row that differs, empty or not; a
+// folder on both sides is no row of its own.
+TEST_F(FolderTreesTest, AFolderOnOneSideOnlyIsARow) {
   Write(Left(), ".hidden", "h");
   QDir(Left()).mkpath(QStringLiteral("empty/deeper"));
+  QDir(Right()).mkpath(QStringLiteral("both/inner"));
+  QDir(Left()).mkpath(QStringLiteral("both/inner"));
+  QDir(Right()).mkpath(QStringLiteral("both/right-only"));
+  Write(Right(), "full/file.txt", "x");
   const TFolderComparison result = CompareFolderTrees(Left(), Right());
-  EXPECT_EQ(Rows(result), (std::vector<std::string>{".hidden||1"}));
+  EXPECT_EQ(Rows(result), (std::vector<std::string>{".hidden||1", "|both/right-only|2", "empty||1", "empty/deeper||1",
+                                                    "|full|2", "|full/file.txt|2"}));
+  EXPECT_EQ(result.LeftFileCount, 1) << "folders are no files";
+  EXPECT_EQ(result.RightFileCount, 1);
+  EXPECT_EQ(result.DifferentRows(), 6);
 }
 
 TEST_F(FolderTreesTest, CountsFilesPerSideNotRows) {
@@ -151,28 +168,36 @@ TEST_F(FolderTreesTest, CountsFilesPerSideNotRows) {
 }
 
 TEST_F(FolderTreesTest, TwoEmptyFoldersGiveNoRows) {
+  QDir(Left()).mkpath(QStringLiteral("a/b"));
+  QDir(Right()).mkpath(QStringLiteral("a/b"));
   const TFolderComparison result = CompareFolderTrees(Left(), Right());
   EXPECT_TRUE(result.Items.isEmpty());
 }
 
 // Every folder is listed once, under its own path: a link to a folder listed already, back into
 // the tree or beside it, is one row naming the link and its target, whichever name comes first.
+// A link to a folder outside the compared one is a row naming its target and is not walked.
 TEST_F(FolderTreesTest, ALinkToAListedFolderIsOneRow) {
-  Write(Left(), "sub/file.txt", "x");
-  Write(Left(), "outside/o.txt", "x");
+  for (const QString& root : {Left(), Right()}) {
+    Write(root, "sub/file.txt", "x");
+    Write(root, "outside/o.txt", "x");
+  }
   ASSERT_TRUE(QFile::link(Left(), Left() + QStringLiteral("/sub/loop")));
   ASSERT_TRUE(QFile::link(QStringLiteral("sub"), Left() + QStringLiteral("/a-link")));
   ASSERT_TRUE(QFile::link(QStringLiteral("sub"), Left() + QStringLiteral("/z-link")));
   const QString outside = FDir.filePath(QStringLiteral("elsewhere"));
   Write(outside, "e.txt", "x");
-  ASSERT_TRUE(QFile::link(outside, Left() + QStringLiteral("/followed")));
-  ASSERT_TRUE(QFile::link(outside, Left() + QStringLiteral("/second")));
+  ASSERT_TRUE(QFile::link(outside, Left() + QStringLiteral("/beside")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/"), Left() + QStringLiteral("/machine")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("../../elsewhere"), Left() + QStringLiteral("/sub/up")));
   const TFolderComparison result = CompareFolderTrees(Left(), Right());
-  // The first link to a folder outside the tree is followed; the second names it.
-  EXPECT_EQ(result.Paths, QStringList({"a-link", "followed/e.txt", "outside/o.txt", "second", "sub/file.txt",
-                                       "sub/loop", "z-link"}));
+  EXPECT_EQ(result.Paths, QStringList({"a-link", "beside", "machine", "outside/o.txt", "sub/file.txt", "sub/loop",
+                                       "sub/up", "z-link"}));
   EXPECT_EQ(FolderCellText(result, 0, 0), QStringLiteral("a-link -> sub"));
   EXPECT_EQ(FolderCellText(result, 0, 1), QString());
+  EXPECT_EQ(FolderCellText(result, 1, 0), QStringLiteral("beside -> ") + outside);
+  EXPECT_EQ(FolderCellText(result, 2, 0), QStringLiteral("machine -> /"));
+  EXPECT_EQ(FolderCellText(result, 6, 0), QStringLiteral("sub/up -> ../../elsewhere"));
 }
 
 // Links are compared by their targets, whether anything is there or not.
@@ -192,12 +217,17 @@ TEST_P(FolderLinkTest, ComparesLinksByTheirTargets) {
   for (const auto& [root, target] : {std::pair{Left(), c.LeftTarget}, std::pair{Right(), c.RightTarget}}) {
     Write(root, "abc.txt", "abc");
     Write(root, "xyz.txt", "abc");
+    Write(root, "other.txt", "xyz");
+    // A time of its own: the bytes decide, not one time that the files happen to share.
     if (target) ASSERT_TRUE(QFile::link(QString::fromUtf8(target), root + QStringLiteral("/entry")));
-    else Write(root, "entry", "abc");
+    else Write(root, "entry", "abc", QDateTime::currentDateTime().addDays(-1));
   }
-  const TFolderComparison result = CompareFolderTrees(Left(), Right(), true);
-  ASSERT_EQ(result.Paths.value(1), QStringLiteral("entry"));
-  EXPECT_EQ(result.Items[1].Kind, c.Kind);
+  for (const bool contents : {false, true}) {
+    const TFolderComparison result = CompareFolderTrees(Left(), Right(), contents);
+    const qsizetype row = result.Paths.indexOf(QStringLiteral("entry"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(result.Items[row].Kind, c.Kind) << "contents " << contents;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TLinkCase{"OtherDanglingTarget", "nowhere", "elsewhere", dkDifferent},
                       TLinkCase{"SameFileTarget", "abc.txt", "abc.txt", dkEqual},
                       TLinkCase{"TargetsWithTheSameBytes", "abc.txt", "xyz.txt", dkDifferent},
-                      TLinkCase{"ALinkAgainstAFile", "abc.txt", nullptr, dkDifferent},
+                      // A link against a file: what the link leads to is compared (git difftool -d).
+                      TLinkCase{"ALinkAgainstTheSameBytes", "abc.txt", nullptr, dkEqual},
+                      TLinkCase{"ALinkAgainstOtherBytes", "other.txt", nullptr, dkDifferent},
+                      TLinkCase{"ADanglingLinkAgainstAFile", "nowhere", nullptr, dkDifferent},
+                      TLinkCase{"ALinkToAFolderAgainstAFile", ".", nullptr, dkDifferent},
                       TLinkCase{"SameListedFolder", ".", ".", dkEqual}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -247,21 +281,24 @@ TEST_F(FolderTreesTest, AnEntryThatCannotBeReadIsADifferingRowWithTheReason) {
   }
   for (const char* locked : {"/locked", "/sealed.txt"})
     QFile::setPermissions(Left() + locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  EXPECT_EQ(Rows(result), (std::vector<std::string>{"locked||1", "|locked/secret.txt|2", "open.txt|open.txt|0",
+  EXPECT_EQ(Rows(result), (std::vector<std::string>{"locked|locked|3", "|locked/secret.txt|2", "open.txt|open.txt|0",
                                                     "sealed.txt|sealed.txt|3"}));
   const QString reason = QString::fromLocal8Bit(std::strerror(EACCES));
   EXPECT_EQ(FolderCellText(result, 0, 0), QStringLiteral("locked (cannot be read: %1)").arg(reason));
+  EXPECT_EQ(FolderCellText(result, 0, 1), QStringLiteral("locked/"));
   EXPECT_EQ(FolderCellText(result, 3, 0), QStringLiteral("sealed.txt (cannot be read: %1)").arg(reason));
   EXPECT_EQ(FolderCellText(result, 3, 1), QStringLiteral("sealed.txt"));
   EXPECT_EQ(result.LeftFileCount, 3);
 }
 
-// Same-size pairs with the content check on and off: the kind of the one row.
+// Same-size pairs with the content check on and off: the kind of the one row when the two files
+// have one modification time (size and time decide) and when their times differ (the bytes do),
+// and with the check on.
 struct TContentCase {
   const char* Name;
   QByteArray Left;
   QByteArray Right;
-  TDiffKind BySize;
+  TDiffKind BySizeAndTime;
   TDiffKind ByBytes;
 };
 
@@ -269,12 +306,32 @@ void PrintTo(const TContentCase& c, std::ostream* out) { *out << c.Name; }
 
 class FolderContentTest : public FolderTreesTest, public ::testing::WithParamInterface<TContentCase> {};
 
-TEST_P(FolderContentTest, ComparesTheBytesOfSameSizeFilesOnlyWhenAsked) {
+TEST_P(FolderContentTest, ReadsTheBytesOfSameSizeFilesWhoseTimesDifferOrWhenAsked) {
   const TContentCase& c = GetParam();
-  Write(Left(), "f.dat", c.Left);
-  Write(Right(), "f.dat", c.Right);
-  EXPECT_EQ(CompareFolderTrees(Left(), Right()).Items.value(0).Kind, c.BySize);
-  EXPECT_EQ(CompareFolderTrees(Left(), Right(), true).Items.value(0).Kind, c.ByBytes);
+  const QDateTime time = QDateTime::currentDateTime().addDays(-1);
+  Write(Left(), "f.dat", c.Left, time);
+  Write(Right(), "f.dat", c.Right, time);
+  const TFolderComparison byTimes = CompareFolderTrees(Left(), Right());
+  EXPECT_EQ(byTimes.Items.value(0).Kind, c.BySizeAndTime);
+  EXPECT_EQ(byTimes.PairsRead, 0);
+  const TFolderComparison always = CompareFolderTrees(Left(), Right(), true);
+  EXPECT_EQ(always.Items.value(0).Kind, c.ByBytes);
+  EXPECT_EQ(always.PairsRead, c.Left.size() == c.Right.size() ? 1 : 0);
+  Write(Right(), "f.dat", c.Right, time.addSecs(1));
+  const TFolderComparison otherTimes = CompareFolderTrees(Left(), Right());
+  EXPECT_EQ(otherTimes.Items.value(0).Kind, c.ByBytes);
+  EXPECT_EQ(otherTimes.PairsRead, c.Left.size() == c.Right.size() ? 1 : 0);
+}
+
+// The status line says how files of one size were compared.
+TEST_F(FolderTreesTest, TheStatusLineSaysHowFilesWereCompared) {
+  Write(Left(), "a", "1", QDateTime::currentDateTime().addDays(-1));
+  Write(Right(), "a", "2");
+  EXPECT_TRUE(FolderStatusText(CompareFolderTrees(Left(), Right()))
+                  .endsWith(QStringLiteral("Files of equal size and time count as equal; 1 of equal size and other "
+                                           "times were compared by contents.")));
+  EXPECT_TRUE(FolderStatusText(CompareFolderTrees(Left(), Right(), true))
+                  .endsWith(QStringLiteral("Files of equal size were compared by contents.")));
 }
 
 // Larger than the blocks the files are read in, so that a difference in a later block counts.
@@ -288,8 +345,37 @@ INSTANTIATE_TEST_SUITE_P(
                       TContentCase{"LongAndSame", kLong, kLong, dkEqual, dkEqual},
                       TContentCase{"DifferingInTheLastByte", kLong, QByteArray(kLong).replace(99999, 1, "b"), dkEqual,
                                    dkDifferent},
+                      TContentCase{"OneWholeBlock", QByteArray(32768, 'c'), QByteArray(32768, 'c'), dkEqual, dkEqual},
+                      TContentCase{"TwoWholeBlocksDifferingInTheLastByte", QByteArray(65536, 'c'),
+                                   QByteArray(65535, 'c') + 'd', dkEqual, dkDifferent},
                       TContentCase{"OtherSizes", "abc", "abcd", dkDifferent, dkDifferent}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Many folders holding files of the same names, read on several threads at once: each pair is
+// compared with its own partner, never with the file of that name in a folder read just before.
+TEST_F(FolderTreesTest, TheContentCheckReadsEachPairInItsOwnFolder) {
+  const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+  std::vector<std::string> expected;
+  for (int folder = 0; folder < 40; ++folder) {
+    for (int file = 0; file < 5; ++file) {
+      const QString path = QStringLiteral("d%1/f%2.txt").arg(folder, 2, 10, QLatin1Char('0')).arg(file);
+      const QByteArray content = QByteArray::number(folder * 10 + file).rightJustified(8, '0');
+      const bool differs = (folder * 5 + file) % 7 == 3;
+      Write(Left(), path, content, yesterday);
+      Write(Right(), path, differs ? content.chopped(1) + 'x' : content);
+      const std::string row = path.toStdString() + '|' + path.toStdString();
+      expected.push_back(differs ? row + " new|" + std::to_string(dkDifferent) : row + '|' + std::to_string(dkEqual));
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  for (const bool always : {false, true}) {
+    const TFolderComparison result = CompareFolderTrees(Left(), Right(), always);
+    std::vector<std::string> rows = Rows(result);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, expected) << "every pair read: " << always;
+    EXPECT_EQ(result.PairsRead, 200);
+  }
+}
 
 TEST_F(FolderTreesTest, TheContentCheckReadsEachTreesOwnFile) {
   // Names that differ in case (paired as on a file system that ignores case), and names that are
@@ -310,16 +396,48 @@ TEST_F(FolderTreesTest, TheContentCheckReadsEachTreesOwnFile) {
 }
 
 TEST_F(FolderTreesTest, AFileThatCannotBeReadMakesItsPairDifferent) {
-  // Named pipes of size 0 on both sides: equal by size, and never waited on for bytes.
-  for (const QString& root : {Left(), Right()})
-    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/pipe")).constData(), 0600), 0);
-  EXPECT_EQ(CompareFolderTrees(Left(), Right()).Items.value(0).Kind, dkEqual);
-  EXPECT_EQ(CompareFolderTrees(Left(), Right(), true).Items.value(0).Kind, dkDifferent);
-  if (::geteuid() == 0) return;  // permission bits do not stop root
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   Write(Left(), "locked.txt", "same");
   Write(Right(), "locked.txt", "same");
   QFile::setPermissions(Left() + QStringLiteral("/locked.txt"), QFileDevice::Permissions());
   EXPECT_EQ(CompareFolderTrees(Left(), Right(), true).Items.value(0).Kind, dkDifferent);
+}
+
+// A file's type is part of it: a named pipe, a socket or a device is never opened and never equal
+// to a regular file (an empty one included); two of one type are equal (devices by their numbers).
+TEST_F(FolderTreesTest, SpecialFilesAreComparedByTheirTypeAndNeverOpened) {
+  const auto make = [](const QString& path, mode_t mode, dev_t device = 0) {
+    return ::mknod(QFile::encodeName(path).constData(), mode | 0600, device) == 0;
+  };
+  for (const QString& root : {Left(), Right()}) ASSERT_TRUE(make(root + QStringLiteral("/pipes"), S_IFIFO));
+  ASSERT_TRUE(make(Left() + QStringLiteral("/pipe-or-file"), S_IFIFO));
+  Write(Right(), "pipe-or-file", "");
+  ASSERT_TRUE(make(Left() + QStringLiteral("/pipe-or-socket"), S_IFIFO));
+  ASSERT_TRUE(make(Right() + QStringLiteral("/pipe-or-socket"), S_IFSOCK));
+  // A link to a pipe against an empty file: the pipe is not waited on either.
+  ASSERT_TRUE(QFile::link(QStringLiteral("pipes"), Left() + QStringLiteral("/to-pipe")));
+  Write(Right(), "to-pipe", "");
+  const bool devices = ::geteuid() == 0;  // only root makes device nodes
+  if (devices) {
+    for (const QString& root : {Left(), Right()}) ASSERT_TRUE(make(root + QStringLiteral("/null"), S_IFCHR, makedev(1, 3)));
+    ASSERT_TRUE(make(Left() + QStringLiteral("/zero"), S_IFCHR, makedev(1, 5)));
+    ASSERT_TRUE(make(Right() + QStringLiteral("/zero"), S_IFCHR, makedev(1, 3)));
+  }
+  for (const bool contents : {false, true}) {
+    const TFolderComparison result = CompareFolderTrees(Left(), Right(), contents);
+    const auto kind = [&](const char* path) { return result.Items.value(result.Paths.indexOf(QLatin1String(path))).Kind; };
+    EXPECT_EQ(kind("pipes"), dkEqual);
+    EXPECT_EQ(kind("pipe-or-file"), dkDifferent);
+    EXPECT_EQ(kind("pipe-or-socket"), dkDifferent);
+    EXPECT_EQ(kind("to-pipe"), dkDifferent);
+    EXPECT_EQ(FolderCellText(result, result.Paths.indexOf(QStringLiteral("pipes")), 0), QStringLiteral("pipes (named pipe)"));
+    EXPECT_FALSE(PairOfRow(result, result.Paths.indexOf(QStringLiteral("pipe-or-file"))).has_value()) << "never opened";
+    if (!devices) continue;
+    EXPECT_EQ(kind("null"), dkEqual);
+    EXPECT_EQ(kind("zero"), dkDifferent);
+    EXPECT_EQ(FolderCellText(result, result.Paths.indexOf(QStringLiteral("zero")), 0),
+              QStringLiteral("zero (character device 1,5)"));
+  }
 }
 
 TEST_F(FolderTreesTest, ARowsPairNamesBothFilesInTheirOwnSpelling) {

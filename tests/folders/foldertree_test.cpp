@@ -21,7 +21,7 @@ struct TListedEntry {
 TTreeListing Listing(const std::vector<TListedEntry>& entries, bool caseInsensitive = false) {
   TTreeListing listing;
   for (const TListedEntry& e : entries)
-    listing.Entries.append({e.Path, e.Kind, {e.Kind == ekUnreadable ? -1 : e.Size, 1000}, {}, {}, e.Folder});
+    listing.Entries.append({e.Path, e.Kind, {e.Kind == ekUnreadable ? -1 : e.Size, 1000}, {}, {}, e.Folder, {}});
   listing.CaseInsensitive = caseInsensitive;
   return listing;
 }

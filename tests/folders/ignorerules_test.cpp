@@ -40,7 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
         TRuleCase{"QuestionTakesAWholeUtf8Character", {"?.txt"}, "", "\xC3\xA4.txt", false, ivExcluded},
         TRuleCase{"Class", {"file[0-9]"}, "", "file7", false, ivExcluded},
         TRuleCase{"NegatedClass", {"file[!0-9]"}, "", "file7", false, ivNone},
-        TRuleCase{"UnclosedBracketIsACharacter", {"a[b"}, "", "a[b", false, ivExcluded},
+        // As git reads them: a '[' that no ']' closes, or an unknown class, makes a pattern match
+        // nothing; POSIX classes of ASCII characters; a '-' after a class is a character.
+        TRuleCase{"UnclosedBracketMatchesNothing", {"a[b"}, "", "a[b", false, ivNone},
+        TRuleCase{"PosixClass", {"[[:alpha:]]b"}, "", "zb", false, ivExcluded},
+        TRuleCase{"PosixClassNotADigit", {"[[:alpha:]]b"}, "", "1b", false, ivNone},
+        TRuleCase{"PosixClassesAndRanges", {"x[[:digit:][:upper:]_a-c]"}, "", "xQ", false, ivExcluded},
+        TRuleCase{"NegatedPosixClass", {"[![:space:]]"}, "", "q", false, ivExcluded},
+        TRuleCase{"PosixClassIsAsciiOnly", {"[[:alpha:]]"}, "", "\xc3\xa9", false, ivNone},
+        TRuleCase{"UnknownClassMatchesNothing", {"x[[:foo:]]"}, "", "xf", false, ivNone},
+        TRuleCase{"DashAfterAClassIsACharacter", {"[[:digit:]-z]q"}, "", "-q", false, ivExcluded},
+        TRuleCase{"ColonWithoutClassIsInTheSet", {"[[:a]"}, "", ":", false, ivExcluded},
         TRuleCase{"Comment", {"# build"}, "", "# build", false, ivNone},
         TRuleCase{"EscapedHash", {"\\#notes"}, "", "#notes", false, ivExcluded},
         TRuleCase{"TrailingBlanksDropped", {"notes.txt   "}, "", "notes.txt", false, ivExcluded},

@@ -15,6 +15,12 @@ static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace {
 
+void SetTime(const QString& path, const QDateTime& time) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
 class FolderViewTest : public WindowTest {
 protected:
   void SetUp() override {
@@ -71,7 +77,7 @@ TEST_F(FolderViewTest, TheTreeTakesTheGridsPlaceWithFoldersOpenAndSummarised) {
   EXPECT_FALSE(Grid().isVisible());
   EXPECT_EQ(ShownRows(), QStringList({"eq: equal", "eq/x.txt: equal", "only.txt: only left", "same.txt: equal",
                                       "sub: 1 different", "sub/changed.txt: different"}));
-  EXPECT_TRUE(Status().endsWith(QStringLiteral("Different: 1, only left: 1, only right: 0."))) << Status().toStdString();
+  EXPECT_TRUE(Status().contains(QStringLiteral("Different: 1, only left: 1, only right: 0."))) << Status().toStdString();
   // Ctrl+N walks the differences in the tree.
   Window->RunCommand([this] { Window->btnFirstDiffClick(); });
   EXPECT_EQ(Tree().currentIndex(), IndexOf(QStringLiteral("only.txt")));
@@ -104,26 +110,87 @@ TEST_F(FolderViewTest, CopyAcrossAndUndoWithTheKeys) {
   EXPECT_EQ(Read(R + QStringLiteral("/only.txt")), "left only\n");
   EXPECT_TRUE(Ui.Confirmations.isEmpty()) << "a new file needs no question";
   EXPECT_EQ(IndexOf(QStringLiteral("only.txt"), fcState).data().toString(), QStringLiteral("equal"));
-  EXPECT_TRUE(Status().endsWith(QStringLiteral("Different: 1, only left: 0, only right: 0."))) << Status().toStdString();
+  EXPECT_TRUE(Status().contains(QStringLiteral("Different: 1, only left: 0, only right: 0."))) << Status().toStdString();
 
   // Ctrl+Z is the tree's while it has the focus.
   Press(Qt::CTRL | Qt::Key_Z);
   EXPECT_FALSE(QFileInfo::exists(R + QStringLiteral("/only.txt")));
-  EXPECT_TRUE(Status().endsWith(QStringLiteral("Different: 1, only left: 1, only right: 0."))) << Status().toStdString();
+  EXPECT_TRUE(Status().contains(QStringLiteral("Different: 1, only left: 1, only right: 0."))) << Status().toStdString();
   Press(Qt::CTRL | Qt::Key_Z);
   EXPECT_EQ(Ui.Beeps, 1) << "nothing left to undo";
 
-  // Replacing asks first, naming the entries; Cancel leaves them.
+  // Replacing asks first, naming the entries with both sizes and the newer one; Cancel leaves them.
+  const QDateTime now = QDateTime::currentDateTime();
+  SetTime(L + QStringLiteral("/sub/changed.txt"), now.addDays(-1));
+  SetTime(R + QStringLiteral("/sub/changed.txt"), now.addDays(-2));
+  Press(Qt::Key_F5);
   Select(QStringLiteral("sub"));
   Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Left);
   ASSERT_EQ(Ui.Confirmations.size(), 1);
   EXPECT_EQ(Ui.Confirmations[0], QStringLiteral("Replace these entries on the left? The old ones go to the trash.\r\n"
-                                                "sub/changed.txt"));
+                                                "1 of them are newer than the files that replace them.\r\n"
+                                                "sub/changed.txt: left 8 bytes, right 10 bytes; the one replaced is newer"));
   EXPECT_EQ(Read(L + QStringLiteral("/sub/changed.txt")), "one\ntwo\n");
   Ui.ConfirmAnswers.enqueue(true);
   Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Left);
   EXPECT_EQ(Read(L + QStringLiteral("/sub/changed.txt")), "one\nthree\n");
   EXPECT_EQ(IndexOf(QStringLiteral("sub"), fcState).data().toString(), QStringLiteral("equal"));
+}
+
+// The context menu offers an action only for the sides that hold the selected rows.
+TEST_F(FolderViewTest, TheMenuOffersActionsOnlyForTheSidesThatHoldTheRow) {
+  const auto offered = [this] {
+    QMenu& menu = *Find<QMenu>("mnuFolders");
+    emit menu.aboutToShow();
+    QStringList names;
+    for (QAction* action : menu.actions())
+      if (!action->isSeparator() && action->isEnabled()) names.append(action->text().remove(QLatin1Char('&')));
+    emit menu.aboutToHide();
+    return names;
+  };
+  Select(QStringLiteral("only.txt"));
+  EXPECT_EQ(offered(), QStringList({"Open", "Copy to Right", "Move to Trash on the Left", "Compare Again"}));
+  Select(QStringLiteral("sub"));
+  EXPECT_EQ(offered(), QStringList({"Open", "Copy to Right", "Copy to Left", "Move to Trash on the Left",
+                                    "Move to Trash on the Right", "Compare Again"}));
+  // The keys stay live: one that has nothing to do beeps.
+  Select(QStringLiteral("only.txt"));
+  Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Left);
+  EXPECT_EQ(Ui.Beeps, 1);
+}
+
+// The contents switch is on the bar: on, every pair of equal size is read; kept for the next start.
+TEST_F(FolderViewTest, TheContentsSwitchIsOnTheBar) {
+  const QDateTime time = QDateTime::currentDateTime().addDays(-1);
+  Write(QStringLiteral("l/twin.txt"), "abc\n");
+  Write(QStringLiteral("r/twin.txt"), "xyz\n");
+  SetTime(L + QStringLiteral("/twin.txt"), time);
+  SetTime(R + QStringLiteral("/twin.txt"), time);
+  Press(Qt::Key_F5);
+  EXPECT_EQ(IndexOf(QStringLiteral("twin.txt"), fcState).data().toString(), QStringLiteral("equal"));
+  EXPECT_TRUE(Status().contains(QStringLiteral("Files of equal size and time count as equal"))) << Status().toStdString();
+  Find<QCheckBox>("chkContents")->click();
+  EXPECT_EQ(IndexOf(QStringLiteral("twin.txt"), fcState).data().toString(), QStringLiteral("different"));
+  EXPECT_TRUE(Status().endsWith(QStringLiteral("Files of equal size were compared by contents."))) << Status().toStdString();
+  EXPECT_TRUE(StoredCompareFolderContents());
+  Find<QCheckBox>("chkContents")->click();
+  EXPECT_FALSE(StoredCompareFolderContents());
+}
+
+// A folder on one side only is a row that differs, in the tree and in the counts.
+TEST_F(FolderViewTest, AnEmptyFolderOnOneSideIsARow) {
+  ASSERT_TRUE(QDir().mkpath(R + QStringLiteral("/empty")));
+  Press(Qt::Key_F5);
+  EXPECT_EQ(IndexOf(QStringLiteral("empty"), fcState).data().toString(), QStringLiteral("only right"));
+  EXPECT_TRUE(Status().contains(QStringLiteral("only left: 1, only right: 1."))) << Status().toStdString();
+  // Removed to the trash as one item, and back.
+  Select(QStringLiteral("empty"));
+  Ui.ConfirmAnswers.enqueue(true);
+  MenuCommand("Move to Trash on the Right")->trigger();
+  EXPECT_EQ(Ui.Confirmations.value(0), QStringLiteral("Move these entries on the right to the trash?\r\nempty/"));
+  EXPECT_FALSE(QFileInfo::exists(R + QStringLiteral("/empty")));
+  MenuCommand("Undo Last Action")->trigger();
+  EXPECT_TRUE(QFileInfo(R + QStringLiteral("/empty")).isDir());
 }
 
 TEST_F(FolderViewTest, RemovingGoesToTheTrashAfterAQuestionAndFailuresAreReported) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class FolderComparisonModelTest : public ::testing::Test {
@@ -51,17 +53,18 @@ TEST_F(FolderComparisonModelTest, TheFilterLeavesEntriesOutOfTheListingAndTheCou
     QStringList Paths;
   };
   const TCase cases[] = {
-      {"nothing left out", {{}, true, false}, {".hidden", "build/out.o", "keep.txt", "sub/.git/config"}},
-      {"the default patterns", {DefaultExcludePatterns(), true, false}, {".hidden", "keep.txt"}},
-      {"hidden entries off", {{}, false, false}, {"build/out.o", "keep.txt"}},
-      {"a folder pattern", {{"build/"}, true, false}, {".hidden", "keep.txt", "sub/.git/config"}},
+      // A folder on one side only is a row, also when the filter left it empty.
+      {"nothing left out", {{}, true, false}, {".hidden", "build", "build/out.o", "keep.txt", "sub", "sub/.git", "sub/.git/config"}},
+      {"the default patterns", {DefaultExcludePatterns(), true, false}, {".hidden", "build", "keep.txt", "sub"}},
+      {"hidden entries off", {{}, false, false}, {"build", "build/out.o", "keep.txt", "sub"}},
+      {"a folder pattern", {{"build/"}, true, false}, {".hidden", "keep.txt", "sub", "sub/.git", "sub/.git/config"}},
   };
   for (const TCase& c : cases) {
     Model.SetFilter(c.Filter);
     Compare();
     EXPECT_EQ(Model.Listing().Paths, c.Paths) << c.Name;
   }
-  EXPECT_TRUE(Model.StatusText().endsWith(QStringLiteral("Different: 1, only left: 1, only right: 1.")))
+  EXPECT_TRUE(Model.StatusText().contains(QStringLiteral("Different: 1, only left: 1, only right: 3.")))
       << Model.StatusText().toStdString();
 }
 
@@ -81,6 +84,13 @@ TEST_F(FolderComparisonModelTest, PairsOfNodesNameBothFilesOrTheMissingOne) {
   EXPECT_EQ(alone->RightPath, Root(1) + QStringLiteral("/sub/right.txt"));
   EXPECT_EQ(alone->RelativePath, QStringLiteral("sub/right.txt"));
   EXPECT_FALSE(Model.PairOfNode(Node("sub")).has_value()) << "a folder is no pair";
+  // A named pipe is never opened, nor written over from a file beside it.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Root(1) + QStringLiteral("/pipe")).constData(), 0600), 0);
+  Write(0, "pipe", "");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Root(1) + QStringLiteral("/only-pipe")).constData(), 0600), 0);
+  Compare();
+  EXPECT_FALSE(Model.PairOfNode(Node("pipe")).has_value());
+  EXPECT_FALSE(Model.PairOfNode(Node("only-pipe")).has_value());
   EXPECT_FALSE(Model.PairOfNode(TFolderTree::kRoot).has_value());
   // The flat list's rows give the same pairs.
   EXPECT_EQ(Model.PairOfRow(Model.RowOf(QStringLiteral("sub/right.txt")))->LeftPath, alone->LeftPath);
@@ -97,10 +107,11 @@ TEST_F(FolderComparisonModelTest, DifferencesAreWalkedInTheTreesOrder) {
   QStringList forward;
   for (int node = Model.DifferenceNode(TFolderTree::kRoot, true); node >= 0; node = Model.DifferenceNode(node, true))
     forward.append(PathOf(node));
-  EXPECT_EQ(forward, QStringList({"a/b/deep.txt", "a/c.txt", "z.txt"}));
+  EXPECT_EQ(forward, QStringList({"a/b", "a/b/deep.txt", "a/c.txt", "z.txt"}));
   EXPECT_EQ(PathOf(Model.DifferenceNode(TFolderTree::kRoot, false)), QStringLiteral("z.txt"));
   EXPECT_EQ(PathOf(Model.DifferenceNode(Node("a/same.txt"), false)), QStringLiteral("a/c.txt"));
-  EXPECT_EQ(Model.DifferenceNode(Node("a/b/deep.txt"), false), -1);
+  EXPECT_EQ(PathOf(Model.DifferenceNode(Node("a/b/deep.txt"), false)), QStringLiteral("a/b"));
+  EXPECT_EQ(Model.DifferenceNode(Node("a/b"), false), -1);
   // Hidden equal rows are passed by as well.
   Model.SetOnlyDifferences(true);
   EXPECT_EQ(PathOf(Model.DifferenceNode(Node("a/c.txt"), true)), QStringLiteral("z.txt"));
@@ -125,7 +136,7 @@ TEST_F(FolderComparisonModelTest, ActionsChangeTheEntriesAndUndoNewestFirst) {
   EXPECT_EQ(Read(1, "both.txt"), "(missing)");
   EXPECT_EQ(changed.count(), 2);
   EXPECT_EQ(relisted.count(), 0);
-  EXPECT_TRUE(Model.StatusText().endsWith(QStringLiteral("Different: 0, only left: 1, only right: 0.")))
+  EXPECT_TRUE(Model.StatusText().contains(QStringLiteral("Different: 0, only left: 1, only right: 0.")))
       << Model.StatusText().toStdString();
 
   EXPECT_TRUE(Model.Undo().isEmpty());
@@ -134,7 +145,7 @@ TEST_F(FolderComparisonModelTest, ActionsChangeTheEntriesAndUndoNewestFirst) {
   EXPECT_TRUE(Model.Undo().isEmpty());
   EXPECT_EQ(Read(1, "new.txt"), "(missing)");
   EXPECT_FALSE(Model.CanUndo());
-  EXPECT_TRUE(Model.StatusText().endsWith(QStringLiteral("Different: 1, only left: 1, only right: 0.")));
+  EXPECT_TRUE(Model.StatusText().contains(QStringLiteral("Different: 1, only left: 1, only right: 0.")));
 
   Model.Copy(Model.PlanCopy({Node("new.txt")}, sdLeft), false);
   ASSERT_TRUE(Model.CanUndo());

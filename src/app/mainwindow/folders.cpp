@@ -30,6 +30,12 @@ void TfrmMain::CreateFolderView() {
   });
   connect(FFolderView, &TFolderView::FilterChanged, this,
           [this](const TFolderFilter& filter) { RunCommand([=, this] { FolderFilterChanged(filter); }); });
+  connect(FFolderView, &TFolderView::CompareContentsChanged, this, [this](bool on) {
+    RunCommand([=, this] {
+      SaveStoredCompareFolderContents(on);
+      if (ShowsFolders()) CompareFolders(FFolders.Paths()[0], FFolders.Paths()[1]);
+    });
+  });
   connect(&FFolders, &TFolderComparisonModel::OnlyDifferencesChanged, this, [](bool on) { SaveStoredOnlyDifferences(on); });
   // An action changed entries: the status line counts them again, the flat list shows them.
   connect(&FFolders, &TFolderComparisonModel::TreeChanged, this, [this] {
