@@ -113,6 +113,7 @@ void TfrmMerge::CreateCommands() {
   FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   mmSave->setIcon(AppIcon(QStringLiteral("save1")));
   mmUndo->setIcon(AppIcon(QStringLiteral("undo2")));
+  mmRedo->setIcon(AppIcon(QStringLiteral("redo")));
   mmPreviousConflict->setIcon(AppIcon(QStringLiteral("arrow-up")));
   mmNextConflict->setIcon(AppIcon(QStringLiteral("arrow-down")));
   FToolBar->addActions({mmSave, mmUndo, mmRedo});

@@ -6,7 +6,6 @@
 #include "view/diffoverview.h"
 #include "view/findbar.h"
 #include "workspace/navigation.h"
-#include "workspace/undohistory.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -120,6 +119,7 @@ void TTextComparisonView::FillGridRows() {
 
 void TTextComparisonView::ReleaseSides() {
   EndCellEdit(false);
+  FUndoPositions.clear();
   grdDiff->Model().ReleaseLines();
 }
 
@@ -130,7 +130,8 @@ TGridPosition TTextComparisonView::Position() const { return {grdDiff->Row(), gr
 void TTextComparisonView::ChangeMade(const TChangeReport& change) {
   if (change.Kind != TChangeReport::crUndo) {
     FUndoPositions.append({change.Step, Position()});
-    while (FUndoPositions.size() > MaxUndoStates) FUndoPositions.removeFirst();
+    // The selected cell stays on its side's text.
+    if (change.SidesSwapped && IsSideColumn(grdDiff->Col())) grdDiff->SetCol(ColumnCount - grdDiff->Col());
     if (change.Kind == TChangeReport::crEdit)
       grdDiff->ShowEditedLine(change.Side, int(change.FirstLine), FComparison.Text(change.Side).Text(change.FirstLine),
                               grdDiff->Row());

@@ -58,6 +58,7 @@ void TfrmMain::ApplyLanguage() {
   hint(btnAllLeftDiffsToRight, "Copy All to Right", mmAllLeftDiffsToRight);
   hint(btnAllRightDiffsToLeft, "Copy All to Left", mmAllRightDiffsToLeft);
   hint(btnUndo, "Undo Last Change", mmUndo);
+  hint(btnRedo, "Redo Undone Change", mmRedo);
   hint(btnSettings, "Settings...");
   hint(btnInfo, "About...");
   entry(mmAutomatically1, "Automatically");
@@ -94,6 +95,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmAllRightDiffsToLeft, "Copy All to Left");
   entry(mmEditSelected, "Edit Selected...");
   entry(mmUndo, "Undo Last Change");
+  entry(mmRedo, "Redo Undone Change");
   entry(mmSettings, "Settings...");
   caption(mmLanguage, "Language");
   entry(mmInfo, "About...");

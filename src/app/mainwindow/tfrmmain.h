@@ -107,6 +107,8 @@ public:
   void btnAllRightDiffsToLeftClick();
   void btnUndoClick();
   void ActionUndoExecute();
+  void btnRedoClick();
+  void ActionRedoExecute();
   void grdDiffDblClick();
   void btnSettingsClick();
   // A row of the folder comparison: compares its two files, as if their paths had been typed.
@@ -285,6 +287,7 @@ private:
   void ApplyGridColors();
 
   void ConnectWorkspace();
+  void SidesSwapped();
   bool ShowsFolders() const { return ActiveKind() == ckFolders; }
   // The view has shown new rows: the status bar, the caption and the menu follow.
   void RowsShown();
@@ -342,6 +345,7 @@ private:
   QToolButton* btnAllLeftDiffsToRight = nullptr;
   QToolButton* btnAllRightDiffsToLeft = nullptr;
   QToolButton* btnUndo = nullptr;
+  QToolButton* btnRedo = nullptr;
   QToolButton* btnSaveLeft = nullptr;
   QToolButton* btnSaveRight = nullptr;
   QToolButton* btnSettings = nullptr;
@@ -408,6 +412,7 @@ private:
   QAction* mmLastDiff = nullptr;
   QAction* mmEditSelected = nullptr;
   QAction* mmUndo = nullptr;
+  QAction* mmRedo = nullptr;
   QAction* mmLeftToRight = nullptr;
   QAction* mmRightToLeft = nullptr;
   QAction* mmAllLeftDiffsToRight = nullptr;
@@ -423,6 +428,7 @@ private:
   QAction* miAsComplexDocumentsegPDFDOCXetcwithTIKA1 = nullptr;
   QAction* miAsFolders1 = nullptr;
   QAction* ActionUndo = nullptr;
+  QAction* ActionRedo = nullptr;
   std::array<QAction*, 6> mmIgnore{};  // the comparison options, in the order of TDiffOptions
 
   // How the last comparison was asked for: Compare Again asks the same.
