@@ -12,8 +12,10 @@
 #include <functional>
 
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QToolBar;
 class TMergeView;
 
@@ -51,6 +53,9 @@ public:
   void mmNextConflictClick();
   void mmPreviousConflictClick();
   void mmShowBaseClick();
+  // The offer of resolutions kept from an earlier session: taken, or declined.
+  void btnResumeClick();
+  void btnStartOverClick();
 
   void ApplyLanguage();
 
@@ -66,6 +71,9 @@ private:
   QAction* AddCommand(QMenu* menu, const QKeySequence& keys, const std::function<void()>& handler);
   void MergeOpened();
   void MergeFailed(const QString& message);
+  QWidget* CreateResumeBar();
+  void OfferKeptResolutions();
+  QString ResumeOfferText() const;
   // Writes the merge to the output file; asks for the file when there is none, and first when
   // conflicts are left. True when it was written.
   bool SaveMerge();
@@ -80,6 +88,10 @@ private:
   TMergeView* FView = nullptr;
   QToolBar* FToolBar = nullptr;
   QLabel* lblStatus = nullptr;
+  QFrame* pnlResume = nullptr;
+  QLabel* lblResume = nullptr;
+  QPushButton* btnResume = nullptr;
+  QPushButton* btnStartOver = nullptr;
   QString FSavedNote;  // "Saved: ..." until the next change
 
   QMenu* mnFile = nullptr;

@@ -161,6 +161,56 @@ qsizetype TMergeDocument::Redo() {
   return step.Chunk;
 }
 
+TResolutions TMergeDocument::Resolutions() const {
+  TResolutions resolutions;
+  for (qsizetype chunk = 0; chunk < ChunkCount(); ++chunk) {
+    const TChunkState& state = FStates[chunk];
+    const TChunkState own = StateFor(chunk, ccMerge);
+    if (state.Choice == own.Choice && state.Pieces == own.Pieces) continue;
+    TChunkResolution resolution{chunk, state.Choice, {}};
+    for (const TPiece& piece : state.Pieces) {
+      TKeptPiece kept{piece.Side, piece.Start, piece.Count, std::nullopt, -1};
+      if (piece.Edit >= 0) {
+        kept.Typed = FEdits[piece.Edit].Text;
+        kept.Break = FEdits[piece.Edit].Break;
+      }
+      resolution.Pieces.push_back(std::move(kept));
+    }
+    resolutions.push_back(std::move(resolution));
+  }
+  return resolutions;
+}
+
+// A resolution of this merge: a chunk it has, a choice there is (an unchanged chunk has none, only
+// typed lines), lines the sides have.
+bool TMergeDocument::Fits(const TChunkResolution& resolution) const {
+  if (resolution.Chunk < 0 || resolution.Chunk >= ChunkCount() || resolution.Choice > ccRemoteLocal) return false;
+  if (FChunks[resolution.Chunk].Kind == mkUnchanged && resolution.Choice != ccMerge) return false;
+  for (const TKeptPiece& piece : resolution.Pieces) {
+    if (piece.Side >= kMergeSides || piece.Start < 0 || piece.Count < 1) return false;
+    if (qsizetype(piece.Start) + piece.Count > Text(piece.Side).LineCount()) return false;
+    if (piece.Typed && (piece.Count != 1 || piece.Break < -1 || piece.Break > lbCR)) return false;
+  }
+  return true;
+}
+
+bool TMergeDocument::Resume(const TResolutions& resolutions) {
+  if (!std::all_of(resolutions.begin(), resolutions.end(), [this](const auto& r) { return Fits(r); })) return false;
+  for (const TChunkResolution& resolution : resolutions) {
+    TChunkState state{resolution.Choice, {}};
+    for (const TKeptPiece& kept : resolution.Pieces) {
+      TPiece piece{kept.Side, kept.Start, kept.Count, -1};
+      if (kept.Typed) {
+        FEdits.push_back({*kept.Typed, kept.Break});
+        piece.Edit = qint32(FEdits.size() - 1);
+      }
+      state.Pieces.push_back(piece);
+    }
+    Do(resolution.Chunk, std::move(state));
+  }
+  return true;
+}
+
 void TMergeDocument::Apply(qsizetype chunk, const TChunkState& state) {
   FConflictsLeft -= IsUnresolved(chunk);
   FStates[chunk] = state;

@@ -1,26 +1,32 @@
 // The merge window as the program starts it, for the git mergetool test: built as
 // `varnoque-window` into a folder of its own beside a copy of `varnoque`, so that git runs the
 // README's command unchanged. Once the merge is shown it plays the keys of VARNOQUE_TEST_KEYS
-// ("Ctrl+1 Ctrl+S Ctrl+W"), as a user at the keyboard would; a run that would wait for a user
-// ends after 30 s with status 3.
+// ("Ctrl+1 Ctrl+S Return Ctrl+W"), as a user at the keyboard would, a question box's keys
+// included; a run that would wait for a user ends after 30 s with status 3.
 
 #include "app/application.h"
 #include "app/comparecommand.h"
 #include "app/desktopuserinterface.h"
 #include "app/mergewindow.h"
 #include "app/tfrmmerge.h"
+#include "common/appinfo.h"
 #include "i18n/translations.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 int main(int argc, char** argv) {
   const std::optional<TMergeWindowArguments> merge = MergeWindowArguments(ProgramArguments(argc, argv));
   if (!merge) return 2;
   TApplication app(argc, argv);
+  // The program's own name, and with it its data folder, where unfinished merges are kept.
+  QApplication::setApplicationName(appinfo::Title());
   TDesktopUserInterface ui;
   app.SetUserInterface(&ui);
   LoadTranslations();
@@ -29,9 +35,24 @@ int main(int argc, char** argv) {
   return RunMergeWindow(ui, *merge, [keys](TfrmMerge& window) {
     QObject::connect(&window, &TfrmMerge::Opened, &window, [&window, keys] {
       window.activateWindow();
-      QTimer::singleShot(0, &window, [&window, keys] {
-        for (const QString& key : keys) QTest::keySequence(window.focusWidget() ? window.focusWidget() : &window, QKeySequence(key));
-      });
+      // One key at a time, each from the event loop: a key that opens a question box is followed
+      // by keys for the box, played in the box's own loop.
+      auto play = std::make_shared<std::function<void(qsizetype)>>();
+      *play = [&window, keys, play](qsizetype next) {
+        if (next >= keys.size()) return;
+        QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+        if (QWidget* box = QApplication::activeModalWidget()) {
+          target = box->focusWidget() ? box->focusWidget() : box;
+        } else if (!window.isActiveWindow()) {
+          // The window's keys reach it once it is active again (after a box closed).
+          window.activateWindow();
+          QTimer::singleShot(10, &window, [play, next] { (*play)(next); });
+          return;
+        }
+        QTimer::singleShot(0, &window, [play, next] { (*play)(next + 1); });
+        QTest::keySequence(target, QKeySequence(keys[next]));
+      };
+      QTimer::singleShot(0, &window, [play] { (*play)(0); });
     });
   });
 }
