@@ -16,6 +16,7 @@ constexpr auto UseGitignoreValueName = "FolderUseGitignore";
 constexpr auto ThemeValueName = "Theme";
 constexpr auto EqualLinesColorValueName = "ColorEqualLines";
 constexpr auto ShowSummaryValueName = "ShowSummaryBox";
+constexpr auto WrapLinesValueName = "WrapLongLines";
 
 bool StoredSwitch(const char* name, bool fallback) {
   return UserKeyStore()->value(QLatin1String(name), fallback).toBool();
@@ -42,6 +43,10 @@ bool StoredCheckForUpdatesAtStart() {
 }
 
 bool SaveStoredCheckForUpdatesAtStart(bool on) { return SaveSwitch(CheckForUpdatesValueName, on); }
+
+bool StoredWrapLines() { return StoredSwitch(WrapLinesValueName, true); }
+
+bool SaveStoredWrapLines(bool on) { return SaveSwitch(WrapLinesValueName, on); }
 
 bool StoredOnlyDifferences() { return StoredSwitch(OnlyDifferencesValueName, false); }
 

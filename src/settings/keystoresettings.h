@@ -27,6 +27,11 @@ bool SaveStoredOnlyDifferences(bool on);
 TFolderFilter StoredFolderFilter();
 bool SaveStoredFolderFilter(const TFolderFilter& filter);
 
+// "Wrap Long Lines": long lines wrap in their rows; off, each line is one row, scrolled sideways.
+// On when never stored.
+bool StoredWrapLines();
+bool SaveStoredWrapLines(bool on);
+
 // The look: light, dark, or "Follow the system" (when never stored).
 TTheme StoredTheme();
 bool SaveStoredTheme(TTheme theme);

@@ -36,6 +36,7 @@ void TfrmMain::ApplyLanguage() {
   caption(Compare1, "Compare");
   caption(Browse1, "Browse");
   caption(Edit1, "Edit");
+  caption(View1, "View");
   caption(ools1, "Tools");
   caption(Help1, "Help");
   StaticText1->setText(Translate(QStringLiteral("Files or Folders:")));
@@ -82,6 +83,8 @@ void TfrmMain::ApplyLanguage() {
   entry(mmFind, "Find...");
   entry(mmFindNext, "Find Next");
   entry(mmFindPrevious, "Find Previous");
+  entry(mmGoToLine, "Go to Line...");
+  entry(mmWrapLines, "Wrap Long Lines");
   FTextView->SetFindTexts();
   UpdateLineNumbers();
   entry(mmExit, "Exit");

@@ -206,7 +206,8 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(miAsComplexDocumentsegPDFDOCXetcwithTIKA1); VARNOQUE_NAME(miAsFolders1); VARNOQUE_NAME(ActionUndo); VARNOQUE_NAME(ActionRedo);
   VARNOQUE_NAME(mmCompareAgain); VARNOQUE_NAME(mmSwapSides); VARNOQUE_NAME(mmDeleteBlock);
   VARNOQUE_NAME(Timer1); VARNOQUE_NAME(mmSave); VARNOQUE_NAME(mmFind); VARNOQUE_NAME(mmFindNext);
-  VARNOQUE_NAME(mmFindPrevious); VARNOQUE_NAME(mmMergeThreeFiles);
+  VARNOQUE_NAME(mmFindPrevious); VARNOQUE_NAME(View1); VARNOQUE_NAME(mmWrapLines);
+  VARNOQUE_NAME(mmGoToLine); VARNOQUE_NAME(mmMergeThreeFiles);
 #undef VARNOQUE_NAME
 }
 
@@ -420,6 +421,8 @@ void TfrmMain::CreateMenus() {
   Browse1->addSeparator();
   mmFirstDiff = AddMenuEntry(Browse1, &TfrmMain::btnFirstDiffClick, QKeySequence(Qt::CTRL | Qt::Key_F));
   mmLastDiff = AddMenuEntry(Browse1, &TfrmMain::btnLastDiffClick, QKeySequence(Qt::CTRL | Qt::Key_L));
+  Browse1->addSeparator();
+  mmGoToLine = AddMenuEntry(Browse1, &TfrmMain::mmGoToLineClick, QKeySequence(Qt::CTRL | Qt::Key_G));
 
   Edit1 = bar->addMenu(QString());
   mmEditSelected = AddMenuEntry(Edit1, &TfrmMain::grdDiffDblClick, QKeySequence(Qt::Key_F2));
@@ -444,6 +447,12 @@ void TfrmMain::CreateMenus() {
   mmFindNext = AddMenuEntry(Edit1, &TfrmMain::mmFindNextClick, QKeySequence(Qt::Key_F3));
   mmFindPrevious = AddMenuEntry(Edit1, &TfrmMain::mmFindPreviousClick, QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
+  View1 = bar->addMenu(QString());
+  mmWrapLines = AddMenuEntry(View1, &TfrmMain::mmWrapLinesClick);
+  mmWrapLines->setCheckable(true);
+  mmWrapLines->setChecked(StoredWrapLines());
+  FTextView->SetWrapping(mmWrapLines->isChecked());
+
   ools1 = bar->addMenu(QString());
   mmSettings = AddMenuEntry(ools1, &TfrmMain::btnSettingsClick);
   ools1->addSeparator();
@@ -459,7 +468,7 @@ void TfrmMain::CreateMenus() {
 
   for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmEditSelected,
                          mmUndo, mmRedo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
-                         mmFind, mmFindNext, mmFindPrevious, mmBackToFolders, mmDeleteBlock})
+                         mmFind, mmFindNext, mmFindPrevious, mmBackToFolders, mmDeleteBlock, mmGoToLine})
     entry->setEnabled(false);
 
   // Ctrl+Z and Ctrl+Y work in the whole window, whatever the state of the entries.
@@ -549,7 +558,7 @@ TOpenDialog& TfrmMain::OpenDialog(TSide side) { return *std::array{&dlgOpen1, &d
 
 void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
   for (QWidget* button : {btnPrevDiff, btnNextDiff, btnFirstDiff, btnLastDiff}) button->setEnabled(true);
-  for (QAction* entry : {mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmFind, mmFindNext, mmFindPrevious})
+  for (QAction* entry : {mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmFind, mmFindNext, mmFindPrevious, mmGoToLine})
     entry->setEnabled(true);
   for (QWidget* button : {btnLeftToRight, btnRightToLeft, btnSaveLeft, btnSaveRight, btnUndo, btnRedo, btnAllLeftDiffsToRight,
                           btnAllRightDiffsToLeft})

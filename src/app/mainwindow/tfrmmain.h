@@ -85,6 +85,8 @@ public:
   void mmSavePatchClick();
   void mmSaveClick();
   void mmFindClick();
+  void mmGoToLineClick();
+  void mmWrapLinesClick();
   void mmFindNextClick();
   void mmFindPreviousClick();
   void btnPrevDiffClick();
@@ -383,6 +385,9 @@ private:
   QMenu* Browse1 = nullptr;
   QMenu* Edit1 = nullptr;
   QMenu* ools1 = nullptr;
+  QMenu* View1 = nullptr;
+  QAction* mmWrapLines = nullptr;
+  QAction* mmGoToLine = nullptr;
   QMenu* Help1 = nullptr;
   QMenu* mmLanguage = nullptr;
   QAction* mmBrowseLeft = nullptr;
