@@ -187,6 +187,7 @@ void TTextComparisonView::FindInShownRows(bool forward) {
   const int col = ColumnOf(match.Side);
   grdDiff->SetCol(col);
   grdDiff->ShowFoundText(col, match.Item + 1, match.Start, match.Length);
+  ShowTextOf(col, match.Item + 1, match.Start, match.Length);
   if (!match.Wrapped) pnlFindBar->ShowNote({});
   else if (forward) pnlFindBar->ShowNote(Translate(QStringLiteral("Continued from the top")));
   else pnlFindBar->ShowNote(Translate(QStringLiteral("Continued from the bottom")));

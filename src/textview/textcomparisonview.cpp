@@ -224,10 +224,18 @@ void TTextComparisonView::ShowChangeOfLongLine(int row) {
   const TChangeRange range = grdDiff->Model().ChangeRange(row);
   if (range.Start < 0) return;
   const int col = IsSideColumn(grdDiff->Col()) ? grdDiff->Col() : ColumnOf(sdLeft);
-  const int x = UnwrappedTextX(grdDiff->Cells(col, row), grdDiff->font(), range.Start);
+  ShowTextOf(col, row, range.Start, 4);
+}
+
+// Unwrapped, the characters from `start` on come into view when they are not: a third of the
+// column in from its left edge.
+void TTextComparisonView::ShowTextOf(int col, int row, qsizetype start, qsizetype length) {
+  if (grdDiff->Wrapping() || FFolders) return;
+  const QString text = grdDiff->Cells(col, row);
+  const int x = UnwrappedTextX(text, grdDiff->font(), start);
+  const int end = UnwrappedTextX(text, grdDiff->font(), start + length);
   const int view = grdDiff->TextWidth(col);
-  const int room = grdDiff->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 4;
-  if (x >= sbText->value() && x + room <= sbText->value() + view) return;
+  if (x >= sbText->value() && end <= sbText->value() + view) return;
   sbText->setValue(std::max(0, x - view / 3));
 }
 

@@ -137,6 +137,7 @@ protected:
 private:
   void ShowChangeOfTallRow(int row);
   void ShowChangeOfLongLine(int row);
+  void ShowTextOf(int col, int row, qsizetype start, qsizetype length);
   void UpdateTextScrollRange();
   void CreateGrid();
   void CreateCellEditor();

@@ -291,7 +291,7 @@ void PaintUnwrappedCellText(QPainter& painter, const QRect& cell, const QString&
     to = std::min<qsizetype>(text.size(), from + qsizetype(textRect.width() / width) + 32);
   }
   painter.save();
-  painter.setClipRect(textRect.adjusted(-CellTextMargin, 0, CellTextMargin, 0), Qt::IntersectClip);
+  painter.setClipRect(textRect, Qt::IntersectClip);
   QTextLayout layout;
   SetUpCellLayout(layout, text.mid(from, to - from), painter.font(), painter.device());
   QTextOption option = layout.textOption();

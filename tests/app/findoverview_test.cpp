@@ -334,6 +334,15 @@ TEST_F(UnwrappedLinesTest, EachLineIsOneRowAndTheChangeOfALongLineIsScrolledInto
   EXPECT_LE(scroll->value(), changeX);
   EXPECT_GE(scroll->value() + Grid().TextWidth(1), changeX + 4 * characterWidth);
   EXPECT_EQ(Grid().TextScroll(), scroll->value()) << "both sides scroll together";
+  // A text found far along a line is scrolled into view as well.
+  scroll->setValue(0);
+  QTest::keyClick(&Grid(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  Find<QLineEdit>("edtFind")->setText(QStringLiteral("RIGHT"));
+  QTest::keyClick(Find<QLineEdit>("edtFind"), Qt::Key_Return);
+  const int foundX = UnwrappedTextX(Grid().Cells(2, 2), Grid().font(), 3000);
+  EXPECT_EQ(Grid().Col(), 2);
+  EXPECT_LE(scroll->value(), foundX);
+  EXPECT_GE(scroll->value() + Grid().TextWidth(2), foundX + 5 * characterWidth);
 
   // Kept for the user: a new window starts unwrapped.
   MakeWindow();
