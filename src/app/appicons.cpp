@@ -109,6 +109,7 @@ const QStringList& AppIconNames() {
       QStringLiteral("copy-all-to-right"),
       QStringLiteral("copy-all-to-left"),
       QStringLiteral("undo2"),
+      QStringLiteral("redo"),
       QStringLiteral("save1"),
       QStringLiteral("save2"),
       QStringLiteral("settings"),

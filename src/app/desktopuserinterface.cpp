@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -161,4 +162,13 @@ void TDesktopUserInterface::OpenFile(const QString& path) {
 
 void TDesktopUserInterface::ShowModal(QDialog& dialog) {
   if (!FEnding) dialog.exec();
+}
+
+std::optional<int> TDesktopUserInterface::AskNumber(const QString& title, const QString& label, int minimum,
+                                                    int maximum, int value) {
+  if (FEnding) return std::nullopt;
+  bool ok = false;
+  const int number = QInputDialog::getInt(FParent, title, label, value, minimum, maximum, 1, &ok);
+  if (!ok) return std::nullopt;
+  return number;
 }

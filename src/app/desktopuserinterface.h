@@ -20,6 +20,8 @@ public:
   QString ChooseSaveFile(const QString& startFolder, const QString& proposedName) override;
   QString ChooseOpenFileTitled(const QString& title, const QString& startFolder) override;
   QString ChooseSaveFileTitled(const QString& title, const QString& startFolder, const QString& proposedName) override;
+  std::optional<int> AskNumber(const QString& title, const QString& label, int minimum, int maximum,
+                               int value) override;
   bool ChooseFont(QFont& font, QColor& colour) override;
   bool ChooseColor(QColor& colour) override;
   void OpenUrl(const QUrl& url) override;

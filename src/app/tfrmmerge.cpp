@@ -14,10 +14,14 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -34,7 +38,13 @@ TfrmMerge::TfrmMerge(TUserInterface& ui, QWidget* parent) : QMainWindow(parent),
   FView = new TMergeView(this);
   FView->setObjectName(QStringLiteral("grdMerge"));
   FView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  setCentralWidget(FView);
+  auto* client = new QWidget(this);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(CreateResumeBar());
+  column->addWidget(FView, 1);
+  setCentralWidget(client);
   lblStatus = new QLabel(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   lblStatus->setTextFormat(Qt::PlainText);
@@ -71,6 +81,64 @@ QAction* TfrmMerge::AddCommand(QMenu* menu, const QKeySequence& keys, const std:
   action->setShortcut(keys);
   connect(action, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
   return action;
+}
+
+// A bar above the merge that offers the resolutions an earlier session kept; hidden otherwise.
+QWidget* TfrmMerge::CreateResumeBar() {
+  pnlResume = new QFrame(this);
+  pnlResume->setObjectName(QStringLiteral("pnlResume"));
+  pnlResume->setFrameShape(QFrame::StyledPanel);
+  pnlResume->setAutoFillBackground(true);
+  pnlResume->setBackgroundRole(QPalette::ToolTipBase);
+  lblResume = new QLabel(pnlResume);
+  lblResume->setObjectName(QStringLiteral("lblResume"));
+  lblResume->setTextFormat(Qt::PlainText);
+  lblResume->setForegroundRole(QPalette::ToolTipText);
+  lblResume->setWordWrap(true);
+  btnResume = new QPushButton(pnlResume);
+  btnResume->setObjectName(QStringLiteral("btnResume"));
+  // Return takes the offer.
+  btnResume->setAutoDefault(true);
+  btnStartOver = new QPushButton(pnlResume);
+  btnStartOver->setObjectName(QStringLiteral("btnStartOver"));
+  btnStartOver->setAutoDefault(true);
+  connect(btnResume, &QPushButton::clicked, this, [this] { RunCommand([this] { btnResumeClick(); }); });
+  connect(btnStartOver, &QPushButton::clicked, this, [this] { RunCommand([this] { btnStartOverClick(); }); });
+  auto* row = new QHBoxLayout(pnlResume);
+  row->addWidget(lblResume, 1);
+  row->addWidget(btnResume);
+  row->addWidget(btnStartOver);
+  pnlResume->hide();
+  return pnlResume;
+}
+
+QString TfrmMerge::ResumeOfferText() const {
+  return FormatText(
+      Translate(QStringLiteral("This merge was left unfinished. Resolutions kept: %d. Resume them?")),
+      {qint64(FComparison.KeptResolutionCount())});
+}
+
+void TfrmMerge::OfferKeptResolutions() {
+  lblResume->setText(ResumeOfferText());
+  pnlResume->show();
+  btnResume->setFocus();
+}
+
+void TfrmMerge::btnResumeClick() {
+  pnlResume->hide();
+  FView->setFocus();
+  if (!FComparison.ResumeKeptResolutions()) {
+    FUi.ShowMessage(mkWarning, Translate(QStringLiteral("The kept resolutions no longer fit this merge.")));
+    return;
+  }
+  const qsizetype conflict = FComparison.Document().NextConflict(-1);
+  if (conflict >= 0) FView->GoToChunk(conflict);
+}
+
+void TfrmMerge::btnStartOverClick() {
+  pnlResume->hide();
+  FView->setFocus();
+  FComparison.DeclineKeptResolutions();
 }
 
 void TfrmMerge::CreateCommands() {
@@ -114,6 +182,7 @@ void TfrmMerge::CreateCommands() {
   FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   mmSave->setIcon(AppIcon(QStringLiteral("save1")));
   mmUndo->setIcon(AppIcon(QStringLiteral("undo2")));
+  mmRedo->setIcon(AppIcon(QStringLiteral("redo")));
   mmPreviousConflict->setIcon(AppIcon(QStringLiteral("arrow-up")));
   mmNextConflict->setIcon(AppIcon(QStringLiteral("arrow-down")));
   FToolBar->addActions({mmSave, mmUndo, mmRedo});
@@ -157,13 +226,18 @@ void TfrmMerge::ApplyLanguage() {
   mmTakeRemote->setIconText(remote);
   mmTakeLocalRemote->setIconText(local + QStringLiteral(" + ") + remote);
   mmTakeRemoteLocal->setIconText(remote + QStringLiteral(" + ") + local);
+  btnResume->setText(Caption("Resume"));
+  btnStartOver->setText(Caption("Start Over"));
+  lblResume->setText(ResumeOfferText());
   GiveAccessKeys(menuBar()->actions());
+  GiveAccessKeys(pnlResume);
   UpdateStatus();
   UpdateCaption();
 }
 
 void TfrmMerge::OpenMerge(const QString& local, const QString& base, const QString& remote, const QString& output) {
   FView->SetDocument(nullptr);
+  pnlResume->hide();
   FSavedNote.clear();
   FComparison.Open(local, base, remote, output);
   UpdateCommands();
@@ -183,6 +257,7 @@ void TfrmMerge::MergeOpened() {
   if (first < 0) first = document.NextChange(-1);
   FView->GoToChunk(std::max<qsizetype>(first, 0));
   FView->setFocus();
+  if (FComparison.KeptResolutionCount() > 0) OfferKeptResolutions();
   UpdateCommands();
   UpdateStatus();
   UpdateCaption();
@@ -201,6 +276,8 @@ void TfrmMerge::OfferRecovery() {
     switch (FUi.AskRestore(question)) {
       case rcRestore:
         if (!FComparison.RestoreResolutions(file.Resolutions)) continue;
+        // The same resolutions were kept for this merge too: they are in place now.
+        if (pnlResume->isVisible()) btnStartOverClick();
         FRecovery.WriteNow();
         RemoveMergeRecoveryFile(file.Path);
         if (const qsizetype conflict = FComparison.Document().NextConflict(-1); conflict >= 0) FView->GoToChunk(conflict);
@@ -302,7 +379,8 @@ void TfrmMerge::closeEvent(QCloseEvent* event) {
         case scSave: close = SaveMerge(); break;
         case scDiscard:
           close = true;
-          // Resolutions given up leave no recovery file behind.
+          // Resolutions given up leave no recovery file, and are kept for the next session of this
+          // merge all the same.
           FComparison.DiscardUnsavedChanges();
           break;
         default: break;

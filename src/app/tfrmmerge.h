@@ -13,8 +13,10 @@
 #include <functional>
 
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QToolBar;
 class TMergeView;
 
@@ -39,8 +41,12 @@ public:
   // The process's answer to git: 0 when the output holds the merge as saved without a conflict
   // left, 1 otherwise.
   int ExitStatus() const { return FComparison.SavedWithoutConflicts() ? 0 : 1; }
-  // The session ends: the unsaved resolutions go into the recovery file before the window goes.
-  void KeepUnsavedWork() { FRecovery.WriteNow(); }
+  // The session ends: the unsaved resolutions go into the recovery file and are kept for the next
+  // session of this merge before the window goes.
+  void KeepUnsavedWork() {
+    FRecovery.WriteNow();
+    FComparison.KeepResolutions();
+  }
   // The recovery file of this window's unsaved resolutions.
   const TMergeRecoveryKeeper& Recovery() const { return FRecovery; }
 
@@ -56,6 +62,9 @@ public:
   void mmNextConflictClick();
   void mmPreviousConflictClick();
   void mmShowBaseClick();
+  // The offer of resolutions kept from an earlier session: taken, or declined.
+  void btnResumeClick();
+  void btnStartOverClick();
 
   void ApplyLanguage();
 
@@ -73,6 +82,9 @@ private:
   void MergeFailed(const QString& message);
   // Offers the unsaved resolutions that an earlier run kept of this same merge.
   void OfferRecovery();
+  QWidget* CreateResumeBar();
+  void OfferKeptResolutions();
+  QString ResumeOfferText() const;
   // Writes the merge to the output file; asks for the file when there is none, and first when
   // conflicts are left. True when it was written.
   bool SaveMerge();
@@ -88,6 +100,10 @@ private:
   TMergeView* FView = nullptr;
   QToolBar* FToolBar = nullptr;
   QLabel* lblStatus = nullptr;
+  QFrame* pnlResume = nullptr;
+  QLabel* lblResume = nullptr;
+  QPushButton* btnResume = nullptr;
+  QPushButton* btnStartOver = nullptr;
   QString FSavedNote;  // "Saved: ..." until the next change
 
   QMenu* mnFile = nullptr;

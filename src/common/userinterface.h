@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 class QDialog;
 class QWidget;
 
@@ -55,6 +57,9 @@ public:
   virtual QString ChooseSaveFileTitled(const QString& /*title*/, const QString& startFolder, const QString& proposedName) {
     return ChooseSaveFile(startFolder, proposedName);
   }
+  // Asks for a whole number from minimum to maximum, offering `value`; none when cancelled.
+  virtual std::optional<int> AskNumber(const QString& title, const QString& label, int minimum, int maximum,
+                                       int value) = 0;
   // Font chooser over face, size and colour; false when cancelled.
   virtual bool ChooseFont(QFont& font, QColor& colour) = 0;
   // Colour chooser; false when cancelled.

@@ -164,6 +164,56 @@ qsizetype TMergeDocument::Redo() {
   return step.Chunk;
 }
 
+TResolutions TMergeDocument::Resolutions() const {
+  TResolutions resolutions;
+  for (qsizetype chunk = 0; chunk < ChunkCount(); ++chunk) {
+    const TChunkState& state = FStates[chunk];
+    const TChunkState own = StateFor(chunk, ccMerge);
+    if (state.Choice == own.Choice && state.Pieces == own.Pieces) continue;
+    TChunkResolution resolution{chunk, state.Choice, {}};
+    for (const TPiece& piece : state.Pieces) {
+      TKeptPiece kept{piece.Side, piece.Start, piece.Count, std::nullopt, -1};
+      if (piece.Edit >= 0) {
+        kept.Typed = FEdits[piece.Edit].Text;
+        kept.Break = FEdits[piece.Edit].Break;
+      }
+      resolution.Pieces.push_back(std::move(kept));
+    }
+    resolutions.push_back(std::move(resolution));
+  }
+  return resolutions;
+}
+
+// A resolution of this merge: a chunk it has, a choice there is (an unchanged chunk has none, only
+// typed lines), lines the sides have.
+bool TMergeDocument::Fits(const TChunkResolution& resolution) const {
+  if (resolution.Chunk < 0 || resolution.Chunk >= ChunkCount() || resolution.Choice > ccRemoteLocal) return false;
+  if (FChunks[resolution.Chunk].Kind == mkUnchanged && resolution.Choice != ccMerge) return false;
+  for (const TKeptPiece& piece : resolution.Pieces) {
+    if (piece.Side >= kMergeSides || piece.Start < 0 || piece.Count < 1) return false;
+    if (qsizetype(piece.Start) + piece.Count > Text(piece.Side).LineCount()) return false;
+    if (piece.Typed && (piece.Count != 1 || piece.Break < -1 || piece.Break > lbCR)) return false;
+  }
+  return true;
+}
+
+bool TMergeDocument::Resume(const TResolutions& resolutions) {
+  if (!std::all_of(resolutions.begin(), resolutions.end(), [this](const auto& r) { return Fits(r); })) return false;
+  for (const TChunkResolution& resolution : resolutions) {
+    TChunkState state{resolution.Choice, {}};
+    for (const TKeptPiece& kept : resolution.Pieces) {
+      TPiece piece{kept.Side, kept.Start, kept.Count, -1};
+      if (kept.Typed) {
+        FEdits.push_back({*kept.Typed, kept.Break});
+        piece.Edit = qint32(FEdits.size() - 1);
+      }
+      state.Pieces.push_back(piece);
+    }
+    Do(resolution.Chunk, std::move(state));
+  }
+  return true;
+}
+
 void TMergeDocument::Apply(qsizetype chunk, const TChunkState& state) {
   FConflictsLeft -= IsUnresolved(chunk);
   FStates[chunk] = state;
@@ -177,53 +227,6 @@ QString TMergeDocument::EncodingConflictText() const {
   return FormatText(
       Translate(QStringLiteral("LOCAL and REMOTE changed the encoding differently (LOCAL: %s, REMOTE: %s); the merge keeps LOCAL's.")),
       {Text(msLocal).Encoding().Name, Text(msRemote).Encoding().Name});
-}
-
-TMergeResolutions TMergeDocument::Resolutions() const {
-  TMergeResolutions resolutions;
-  for (qsizetype chunk = 0; chunk < ChunkCount(); ++chunk) {
-    const TChunkState& state = FStates[chunk];
-    if (state.Choice == ccMerge && state.Pieces == StateFor(chunk, ccMerge).Pieces) continue;
-    TMergeResolution resolution{qint32(chunk), state.Choice, {}};
-    for (const TPiece& piece : state.Pieces) {
-      TMergeResolvedPiece kept{piece.Side, piece.Start, piece.Count, piece.Edit >= 0, {}, -1};
-      if (kept.Edited) {
-        kept.Text = FEdits[piece.Edit].Text;
-        kept.Break = FEdits[piece.Edit].Break;
-      }
-      resolution.Pieces.push_back(std::move(kept));
-    }
-    resolutions.push_back(std::move(resolution));
-  }
-  return resolutions;
-}
-
-bool TMergeDocument::Restore(const TMergeResolutions& resolutions) {
-  // Every piece must name lines the chunk has on that side, so a file that changed since cannot
-  // bring lines from elsewhere.
-  const auto fits = [this](const TMergeResolution& resolution) {
-    if (resolution.Chunk < 0 || resolution.Chunk >= ChunkCount() || resolution.Choice > ccRemoteLocal) return false;
-    return std::all_of(resolution.Pieces.begin(), resolution.Pieces.end(), [&](const TMergeResolvedPiece& piece) {
-      const TLineRange lines = piece.Side <= msRemote ? FChunks[resolution.Chunk].Lines[piece.Side] : TLineRange{};
-      const bool inChunk = piece.Side <= msRemote && piece.Count > 0 && piece.Start >= lines.Start &&
-                           piece.Start + piece.Count <= lines.Start + lines.Count;
-      return inChunk && (!piece.Edited || (piece.Count == 1 && piece.Break >= -1 && piece.Break < lbNone));
-    });
-  };
-  if (!std::all_of(resolutions.begin(), resolutions.end(), fits)) return false;
-  for (const TMergeResolution& resolution : resolutions) {
-    TChunkState state{resolution.Choice, {}};
-    for (const TMergeResolvedPiece& piece : resolution.Pieces) {
-      qint32 edit = -1;
-      if (piece.Edited) {
-        FEdits.push_back({piece.Text, piece.Break});
-        edit = qint32(FEdits.size() - 1);
-      }
-      state.Pieces.push_back({piece.Side, piece.Start, piece.Count, edit});
-    }
-    Do(resolution.Chunk, std::move(state));
-  }
-  return true;
 }
 
 template <class Wanted>

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // How a chunk's merged lines are chosen.
@@ -41,25 +42,25 @@ struct TMergeRow {
 
 using TMergeRows = std::vector<TMergeRow>;
 
-// A run of a chunk's merged lines as a recovery file keeps it: lines of a side, or one line typed
-// in with its text and line break (a TLineBreak, -1 for none).
-struct TMergeResolvedPiece {
+// A chunk's merged lines as the user left them, kept to resume the merge later: its choice, and
+// its runs of lines, each the lines of a side or one typed line with its break (-1: none).
+struct TKeptPiece {
   TMergeSide Side = msLocal;
   qint32 Start = 0;
   qint32 Count = 0;
-  bool Edited = false;
-  QString Text;
-  qint32 Break = -1;
+  std::optional<QString> Typed;
+  int Break = -1;
+  friend bool operator==(const TKeptPiece&, const TKeptPiece&) = default;
 };
 
-// A chunk whose merged lines the user chose or edited.
-struct TMergeResolution {
-  qint32 Chunk = 0;
+struct TChunkResolution {
+  qint64 Chunk = 0;
   TChunkChoice Choice = ccMerge;
-  std::vector<TMergeResolvedPiece> Pieces;
+  std::vector<TKeptPiece> Pieces;
+  friend bool operator==(const TChunkResolution&, const TChunkResolution&) = default;
 };
 
-using TMergeResolutions = std::vector<TMergeResolution>;
+using TResolutions = std::vector<TChunkResolution>;
 
 class TMergeDocument : public QObject {
   Q_OBJECT
@@ -108,11 +109,12 @@ public:
   qsizetype Undo();
   qsizetype Redo();
 
-  // The chunks whose merged lines are no longer those the merge gave them.
-  TMergeResolutions Resolutions() const;
-  // Gives chunks the merged lines that Resolutions of a merge of the same files gave, each chunk
-  // one step that undo takes back. False, changing nothing, when they do not fit this merge.
-  bool Restore(const TMergeResolutions& resolutions);
+  // Every chunk whose choice or merged lines are not the merge's own.
+  TResolutions Resolutions() const;
+  // Takes resolutions kept from an earlier session of the same merge, each chunk's a step that
+  // can be undone. False, changing nothing, when they do not fit this merge (a chunk or a line it
+  // does not have).
+  bool Resume(const TResolutions& resolutions);
 
   // The next change (any chunk that is not unchanged) or unresolved conflict after a chunk (-1
   // for the first), and the previous one before a chunk (ChunkCount() for the last); -1 when
@@ -159,6 +161,7 @@ private:
   };
 
   TChunkState StateFor(qsizetype chunk, TChunkChoice choice) const;
+  bool Fits(const TChunkResolution& resolution) const;
   void Apply(qsizetype chunk, const TChunkState& state);
   void Do(qsizetype chunk, TChunkState state);
   // The piece that holds a merged line, and the line's offset in it.

@@ -18,6 +18,7 @@ constexpr auto EqualLinesColorValueName = "ColorEqualLines";
 constexpr auto ShowSummaryValueName = "ShowSummaryBox";
 constexpr auto ExtractorValueName = "DocumentExtractor";
 constexpr auto LineFiltersValueName = "LineFilters";
+constexpr auto WrapLinesValueName = "WrapLongLines";
 
 bool StoredSwitch(const char* name, bool fallback) {
   return UserKeyStore()->value(QLatin1String(name), fallback).toBool();
@@ -50,6 +51,9 @@ QString StoredExtractorName() {
 }
 
 bool SaveStoredExtractorName(const QString& name) { return StoreValues({{ExtractorValueName, name}}); }
+bool StoredWrapLines() { return StoredSwitch(WrapLinesValueName, true); }
+
+bool SaveStoredWrapLines(bool on) { return SaveSwitch(WrapLinesValueName, on); }
 
 bool StoredOnlyDifferences() { return StoredSwitch(OnlyDifferencesValueName, false); }
 

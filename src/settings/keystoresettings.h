@@ -35,6 +35,10 @@ bool SaveStoredFolderFilter(const TFolderFilter& filter);
 // The comparison's line filters, regular expressions in the order given. None when never stored.
 QStringList StoredLineFilters();
 bool SaveStoredLineFilters(const QStringList& patterns);
+// "Wrap Long Lines": long lines wrap in their rows; off, each line is one row, scrolled sideways.
+// On when never stored.
+bool StoredWrapLines();
+bool SaveStoredWrapLines(bool on);
 
 // The look: light, dark, or "Follow the system" (when never stored).
 TTheme StoredTheme();

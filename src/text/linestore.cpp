@@ -214,6 +214,9 @@ private:
   }
   void Finish() {
     if (!FChunk) return;
+    // A chunk cut short (by a line of another block) gives back the room it did not fill.
+    FChunk->Ends.shrink_to_fit();
+    FChunk->Kinds.shrink_to_fit();
     FChunk->Starts.shrink_to_fit();
     FChunks.push_back(std::move(FChunk));
   }
@@ -561,6 +564,39 @@ void TLineStore::Assign(const TLineStore& from, const QList<qsizetype>& breakFro
   KeepLinesApart(0, FCount);
 }
 
+TLineStore TLineStore::Slice(qsizetype start, qsizetype count) const {
+  TLineStore slice;
+  slice.FUsualEnd = FUsualEnd;
+  if (start == 0 && count == FCount) slice = *this;
+  if (count <= 0 || slice.FCount > 0) return slice;
+  auto [c, k] = Locate(start);
+  for (qsizetype left = count; left > 0; ++c, k = 0) {
+    const TChunkPtr& chunk = FChunks[size_t(c)];
+    const qsizetype take = std::min(chunk->size() - k, left);
+    left -= take;
+    if (k == 0 && take == chunk->size()) {
+      slice.FChunks.push_back(chunk);
+      continue;
+    }
+    TBuilder builder(take);
+    for (const TRef& ref : RefsOf(FFirst[size_t(c)] + k, take)) builder.Add(ref);
+    for (TChunkPtr& built : builder.Take()) slice.FChunks.push_back(std::move(built));
+  }
+  slice.Reindex();
+  return slice;
+}
+
+void TLineStore::Restore(qsizetype start, qsizetype count, const TLineStore& lines) {
+  if (start == 0 && count == FCount) {
+    *this = lines;
+    return;
+  }
+  if (count == 0 && lines.isEmpty()) return;
+  // The lines' chunks stay alive while they are placed, also when they are this store's.
+  const std::vector<TChunkPtr> sourceChunks = lines.FChunks;
+  Splice(start, count, lines.RefsOf(0, lines.size()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Comparing
 
@@ -600,9 +636,11 @@ bool operator==(const TLineStore& a, const TLineStore& b) {
                   [](QByteArrayView x, QByteArrayView y, TLineBreak ex, TLineBreak ey) { return ex == ey && x == y; });
 }
 
-std::pair<qsizetype, qsizetype> TLineStore::SharedEnds(const TLineStore& was) const {
+// Lines alike at the start and at the end: whole chunks that both hold at the same place first,
+// then line by line.
+template <class Same>
+std::pair<qsizetype, qsizetype> TLineStore::EndsAlike(const TLineStore& was, Same same) const {
   const qsizetype common = std::min(FCount, was.FCount);
-  const auto same = [](QByteArrayView a, QByteArrayView b) { return a.data() == b.data() && a.size() == b.size(); };
   // From the start: whole chunks while both hold the same one at the same line.
   qsizetype prefix = 0;
   for (size_t c = 0; c < FChunks.size() && c < was.FChunks.size() && FChunks[c] == was.FChunks[c]; ++c)
@@ -614,7 +652,7 @@ std::pair<qsizetype, qsizetype> TLineStore::SharedEnds(const TLineStore& was) co
       qsizetype a = 0, b = 0;
       const TChunk& x = mine.At(prefix, a);
       const TChunk& y = theirs.At(prefix, b);
-      if (!same(x.Line(a), y.Line(b))) break;
+      if (!same(x, a, y, b)) break;
     }
   }
   // From the end, within the lines the prefix left.
@@ -622,9 +660,32 @@ std::pair<qsizetype, qsizetype> TLineStore::SharedEnds(const TLineStore& was) co
   for (size_t c = 1; c <= FChunks.size() && c <= was.FChunks.size() && FChunks[FChunks.size() - c] == was.FChunks[was.FChunks.size() - c]; ++c)
     suffix += FChunks[FChunks.size() - c]->size();
   suffix = std::min(suffix, common - prefix);
-  for (; suffix < common - prefix; ++suffix)
-    if (!same(Utf8(FCount - 1 - suffix), was.Utf8(was.FCount - 1 - suffix))) break;
+  for (; suffix < common - prefix; ++suffix) {
+    qsizetype a = 0, b = 0;
+    const TChunk& x = ChunkOf(FCount - 1 - suffix, a);
+    const TChunk& y = was.ChunkOf(was.FCount - 1 - suffix, b);
+    if (!same(x, a, y, b)) break;
+  }
   return {prefix, suffix};
+}
+
+namespace {
+// The very same bytes: what a change of a copy left where it was.
+template <class Chunk>
+bool SameBytes(const Chunk& x, qsizetype a, const Chunk& y, qsizetype b) {
+  const QByteArrayView one = x.Line(a), other = y.Line(b);
+  return one.data() == other.data() && one.size() == other.size();
+}
+}  // namespace
+
+std::pair<qsizetype, qsizetype> TLineStore::SharedEnds(const TLineStore& was) const {
+  return EndsAlike(was, SameBytes<TChunk>);
+}
+
+std::pair<qsizetype, qsizetype> TLineStore::ExactEnds(const TLineStore& was) const {
+  return EndsAlike(was, [](const TChunk& x, qsizetype a, const TChunk& y, qsizetype b) {
+    return x.Kind(a) == y.Kind(b) && SameBytes(x, a, y, b);
+  });
 }
 
 std::shared_ptr<const void> TLineStore::OwnerOf(qsizetype line) const {
@@ -721,6 +782,28 @@ qsizetype TLineStore::TableBytesApartFrom(const TLineStore& other) const {
                               FFirst.capacity() * sizeof(qsizetype));
   for (const TChunkPtr& chunk : FChunks)
     if (!std::binary_search(shared.begin(), shared.end(), chunk.get())) bytes += chunk->Bytes();
+  return bytes;
+}
+
+qsizetype TLineStore::HeldBytes(const QList<const TLineStore*>& stores) {
+  std::vector<const TChunk*> chunks;
+  std::vector<const TBlock*> blocks;
+  qsizetype bytes = 0;
+  for (const TLineStore* store : stores) {
+    bytes += qsizetype(sizeof(TLineStore) + store->FChunks.capacity() * sizeof(TChunkPtr) +
+                       store->FFirst.capacity() * sizeof(qsizetype));
+    for (const TChunkPtr& chunk : store->FChunks) chunks.push_back(chunk.get());
+    if (store->FAdded) blocks.push_back(store->FAdded.get());
+  }
+  std::sort(chunks.begin(), chunks.end());
+  chunks.erase(std::unique(chunks.begin(), chunks.end()), chunks.end());
+  for (const TChunk* chunk : chunks) {
+    bytes += chunk->Bytes();
+    blocks.push_back(chunk->Block.get());
+  }
+  std::sort(blocks.begin(), blocks.end());
+  blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+  for (const TBlock* block : blocks) bytes += qsizetype(sizeof(TBlock)) + block->Capacity;
   return bytes;
 }
 

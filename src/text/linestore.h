@@ -89,6 +89,12 @@ public:
   // The lines of another store in place of this one's: line i takes the break of this store's line
   // breakFrom[i], or the common break where that is -1.
   void Assign(const TLineStore& from, const QList<qsizetype>& breakFrom);
+  // The lines from start as a store of their own, each with its break; whole chunks are shared.
+  TLineStore Slice(qsizetype start, qsizetype count) const;
+  // Puts the lines of `lines` in place of the count lines from start, each with the break it has
+  // there: no rule adjusts them. Taking a change back with the lines a Slice kept gives the very
+  // store of before.
+  void Restore(qsizetype start, qsizetype count, const TLineStore& lines);
 
   // ---- Comparing
   // The same lines (their text, not their breaks).
@@ -101,6 +107,9 @@ public:
   // How many lines at the start and at the end this store shares with `was`: the very same bytes
   // (what a change of a copy left as it was), not only equal ones. Chunks both hold are not read.
   std::pair<qsizetype, qsizetype> SharedEnds(const TLineStore& was) const;
+  // The same, where a shared line must also end with the same break: what lies between the two
+  // ends is all that a change of `was` into this store touched.
+  std::pair<qsizetype, qsizetype> ExactEnds(const TLineStore& was) const;
   // Keeps the bytes of the line where they are while it lives.
   std::shared_ptr<const void> OwnerOf(qsizetype line) const;
 
@@ -118,6 +127,9 @@ public:
   // The bytes of the line table (not the text blocks), and of it what `other` does not share.
   qsizetype TableBytes() const;
   qsizetype TableBytesApartFrom(const TLineStore& other) const;
+  // The bytes the stores hold together, their texts and tables: every block of text and every
+  // chunk of the table counted once, however many of them share it.
+  static qsizetype HeldBytes(const QList<const TLineStore*>& stores);
 
   // Hands out lines in ascending order (an index may repeat), a chunk at a time: the reader the
   // row computation of diff/diffrows.h takes (see ReaderOf below).
@@ -139,6 +151,8 @@ private:
   using TChunkPtr = std::shared_ptr<const TChunk>;
   class TBuilder;
 
+  template <class Same>
+  std::pair<qsizetype, qsizetype> EndsAlike(const TLineStore& was, Same same) const;
   std::pair<qsizetype, qsizetype> Locate(qsizetype line) const;
   const TChunk& ChunkOf(qsizetype line, qsizetype& index) const;
   void SetEnd(qsizetype line, TLineBreak end);

@@ -52,8 +52,8 @@ TDiffItems FolderSearchItems(const TDiffItems& items) {
 
 void TTextComparisonView::resizeEvent(QResizeEvent*) { LayoutGridArea(); }
 
-// The grid, the overview strip at its right, the find bar below both and the sides' formats at
-// the bottom.
+// The grid, the overview strip at its right, the shared horizontal scroll bar of unwrapped lines
+// below both, then the find bar and the sides' formats at the bottom.
 void TTextComparisonView::LayoutGridArea() {
   const QRect area = rect();
   QRect grid = area;
@@ -65,6 +65,11 @@ void TTextComparisonView::LayoutGridArea() {
   if (!pnlFindBar->isHidden()) {
     const int height = pnlFindBar->sizeHint().height();
     pnlFindBar->setGeometry(area.left(), grid.bottom() + 1 - height, area.width(), height);
+    grid.setBottom(grid.bottom() - height);
+  }
+  if (!sbText->isHidden()) {
+    const int height = sbText->sizeHint().height();
+    sbText->setGeometry(area.left(), grid.bottom() + 1 - height, area.width(), height);
     grid.setBottom(grid.bottom() - height);
   }
   if (!pnlOverview->isHidden()) grid.setRight(area.right() - TDiffOverview::StripWidth);
@@ -183,6 +188,7 @@ void TTextComparisonView::FindInShownRows(bool forward) {
   const int col = ColumnOf(match.Side);
   grdDiff->SetCol(col);
   grdDiff->ShowFoundText(col, match.Item + 1, match.Start, match.Length);
+  ShowTextOf(col, match.Item + 1, match.Start, match.Length);
   if (!match.Wrapped) pnlFindBar->ShowNote({});
   else if (forward) pnlFindBar->ShowNote(Translate(QStringLiteral("Continued from the top")));
   else pnlFindBar->ShowNote(Translate(QStringLiteral("Continued from the bottom")));

@@ -4,9 +4,9 @@
 #include "view/colorvalue.h"
 #include "view/diffgrid.h"
 #include "view/diffoverview.h"
+#include "view/celltext.h"
 #include "view/findbar.h"
 #include "workspace/navigation.h"
-#include "workspace/undohistory.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,6 +38,10 @@ TTextComparisonView::TTextComparisonView(TTextComparison& comparison, TUserInter
   CreateFindBar();
   CreateOverview();
   CreateFormatStrip();
+  sbText = new QScrollBar(Qt::Horizontal, this);
+  sbText->setObjectName(QStringLiteral("sbText"));
+  sbText->hide();
+  connect(sbText, &QScrollBar::valueChanged, grdDiff, &TDiffGrid::SetTextScroll);
   connect(&FComparison, &TComparison::RowsChanged, this, [this] { ShowRows(); });
   // The grid lets go of rows that are patched in place, and shows them again with ShowRows.
   connect(&FComparison, &TTextComparison::RowsAboutToChange, this, [this] { grdDiff->Model().ReleaseRows(); });
@@ -98,6 +102,7 @@ const TDiffItems& TTextComparisonView::ShownRows() const {
 // New rows reach the grid first, then everything that shows them.
 void TTextComparisonView::ShowRows() {
   FillGridRows();
+  UpdateTextScrollRange();
   UpdateOverviewRows();
   UpdateFormatStrip();
   emit RowsShown();
@@ -121,6 +126,7 @@ void TTextComparisonView::FillGridRows() {
 
 void TTextComparisonView::ReleaseSides() {
   EndCellEdit(false);
+  FUndoPositions.clear();
   grdDiff->Model().ReleaseLines();
 }
 
@@ -131,7 +137,8 @@ TGridPosition TTextComparisonView::Position() const { return {grdDiff->Row(), gr
 void TTextComparisonView::ChangeMade(const TChangeReport& change) {
   if (change.Kind != TChangeReport::crUndo) {
     FUndoPositions.append({change.Step, Position()});
-    while (FUndoPositions.size() > MaxUndoStates) FUndoPositions.removeFirst();
+    // The selected cell stays on its side's text.
+    if (change.SidesSwapped && IsSideColumn(grdDiff->Col())) grdDiff->SetCol(ColumnCount - grdDiff->Col());
     if (change.Kind == TChangeReport::crEdit)
       grdDiff->ShowEditedLine(change.Side, int(change.FirstLine), FComparison.Text(change.Side).Text(change.FirstLine),
                               grdDiff->Row());
@@ -179,6 +186,70 @@ void TTextComparisonView::CenterOnRow(int row) {
   grdDiff->SetRow(row);
   grdDiff->SetTopRow(CenteredTopRow(row, grdDiff->VisibleRowCount(), grdDiff->RowCount()));
   ShowChangeOfTallRow(row);
+  ShowChangeOfLongLine(row);
+}
+
+bool TTextComparisonView::Wrapping() const { return grdDiff->Wrapping(); }
+
+void TTextComparisonView::SetWrapping(bool wrap) {
+  CloseCellEditorKeepingTyping();
+  grdDiff->SetWrapping(wrap);
+  sbText->setValue(0);
+  UpdateTextScrollRange();
+}
+
+// The scroll bar reaches the end of the longest line of either side in the narrower text column.
+void TTextComparisonView::UpdateTextScrollRange() {
+  const bool wanted = !grdDiff->Wrapping() && !FFolders;
+  qsizetype longest = 0;
+  if (wanted)
+    for (TSide side : AllSides()) {
+      const TLineStore& text = FComparison.Text(side);
+      text.ForEachLine(0, text.size(), [&longest](QByteArrayView line) { longest = std::max(longest, line.size()); });
+    }
+  const int view = std::max(1, std::min(grdDiff->TextWidth(1), grdDiff->TextWidth(2)));
+  const int range = wanted ? std::max(0, UnwrappedWidthOf(longest, grdDiff->font()) - view) : 0;
+  sbText->setRange(0, range);
+  sbText->setPageStep(view);
+  sbText->setSingleStep(std::max(1, grdDiff->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 4));
+  if (sbText->isHidden() == (range > 0)) {
+    sbText->setVisible(range > 0);
+    LayoutGridArea();
+  }
+}
+
+// Unwrapped, the changed part of a changed line is scrolled into view, on the side of the
+// selected column (the left one when no side's column is selected).
+void TTextComparisonView::ShowChangeOfLongLine(int row) {
+  if (grdDiff->Wrapping() || FFolders || grdDiff->Model().RowKind(row) != dkDifferent) return;
+  const TChangeRange range = grdDiff->Model().ChangeRange(row);
+  if (range.Start < 0) return;
+  const int col = IsSideColumn(grdDiff->Col()) ? grdDiff->Col() : ColumnOf(sdLeft);
+  ShowTextOf(col, row, range.Start, 4);
+}
+
+// Unwrapped, the characters from `start` on come into view when they are not: a third of the
+// column in from its left edge.
+void TTextComparisonView::ShowTextOf(int col, int row, qsizetype start, qsizetype length) {
+  if (grdDiff->Wrapping() || FFolders) return;
+  const QString text = grdDiff->Cells(col, row);
+  const int x = UnwrappedTextX(text, grdDiff->font(), start);
+  const int end = UnwrappedTextX(text, grdDiff->font(), start + length);
+  const int view = grdDiff->TextWidth(col);
+  if (x >= sbText->value() && end <= sbText->value() + view) return;
+  sbText->setValue(std::max(0, x - view / 3));
+}
+
+void TTextComparisonView::GoToLine(TSide side, int line) {
+  const TDiffItems& items = ShownRows();
+  // The first row whose line on the side is the one asked for or later.
+  const auto at = std::find_if(items.cbegin(), items.cend(), [side, line](const TDiffItem& item) {
+    return LineOf(item, side) >= line;
+  });
+  const int item = at != items.cend() ? int(at - items.cbegin()) : int(items.size()) - 1;
+  if (item < 0) return;
+  grdDiff->SetCol(ColumnOf(side));
+  CenterOnRow(item + 1);
 }
 
 // A changed row taller than the view (a very long line) is shown where its lines start to
@@ -237,6 +308,7 @@ bool TTextComparisonView::FollowColumnWidths(bool scrollBarRoom) {
   const int col2 = GridClientWidth() - col1 - col0 - scrollBar;
   const bool widthChanged = col2 != grdDiff->ColWidth(2);
   grdDiff->SetColWidth(2, col2);
+  UpdateTextScrollRange();
   // Rows are measured again for the new width, so no wrapped line is cut off; while a column
   // border is dragged, the release measures them.
   if (widthChanged && !FInColResize) UpdateAllRowHeights();

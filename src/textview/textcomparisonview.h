@@ -23,6 +23,7 @@ class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 class QPlainTextEdit;
+class QScrollBar;
 class TDiffGrid;
 class TDiffOverview;
 class TFindBar;
@@ -68,6 +69,13 @@ public:
   int MovedCounterpartRow() const;
   int LastDiffRow() const;
   TGridPosition Position() const;
+
+  // Long lines wrapped, or each on one row with one horizontal scroll bar for both sides.
+  bool Wrapping() const;
+  void SetWrapping(bool wrap);
+  QScrollBar* TextScrollBar() const { return sbText; }
+  // Selects the row that shows the side's line (0-based), or the nearest row after it, centred.
+  void GoToLine(TSide side, int line);
 
   // Grid layout: the row number column's width, the text columns sharing the grid, the font.
   bool LineNumbersShown() const;
@@ -130,6 +138,9 @@ protected:
 
 private:
   void ShowChangeOfTallRow(int row);
+  void ShowChangeOfLongLine(int row);
+  void ShowTextOf(int col, int row, qsizetype start, qsizetype length);
+  void UpdateTextScrollRange();
   void CreateGrid();
   void CreateCellEditor();
   void CreateOverview();
@@ -175,6 +186,7 @@ private:
   TDiffOverview* pnlOverview = nullptr;
   TFindBar* pnlFindBar = nullptr;
   QWidget* pnlFormats = nullptr;
+  QScrollBar* sbText = nullptr;
   std::array<QLabel*, SideCount> lblFormats{};
   TGridColors FColors{};
 

@@ -264,6 +264,62 @@ TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString
   return lines;
 }
 
+namespace {
+// The ranges as offsets into the part of a text from `from` to `to`.
+THighlightRanges RangesWithin(const THighlightRanges& ranges, qsizetype from, qsizetype to) {
+  THighlightRanges within;
+  for (const THighlightRange& range : ranges) {
+    const qsizetype start = std::max<qsizetype>(range.Start, from);
+    const qsizetype end = std::min<qsizetype>(qsizetype(range.Start) + range.Len, to);
+    if (start < end) within.append({qint32(start - from), qint32(end - start)});
+  }
+  return within;
+}
+
+qreal CharacterWidth(const QFont& font) { return QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')); }
+}  // namespace
+
+void PaintUnwrappedCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
+                            const QColor& highlightBackground, int scroll, const TMarkedRange& marked) {
+  const QRect textRect = cell.adjusted(CellTextMargin, CellTextMargin, -CellTextMargin, -CellTextMargin);
+  if (text.isEmpty() || textRect.width() <= 2 || textRect.height() <= 2) return;
+  // Of a long line, the characters from a little before the view to a little after it.
+  qsizetype from = 0, to = text.size();
+  const qreal width = CharacterWidth(painter.font());
+  if (text.size() > LongCellText && width > 0) {
+    from = std::clamp<qsizetype>(qsizetype(scroll / width) - 16, 0, text.size());
+    to = std::min<qsizetype>(text.size(), from + qsizetype(textRect.width() / width) + 32);
+  }
+  painter.save();
+  painter.setClipRect(textRect, Qt::IntersectClip);
+  QTextLayout layout;
+  SetUpCellLayout(layout, text.mid(from, to - from), painter.font(), painter.device());
+  QTextOption option = layout.textOption();
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  const QPointF origin = textRect.topLeft() + QPointF(from * width - scroll, 0);
+  const QRectF shown(textRect);
+  MarkRanges(painter, layout, origin, RangesWithin(ranges, from, to), highlightBackground, shown);
+  if (marked.Range.Len > 0)
+    MarkRanges(painter, layout, origin, RangesWithin({marked.Range}, from, to), marked.Background, shown);
+  layout.draw(&painter, origin);
+  painter.restore();
+}
+
+int UnwrappedTextX(const QString& text, const QFont& font, qsizetype offset) {
+  offset = std::clamp<qsizetype>(offset, 0, text.size());
+  if (text.size() > LongCellText) return int(offset * CharacterWidth(font));
+  return int(QFontMetricsF(font).horizontalAdvance(DisplayText(text.left(offset))));
+}
+
+int UnwrappedWidthOf(qsizetype characters, const QFont& font) {
+  return int(std::min<qreal>(characters * CharacterWidth(font), std::numeric_limits<int>::max() / 2));
+}
+
 int ViewTopForText(int textTop, int shown, int height, int view) {
   const int travel = shown - view;
   if (height <= shown || travel <= 0) return textTop;

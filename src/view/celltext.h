@@ -73,6 +73,17 @@ struct TMarkedRange {
 TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
                              const QColor& highlightBackground, const QRectF& visible, const TMarkedRange& marked = {});
 
+// Paints the text on one line, without wrapping, shifted `scroll` pixels to the left; the ranges
+// and the marked range as PaintCellText marks them. Of a long text only the characters in view are
+// laid out (found by the width of a character of the font, which is exact in a fixed-pitch font).
+void PaintUnwrappedCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
+                            const QColor& highlightBackground, int scroll, const TMarkedRange& marked = {});
+// Where the character at `offset` starts on the unwrapped line, in pixels from its start.
+int UnwrappedTextX(const QString& text, const QFont& font, qsizetype offset);
+// The pixels a line of `characters` characters takes unwrapped in a fixed-pitch font (counting
+// the bytes of its UTF-8 gives room enough for wide characters too): for the scroll range.
+int UnwrappedWidthOf(qsizetype characters, const QFont& font);
+
 // The top of the line that holds the character at `offset`, from the top of the text, with the
 // text laid out `width` pixels wide in the font (for the paint device, when one is given).
 int CellLineTop(const QString& text, const QFont& font, int width, qsizetype offset, QPaintDevice* device = nullptr);

@@ -124,10 +124,25 @@ TDiffGrid::TTextWidths TDiffGrid::TextWidths() const {
 }
 
 int TDiffGrid::MeasureRow(int row, const TTextWidths& widths) {
+  if (!FWrapping) return BaseRowHeight();
   const TNewerSide newer = FModel.NewerSide(row);
   const auto width = [&](int col) { return col == 1 ? widths.Left : widths.Right; };
   const auto box = [&](int col) { return width(col) - (HasNewBadge(col, newer) ? widths.BadgeRoom : 0); };
   return FMeasurer->RowHeight(FModel.CellText(1, row), FModel.CellText(2, row), box(1), box(2));
+}
+
+void TDiffGrid::SetWrapping(bool wrap) {
+  if (wrap == FWrapping) return;
+  FWrapping = wrap;
+  FTextScroll = 0;
+  UpdateAllRowHeights();
+  viewport()->update();
+}
+
+void TDiffGrid::SetTextScroll(int pixels) {
+  if (pixels == FTextScroll) return;
+  FTextScroll = pixels;
+  viewport()->update();
 }
 
 void TDiffGrid::UpdateRowHeight(int row) {

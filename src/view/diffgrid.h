@@ -90,6 +90,13 @@ public:
   bool MouseToCell(const QPoint& point, int& col, int& row) const;
   void InvalidateRow(int row);
 
+  // Long lines wrapped in their cells (rows as tall as their text), or each line on one screen row
+  // (every row one base row high), its text scrolled by TextScroll pixels on both sides.
+  bool Wrapping() const { return FWrapping; }
+  void SetWrapping(bool wrap);
+  int TextScroll() const { return FTextScroll; }
+  void SetTextScroll(int pixels);
+
   bool HorizontalLines() const { return FDelegate->HorizontalLines(); }
   void SetHorizontalLines(bool on);
 
@@ -149,4 +156,6 @@ private:
   // than the row is at the top, where the text scrolls faster than the row.
   int FSingleStep = 1;
   int FPageStep = 1;
+  bool FWrapping = true;
+  int FTextScroll = 0;
 };

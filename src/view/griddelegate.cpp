@@ -88,9 +88,15 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   if (badge) textCell.setRight(textCell.right() - NewBadgeRoom(painter->fontMetrics()));
   const QVariant found = index.data(grFound);
   const TMarkedRange marked{found.isValid() ? found.value<THighlightRange>() : THighlightRange{}, FoundBackground()};
-  PaintCellText(*painter, textCell, index.data(Qt::DisplayRole).toString(),
-                index.data(grHighlight).value<THighlightRanges>(), ColorOf(colors.DifferentText),
-                QRectF(FView->viewport()->rect()), marked);
+  const auto* grid = qobject_cast<const TDiffGrid*>(FView);
+  if (grid && !grid->Wrapping() && IsSideColumn(col))
+    PaintUnwrappedCellText(*painter, textCell, index.data(Qt::DisplayRole).toString(),
+                           index.data(grHighlight).value<THighlightRanges>(), ColorOf(colors.DifferentText),
+                           grid->TextScroll(), marked);
+  else
+    PaintCellText(*painter, textCell, index.data(Qt::DisplayRole).toString(),
+                  index.data(grHighlight).value<THighlightRanges>(), ColorOf(colors.DifferentText),
+                  QRectF(FView->viewport()->rect()), marked);
   if (badge) DrawNewBadge(*painter, rect, ColorOf(colors.DifferentText), text);
   DrawCurrentRowFrame(*painter, index, rect);
   painter->restore();

@@ -4,6 +4,7 @@
 #include "i18n/format.h"
 #include "i18n/translations.h"
 #include "text/filewriter.h"
+#include "workspace/keptmerges.h"
 #include "workspace/recompute.h"
 
 #include <QThreadPool>
@@ -25,15 +26,27 @@ void TMergeComparison::Open(const QString& local, const QString& base, const QSt
   FOutput = output;
   FMarkers = {csMerge, {local, base, remote}};
   FUnsaved = FSavedWithoutConflicts = false;
+  FKey.clear();
+  FKept.reset();
   FChannel = std::make_shared<TRecomputeChannel>(this);
   QThreadPool::globalInstance()->start([paths = FPaths, options, channel = FChannel, owner = this] {
     // The slow part, reading and merging, runs here; the document over its result is made on the
     // window's thread, which owns it.
-    auto merged = std::make_shared<std::pair<TMergeTexts, TMergeChunks>>();
+    struct TMerged {
+      TMergeTexts Texts;
+      TMergeChunks Chunks;
+      QString Key;
+      std::optional<TResolutions> Kept;
+    };
+    auto merged = std::make_shared<TMerged>();
     QString failure;
     try {
-      merged->first = LoadMergeTexts(paths[msLocal], paths[msBase], paths[msRemote]);
-      merged->second = MergeChunks(merged->first, options);
+      merged->Texts = LoadMergeTexts(paths[msLocal], paths[msBase], paths[msRemote]);
+      merged->Chunks = MergeChunks(merged->Texts, options);
+      // An earlier session of this very merge may have kept its resolutions.
+      RemoveOldResolutions();
+      merged->Key = MergeKey(merged->Texts, options);
+      merged->Kept = KeptResolutions(merged->Key);
     } catch (const EVarnoqueError& error) {
       failure = error.Message();
     } catch (const std::bad_alloc&) {
@@ -48,7 +61,9 @@ void TMergeComparison::Open(const QString& local, const QString& base, const QSt
         emit owner->OpenFailed(failure);
         return;
       }
-      owner->FDocument = std::make_unique<TMergeDocument>(std::move(merged->first), std::move(merged->second));
+      owner->FDocument = std::make_unique<TMergeDocument>(std::move(merged->Texts), std::move(merged->Chunks));
+      owner->FKey = merged->Key;
+      owner->FKept = std::move(merged->Kept);
       connect(owner->FDocument.get(), &TMergeDocument::ChunkChanged, owner, [owner] {
         const bool was = owner->FUnsaved;
         owner->FUnsaved = true;
@@ -77,6 +92,7 @@ QString TMergeComparison::StatusText() const {
 
 void TMergeComparison::DiscardUnsavedChanges() {
   if (!FUnsaved) return;
+  KeepResolutions();
   FUnsaved = false;
   emit UnsavedChangesChanged();
 }
@@ -85,9 +101,27 @@ void TMergeComparison::Save() {
   if (!FDocument) return;
   WriteFileKeepingProperties(FOutput, [this](const TWriteSink& write) { FDocument->WriteMerged(FMarkers, write); });
   FSavedWithoutConflicts = FDocument->ConflictsLeft() == 0;
-  DiscardUnsavedChanges();
+  if (FSavedWithoutConflicts) ForgetResolutions(FKey);
+  else KeepResolutions();
+  if (FUnsaved) {
+    FUnsaved = false;
+    emit UnsavedChangesChanged();
+  }
 }
 
-bool TMergeComparison::RestoreResolutions(const TMergeResolutions& resolutions) {
-  return FDocument && FDocument->Restore(resolutions);
+// Resolutions that cannot be kept leave the merge as it is: the output file still holds them.
+void TMergeComparison::KeepResolutions() {
+  if (FDocument && !FKey.isEmpty()) ::KeepResolutions(FKey, FDocument->Resolutions());
+}
+
+bool TMergeComparison::ResumeKeptResolutions() {
+  if (!FKept || !FDocument) return false;
+  const TResolutions kept = *std::exchange(FKept, std::nullopt);
+  if (FDocument->Resume(kept)) return true;
+  ForgetResolutions(FKey);
+  return false;
+}
+
+bool TMergeComparison::RestoreResolutions(const TResolutions& resolutions) {
+  return FDocument && FDocument->Resume(resolutions);
 }

@@ -1,12 +1,15 @@
 #pragma once
 // A three-way merge as a comparison of the window: the three files (LOCAL, BASE, REMOTE), the
 // merge document that resolves them, and the output file that Save writes. The files are read and
-// merged on a worker, so the window shows at once; Opened or OpenFailed follows.
+// merged on a worker, so the window shows at once; Opened or OpenFailed follows. A merge saved
+// with conflicts left, or whose unsaved resolutions are discarded, keeps its resolutions
+// (keptmerges.h); the next session of the same merge can resume them.
 
 #include "merge/mergedocument.h"
 #include "workspace/comparison.h"
 
 #include <memory>
+#include <optional>
 
 class TRecomputeChannel;
 
@@ -36,10 +39,23 @@ public:
   bool HasDifferences() const override;
   QString StatusText() const override;
   bool UnsavedChanges() const override { return FUnsaved; }
+  // The resolutions not saved are kept for the next session of this merge.
   void DiscardUnsavedChanges() override;
 
+  // How many chunks' resolutions an earlier session of this merge kept, while they wait to be
+  // resumed or declined; 0 when there are none.
+  qsizetype KeptResolutionCount() const { return FKept ? qsizetype(FKept->size()) : 0; }
+  // Takes the kept resolutions, each an undoable step; false when they no longer fit the merge
+  // (they are then forgotten).
+  bool ResumeKeptResolutions();
+  // Goes on without them; they stay kept until this merge keeps others or is saved finished.
+  void DeclineKeptResolutions() { FKept.reset(); }
+  // Keeps the resolutions as they stand for the next session of this merge.
+  void KeepResolutions();
+
   // Writes the merged result to the output file, the unresolved conflicts between git's markers;
-  // the file is replaced only once the whole result is written. Raises EVarnoqueError.
+  // the file is replaced only once the whole result is written. With conflicts left the
+  // resolutions are kept; a finished merge forgets those kept. Raises EVarnoqueError.
   void Save();
   // The output file holds the merge as the last Save wrote it, without a conflict: what tells git
   // that the file is resolved.
@@ -47,7 +63,7 @@ public:
 
   // Gives the chunks the resolutions a recovery file kept; they are unsaved. False, changing
   // nothing, when they do not fit this merge.
-  bool RestoreResolutions(const TMergeResolutions& resolutions);
+  bool RestoreResolutions(const TResolutions& resolutions);
 
 signals:
   void Opened();
@@ -63,6 +79,8 @@ private:
   TConflictMarkers FMarkers;
   std::unique_ptr<TMergeDocument> FDocument;
   std::shared_ptr<TRecomputeChannel> FChannel;
+  QString FKey;  // of the three texts and the options: where the resolutions are kept
+  std::optional<TResolutions> FKept;
   bool FUnsaved = false;
   bool FSavedWithoutConflicts = false;
 };

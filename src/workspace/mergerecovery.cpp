@@ -44,29 +44,35 @@ QString AbsoluteOutput(const TMergeComparison& merge) {
   return merge.OutputPath().isEmpty() ? QString() : QFileInfo(merge.OutputPath()).absoluteFilePath();
 }
 
-void WriteResolutions(QDataStream& out, const TMergeResolutions& resolutions) {
+void WriteResolutions(QDataStream& out, const TResolutions& resolutions) {
   out << quint32(resolutions.size());
-  for (const TMergeResolution& resolution : resolutions) {
+  for (const TChunkResolution& resolution : resolutions) {
     out << resolution.Chunk << quint8(resolution.Choice) << quint32(resolution.Pieces.size());
-    for (const TMergeResolvedPiece& piece : resolution.Pieces)
-      out << quint8(piece.Side) << piece.Start << piece.Count << piece.Edited << piece.Text << piece.Break;
+    for (const TKeptPiece& piece : resolution.Pieces)
+      out << quint8(piece.Side) << piece.Start << piece.Count << piece.Typed.has_value() << piece.Typed.value_or(QString())
+          << qint32(piece.Break);
   }
 }
 
-bool ReadResolutions(QDataStream& in, TMergeResolutions& resolutions) {
+bool ReadResolutions(QDataStream& in, TResolutions& resolutions) {
   quint32 count = 0;
   in >> count;
   for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-    TMergeResolution resolution;
+    TChunkResolution resolution;
     quint8 choice = 0;
     quint32 pieces = 0;
     in >> resolution.Chunk >> choice >> pieces;
     resolution.Choice = TChunkChoice(choice);
     for (quint32 k = 0; k < pieces && in.status() == QDataStream::Ok; ++k) {
-      TMergeResolvedPiece piece;
+      TKeptPiece piece;
       quint8 side = 0;
-      in >> side >> piece.Start >> piece.Count >> piece.Edited >> piece.Text >> piece.Break;
+      bool typed = false;
+      QString text;
+      qint32 lineBreak = -1;
+      in >> side >> piece.Start >> piece.Count >> typed >> text >> lineBreak;
       piece.Side = TMergeSide(side);
+      if (typed) piece.Typed = text;
+      piece.Break = lineBreak;
       resolution.Pieces.push_back(std::move(piece));
     }
     resolutions.push_back(std::move(resolution));

@@ -23,7 +23,7 @@ struct TMergeRecoveryFile {
   QStringList Paths;  // LOCAL, BASE, REMOTE as they were opened
   QString Output;     // absolute
   QList<QByteArray> Digests;
-  TMergeResolutions Resolutions;
+  TResolutions Resolutions;
 };
 
 // The recovery files that programs no longer running kept of this very merge (the same output,

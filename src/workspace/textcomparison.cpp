@@ -323,26 +323,31 @@ TSideTexts TTextComparison::Texts() const {
   return texts;
 }
 
-TSideVersions TTextComparison::Versions() const {
-  TSideVersions versions;
-  for (TSide side : AllSides()) versions[side] = FSides[side].Version;
-  return versions;
-}
-
-// Every change of the sides: one undo step more and the written side marked unsaved; the step's
-// number.
-quint64 TTextComparison::BeginChange(TSide changed) {
-  const quint64 step = FUndo.Push(Texts(), Versions());
+// Every change of a side: its text before, and the side marked unsaved with a version of its own.
+TTextComparison::TPendingChange TTextComparison::BeginChange(TSide changed) {
+  TPendingChange pending{changed, Text(changed), FSides[changed].Version};
   FSides[changed].Version = ++FLastVersion;
   SetSideUnsaved(changed, true);
-  return step;
+  return pending;
+}
+
+// The change becomes an undo step that keeps only what it touched; the rows and views follow.
+void TTextComparison::EndChange(TChangeReport change, const TPendingChange& pending) {
+  change.Step = FUndo.Record(pending.Side, pending.Before, pending.Version, Text(pending.Side));
+  ReportChange(change);
 }
 
 // The rows follow the changed sides; the views follow the change.
-void TTextComparison::EndChange(const TChangeReport& change) {
+void TTextComparison::ReportChange(const TChangeReport& change) {
   RecomputeDiffAsync();
   emit SidesChanged();
   emit ChangeMade(change);
+}
+
+qsizetype TTextComparison::HeldBytes() const {
+  QList<const TLineStore*> stores = FUndo.Stores();
+  for (TSide side : AllSides()) stores.append(&Text(side));
+  return TLineStore::HeldBytes(stores);
 }
 
 bool TTextComparison::CopyBlock(TSide from, TSide to, int itemIndex) {
@@ -353,9 +358,9 @@ bool TTextComparison::CopyBlock(TSide from, TSide to, int itemIndex) {
   // a change that writes no line, as the command has always done there.
   const bool equalRow = FDiffItems.at(itemIndex).Kind == dkEqual;
   if (!equalRow && !ChangesLines(copy, Text(from), Text(to))) return false;
-  const quint64 step = BeginChange(to);
+  const TPendingChange pending = BeginChange(to);
   ApplyBlockCopy(copy, Text(from), FSides[to].Text);
-  EndChange({TChangeReport::crBlockCopy, to, copy.Target.Start, step});
+  EndChange({TChangeReport::crBlockCopy, to, copy.Target.Start}, pending);
   return true;
 }
 
@@ -367,9 +372,9 @@ bool TTextComparison::CopySide(TSide from, TSide to) {
   const qsizetype count = Text(from).size();
   const QList<qsizetype> breaks = rowsCurrent ? BreakSourcesOfSideCopy(FDiffItems, from, to, count, Text(to).size())
                                               : BreakSourcesByPlace(count, Text(to).size());
-  const quint64 step = BeginChange(to);
+  const TPendingChange pending = BeginChange(to);
   FSides[to].Text.Assign(Text(from), breaks);
-  EndChange({TChangeReport::crSideCopy, to, 0, step});
+  EndChange({TChangeReport::crSideCopy, to, 0}, pending);
   return true;
 }
 
@@ -379,16 +384,21 @@ bool TTextComparison::DeleteBlock(TSide side, int itemIndex) {
   if (block.First < 0) return false;
   const TLineRange range = GetBlockRange(FDiffItems, side, block.First, block.Last, int(Text(side).size()));
   if (range.Count == 0) return false;
-  const quint64 step = BeginChange(side);
+  const TPendingChange pending = BeginChange(side);
   FSides[side].Text.Replace(range.Start, range.Count, {});
-  EndChange({TChangeReport::crBlockDelete, side, range.Start, step});
+  EndChange({TChangeReport::crBlockDelete, side, range.Start}, pending);
   return true;
 }
 
 void TTextComparison::SwapSides() {
+  ExchangeSides();
+  emit ChangeMade({TChangeReport::crSwap, sdLeft, -1, FUndo.RecordSwap(), true});
+}
+
+// The sides change places with everything they have; the rows are aligned again at once.
+void TTextComparison::ExchangeSides() {
   SupersedeRecomputation();
   std::swap(FSides[sdLeft], FSides[sdRight]);
-  FUndo.SwapSides();
   if (FBinary) FBinary = ::CompareBinaryFiles(Source(sdLeft).Path, Source(sdRight).Path);
   if (FFollower && !Source(sdLeft).IsDocument && !Source(sdRight).IsDocument)
     FFollower->Follow({Source(sdLeft).Path, Source(sdRight).Path});
@@ -401,27 +411,52 @@ void TTextComparison::SwapSides() {
 
 void TTextComparison::CommitLineEdit(TSide side, int lineIndex, const QString& text) {
   if (lineIndex < 0 || lineIndex >= Text(side).size()) return;
-  const quint64 step = BeginChange(side);
+  const TPendingChange pending = BeginChange(side);
   FSides[side].Text.SetLine(lineIndex, JoinedLines(text));
-  EndChange({TChangeReport::crEdit, side, lineIndex, step});
+  EndChange({TChangeReport::crEdit, side, lineIndex}, pending);
 }
 
 bool TTextComparison::Undo() {
-  if (FUndo.IsEmpty()) return false;
-  const TUndoStep step = FUndo.TakeNewest();
-  // A side is unsaved unless the undo took it back to the text its file holds; a side the step
-  // left as it was keeps its flag, so that saving never rewrites a file nobody changed.
-  std::optional<TSide> first;
+  if (!FUndo.CanUndo()) return false;
+  TUndoStep step = FUndo.TakeUndo();
+  const TChangeReport change = ApplyStep(step, TChangeReport::crUndo);
+  const bool swap = step.Swap;
+  FUndo.PushRedo(std::move(step));
+  if (swap) emit ChangeMade(change);
+  else ReportChange(change);
+  return true;
+}
+
+bool TTextComparison::Redo() {
+  if (!FUndo.CanRedo()) return false;
+  TUndoStep step = FUndo.TakeRedo();
+  const TChangeReport change = ApplyStep(step, TChangeReport::crRedo);
+  const bool swap = step.Swap;
+  FUndo.PushUndo(std::move(step));
+  if (swap) emit ChangeMade(change);
+  else ReportChange(change);
+  return true;
+}
+
+// Brings the sides to the texts the step leads to, and turns the step round. A side is unsaved
+// unless its text is now the one its file holds; a side the step leaves as it is keeps its flag,
+// so that saving never rewrites a file nobody changed. A swap aligns the rows at once; after any
+// other step the caller starts their recomputation.
+TChangeReport TTextComparison::ApplyStep(TUndoStep& step, TChangeReport::TKind kind) {
+  if (step.Swap) {
+    ExchangeSides();
+    return {kind, sdLeft, -1, step.Number, true};
+  }
+  std::optional<TChangeReport> change;
   for (TSide side : AllSides()) {
+    if (!step.Sides[side]) continue;
     TSideState& state = FSides[side];
-    if (state.Version == step.Versions[side]) continue;
-    if (!first && state.Text != step.Texts[side]) first = side;
-    state.Text = step.Texts[side];
-    state.Version = step.Versions[side];
+    const qsizetype start = step.Sides[side]->Start;
+    step.Sides[side] = ApplyChange(*step.Sides[side], state.Text, state.Version);
+    if (!change) change = TChangeReport{kind, side, start, step.Number};
     SetSideUnsaved(side, state.Version != state.SavedVersion);
   }
-  EndChange({TChangeReport::crUndo, first.value_or(sdLeft), -1, step.Number});
-  return true;
+  return change.value_or(TChangeReport{kind, sdLeft, 0, step.Number});
 }
 
 int TTextComparison::LineOfItem(TSide side, int itemIndex) {
@@ -547,7 +582,7 @@ void TTextComparison::ReloadSide(TSide side) {
   FSides[side].Encoding = read.Encoding;
   FSides[side].FileStamp = read.FileStamp;
   FSides[side].Version = ++FLastVersion;
-  FUndo.ReplaceSide(side, Texts(), FSides[side].Version);
+  FUndo.ForgetSide(side);
   MarkSaved(side);
   ComputeRows();
   CheckFileBytes();

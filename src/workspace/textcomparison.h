@@ -42,11 +42,12 @@ using TRestoreNotes = std::array<TRestoreNote, SideCount>;
 // What a change of the sides did, for the views that show them: they follow it, and go back to
 // where they stood when its step is undone.
 struct TChangeReport {
-  enum TKind : quint8 { crEdit, crBlockCopy, crSideCopy, crBlockDelete, crUndo };
+  enum TKind : quint8 { crEdit, crBlockCopy, crSideCopy, crBlockDelete, crSwap, crUndo, crRedo };
   TKind Kind = crEdit;
-  TSide Side = sdLeft;      // the side written; for an undo, the first side it restored
-  qsizetype FirstLine = 0;  // the first line written (an edit: the edited line); -1 for an undo
-  quint64 Step = 0;         // the undo step the change made, or the one the undo took back
+  TSide Side = sdLeft;      // the side written; for an undo or redo, the first side it wrote
+  qsizetype FirstLine = 0;  // the first line written (an edit: the edited line); -1 for a swap
+  quint64 Step = 0;         // the undo step the change made, or the one undone or made again
+  bool SidesSwapped = false;  // the sides changed places (a swap, or its undo or redo)
 };
 Q_DECLARE_METATYPE(TChangeReport)
 
@@ -96,6 +97,9 @@ public:
   bool UnsavedChanges() const override { return FUnsavedChanges; }
   bool SideHasUnsavedChanges(TSide side) const { return FSides[side].Unsaved; }
   int UndoCount() const { return FUndo.Count(); }
+  int RedoCount() const { return FUndo.RedoCount(); }
+  // The bytes the sides and their undo steps hold, text and line tables, each counted once.
+  qsizetype HeldBytes() const;
   // How the two files of a text comparison differ although its rows are all equal (in format,
   // in bytes, or only in what the options ignore); empty when the rows differ or the files do
   // not. A document's extracted text has no format of its own.
@@ -168,13 +172,16 @@ public:
   // nothing, for an equal row, a block without lines on that side, or rows that do not describe
   // the sides.
   bool DeleteBlock(TSide side, int itemIndex);
-  // The sides change places, with their files, formats, unsaved changes and undo steps; the rows
-  // are aligned again in the new order.
+  // The sides change places, with their files, formats and unsaved changes; the rows are aligned
+  // again in the new order. A step that can be undone, as every change.
   void SwapSides();
   // Replaces one line of a side, keeping its line break; line breaks in the text are removed.
   void CommitLineEdit(TSide side, int lineIndex, const QString& text);
-  // Restores the sides of the newest undo step; false when there is none.
+  // Takes the newest change back; false when there is none. It can be made again (Redo) until
+  // another change is made.
   bool Undo();
+  // Makes the change undone last again; false when there is none.
+  bool Redo();
   // Recomputes the rows with the current options (after the options changed).
   void RecomputeDiffAsync();
 
@@ -252,10 +259,18 @@ private:
   void SetRows(TDiffItems items);
   void PatchRows(const TRowPatch& patch);
   void FindMoves();
-  quint64 BeginChange(TSide changed);
-  void EndChange(const TChangeReport& change);
+  // A side about to change: its text and version before.
+  struct TPendingChange {
+    TSide Side;
+    TLineStore Before;
+    quint64 Version;
+  };
+  TPendingChange BeginChange(TSide changed);
+  void EndChange(TChangeReport change, const TPendingChange& pending);
+  void ReportChange(const TChangeReport& change);
+  TChangeReport ApplyStep(TUndoStep& step, TChangeReport::TKind kind);
+  void ExchangeSides();
   TSideTexts Texts() const;
-  TSideVersions Versions() const;
   void SupersedeRecomputation();
   void RowsArrived(const TAlignedRows& rows);
   void RecomputationFailedWith(const QString& reason);

@@ -305,3 +305,81 @@ TEST_F(OverviewTest, AFolderComparisonWithoutDifferencesHidesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines unwrapped (View > Wrap Long Lines off, kept for the user): every row one line high, one
+// scroll bar for both sides that reaches the end of the longest line, the changed part of a long
+// line scrolled into view by the navigation; and Go to Line (Ctrl+G) for a side's line number.
+class UnwrappedLinesTest : public WindowTest {};
+
+TEST_F(UnwrappedLinesTest, EachLineIsOneRowAndTheChangeOfALongLineIsScrolledIntoView) {
+  const QByteArray prefix(3000, 'x');
+  CompareTexts("short\n" + prefix + "LEFT tail\nend\n", "short\n" + prefix + "RIGHT tail\nend\n");
+  QAction* wrap = Find<QAction>("mmWrapLines");
+  ASSERT_TRUE(wrap->isChecked()) << "lines wrap until the user says otherwise";
+  EXPECT_GT(Grid().RowHeight(2), Grid().BaseRowHeight());
+  auto* scroll = Find<QScrollBar>("sbText");
+  EXPECT_TRUE(scroll->isHidden());
+  wrap->trigger();
+  for (int row = 1; row < Grid().RowCount(); ++row) EXPECT_EQ(Grid().RowHeight(row), Grid().BaseRowHeight()) << row;
+  ASSERT_FALSE(scroll->isHidden());
+  const int characterWidth = Grid().fontMetrics().horizontalAdvance(QLatin1Char('M'));
+  EXPECT_GE(scroll->maximum() + scroll->pageStep(), 3008 * characterWidth) << "the end of the longest line is in reach";
+  EXPECT_EQ(scroll->value(), 0);
+  // Ctrl+N goes to the changed row, and its changed part (after 3000 x) comes into view.
+  QTest::keyClick(&Grid(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(Grid().Row(), 2);
+  const int changeX = UnwrappedTextX(Grid().Cells(1, 2), Grid().font(), 3000);
+  EXPECT_LE(scroll->value(), changeX);
+  EXPECT_GE(scroll->value() + Grid().TextWidth(1), changeX + 4 * characterWidth);
+  EXPECT_EQ(Grid().TextScroll(), scroll->value()) << "both sides scroll together";
+  // A text found far along a line is scrolled into view as well.
+  scroll->setValue(0);
+  QTest::keyClick(&Grid(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  Find<QLineEdit>("edtFind")->setText(QStringLiteral("RIGHT"));
+  QTest::keyClick(Find<QLineEdit>("edtFind"), Qt::Key_Return);
+  const int foundX = UnwrappedTextX(Grid().Cells(2, 2), Grid().font(), 3000);
+  EXPECT_EQ(Grid().Col(), 2);
+  EXPECT_LE(scroll->value(), foundX);
+  EXPECT_GE(scroll->value() + Grid().TextWidth(2), foundX + 5 * characterWidth);
+
+  // Kept for the user: a new window starts unwrapped.
+  MakeWindow();
+  EXPECT_FALSE(Find<QAction>("mmWrapLines")->isChecked());
+  CompareTexts("a\n" + prefix + "\n", "a\n");
+  EXPECT_EQ(Grid().RowHeight(2), Grid().BaseRowHeight());
+  Find<QAction>("mmWrapLines")->trigger();
+  EXPECT_GT(Grid().RowHeight(2), Grid().BaseRowHeight());
+  EXPECT_TRUE(Find<QScrollBar>("sbText")->isHidden());
+}
+
+TEST_F(UnwrappedLinesTest, CtrlGGoesToALineOfTheSelectedSide) {
+  QByteArray left, right;
+  for (int line = 1; line <= 200; ++line) {
+    left += "line " + QByteArray::number(line) + "\n";
+    if (line % 3 != 0) right += "line " + QByteArray::number(line) + "\n";  // right lacks every third
+  }
+  CompareTexts(left, right);
+  Grid().SetCol(2);
+  Ui.NumberAnswers.enqueue(100);
+  QTest::keyClick(&Grid(), Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(Ui.NumberQuestions.size(), 1);
+  EXPECT_EQ(Ui.NumberQuestions[0], QStringLiteral("Go to Line|Line of the right side (1 to 134):|1-134|1"));
+  const TDiffItem& item = Workspace().DiffItems()[Grid().Row() - 1];
+  EXPECT_EQ(item.RightIndex, 99);
+  EXPECT_EQ(Grid().Cells(2, Grid().Row()), QStringLiteral("line 149"));
+  EXPECT_GT(Grid().TopRow(), 1) << "the row is centred";
+  // On the left side; a cancelled question goes nowhere.
+  Grid().SetCol(1);
+  Ui.NumberAnswers.enqueue(7);
+  QTest::keyClick(&Grid(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(Workspace().DiffItems()[Grid().Row() - 1].LeftIndex, 6);
+  EXPECT_TRUE(Ui.NumberQuestions[1].startsWith(QStringLiteral("Go to Line|Line of the left side (1 to 200):|1-200|")));
+  const int row = Grid().Row();
+  QTest::keyClick(&Grid(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(Grid().Row(), row);
+  EXPECT_EQ(Ui.Beeps, 0);
+}
+
+}  // namespace

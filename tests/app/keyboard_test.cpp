@@ -124,6 +124,9 @@ TEST_F(KeyboardTest, MenusShowTheKeys) {
   EXPECT_EQ(key("mmAllRightDiffsToLeft"), QStringLiteral("Alt+Shift+Left"));
   EXPECT_EQ(key("mmBackToFolders"), QStringLiteral("Alt+Up"));
   EXPECT_EQ(key("mmUndo"), QStringLiteral("Ctrl+Z"));
+  EXPECT_EQ(Find<QAction>("mmRedo")->shortcuts(),
+            QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
+  EXPECT_TRUE(Find<QToolButton>("btnRedo")->toolTip().endsWith(QStringLiteral("(Ctrl+Y)")));
   EXPECT_EQ(key("mmExit"), QStringLiteral("Ctrl+Q"));
   EXPECT_EQ(key("mmCompareAgain"), QStringLiteral("F5"));
   EXPECT_TRUE(Find<QToolButton>("btnLeftToRight")->toolTip().endsWith(QStringLiteral("(Alt+Right)")));

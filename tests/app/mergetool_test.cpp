@@ -1,7 +1,8 @@
 // git mergetool with Varnoque as its tool, as the README sets it up. The headless merge: a file
 // Varnoque merges without conflict is written and staged; for one that still conflicts git reports
 // the failure and the file stays as git left it. The merge window, offscreen and played by keys:
-// a file resolved and saved is staged; a window closed without saving leaves the conflict.
+// a file resolved and saved is staged; a window closed without saving leaves the conflict, and a
+// merge left unfinished is resumed the next time.
 
 #include <QDir>
 #include <QDirIterator>
@@ -57,9 +58,10 @@ protected:
   }
 
   // Merges the branch "other" into "main", which git stops on: both changed the story.
-  void StartConflictingMerge(const QByteArray& main, const QByteArray& other) {
+  void StartConflictingMerge(const QByteArray& main, const QByteArray& other,
+                             const QByteArray& base = "once\nupon\na\ntime\n") {
     ASSERT_EQ(Git({"init", "-q", "-b", "main"}), 0);
-    Commit("once\nupon\na\ntime\n");
+    Commit(base);
     ASSERT_EQ(Git({"checkout", "-q", "-b", "other"}), 0);
     Commit(other);
     ASSERT_EQ(Git({"checkout", "-q", "main"}), 0);
@@ -174,6 +176,29 @@ TEST(MergeWindowEndTest, ASessionThatEndsKeepsTheUnsavedResolutions) {
     ASSERT_TRUE(merged.open(QIODevice::ReadOnly));
     EXPECT_EQ(merged.readAll(), "as git left it\n");
   }
+}
+
+// git puts its conflicted file back when the window ends without a finished merge; the window
+// keeps what was resolved, offers it the next time, and the finished merge is staged with both.
+TEST_F(MergeToolTest, AMergeLeftUnfinishedIsResumedTheNextTimeAndStagedOnceFinished) {
+  StartConflictingMerge("ONCE\nupon\na\ntime\nthere\nlived\na\nking\n", "Once\nupon\na\ntime\nthere\nlived\na\nqueen\n",
+                        "once\nupon\na\ntime\nthere\nlived\na\nprince\n");
+  const QByteArray leftByGit = Story();
+  ASSERT_EQ(leftByGit.count("<<<<<<<"), 2) << leftByGit.toStdString();
+  // The first conflict takes REMOTE's line; saved with markers (Return answers Yes), closed.
+  UseVarnoqueWindow(QStringLiteral("Ctrl+3 Ctrl+S Return Ctrl+W"));
+  EXPECT_NE(Git({"mergetool", "--no-prompt"}), 0);
+  EXPECT_TRUE(Unmerged());
+  EXPECT_EQ(Story(), leftByGit) << "git put its own file back";
+  // The same merge again: Return takes the offer, the window stands on the conflict left, which
+  // takes LOCAL's line; saved and closed.
+  UseVarnoqueWindow(QStringLiteral("Return Ctrl+1 Ctrl+S Ctrl+W"));
+  EXPECT_EQ(Git({"mergetool", "--no-prompt"}), 0);
+  EXPECT_EQ(Story(), "Once\nupon\na\ntime\nthere\nlived\na\nking\n");
+  EXPECT_FALSE(Unmerged());
+  QByteArray staged;
+  Git({"diff", "--cached", "--name-only"}, &staged);
+  EXPECT_EQ(staged, "story.txt\n");
 }
 
 }  // namespace

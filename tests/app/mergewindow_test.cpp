@@ -7,9 +7,14 @@
 #include "app/tfrmmerge.h"
 #include "mergeview/mergeview.h"
 #include "support/recordingui.h"
+#include "workspace/keptmerges.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,6 +49,8 @@ mode_t ModeOf(const QString& path) {
 class MergeWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Each test starts without resolutions kept by another.
+    QDir(KeptMergesFolder()).removeRecursively();
     for (const auto& [name, text] : {std::pair{"local.txt", kLocal}, {"base.txt", kBase}, {"remote.txt", kRemote},
                                      {"merged.txt", kLeftByGit}}) {
       QFile file(FDir.filePath(QString::fromLatin1(name)));
@@ -164,6 +171,50 @@ TEST_F(MergeWindowTest, ClosingWithUnsavedWorkAsksSaveDiscardOrCancel) {
     EXPECT_EQ(Read(Path("merged.txt")), c.Left);
     EXPECT_EQ(FWindow->ExitStatus(), c.ExitStatus);
   }
+}
+
+// A merge closed with its resolutions discarded is offered again when the same three files are
+// opened: the offer has the focus, Return takes it, and the window goes to the conflict left.
+TEST_F(MergeWindowTest, AMergeLeftUnfinishedIsOfferedAgainAndReturnTakesTheOffer) {
+  Open(Path("merged.txt"));
+  EXPECT_TRUE(FWindow->findChild<QWidget*>(QStringLiteral("pnlResume"))->isHidden());
+  Run([this] { FWindow->Choose(ccRemote); });  // the first conflict
+  FUi.SaveChoices.enqueue(scDiscard);
+  EXPECT_TRUE(Closes());
+  EXPECT_EQ(Read(Path("merged.txt")), kLeftByGit);
+
+  Open(Path("merged.txt"));
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  QWidget* offer = FWindow->findChild<QWidget*>(QStringLiteral("pnlResume"));
+  ASSERT_TRUE(offer->isVisible());
+  EXPECT_TRUE(FWindow->findChild<QLabel*>(QStringLiteral("lblResume"))->text().contains(QStringLiteral(": 1.")));
+  auto* resume = FWindow->findChild<QPushButton*>(QStringLiteral("btnResume"));
+  ASSERT_EQ(QApplication::focusWidget(), resume);
+  QTest::keyClick(resume, Qt::Key_Return);
+  EXPECT_FALSE(offer->isVisible());
+  const TMergeDocument& document = FWindow->Comparison().Document();
+  EXPECT_EQ(document.ConflictsLeft(), 1);
+  EXPECT_EQ(View().CurrentChunk(), document.NextConflict(-1));
+  EXPECT_EQ(QApplication::focusWidget(), &View());
+  // Resumed, they are unsaved work: undo takes them back one at a time.
+  EXPECT_TRUE(FWindow->windowTitle().contains(QStringLiteral("*merged.txt")));
+  Run([this] { FWindow->mmUndoClick(); });
+  EXPECT_EQ(document.ConflictsLeft(), 2);
+  Run([this] { FWindow->mmRedoClick(); });
+  FUi.SaveChoices.enqueue(scDiscard);
+  EXPECT_TRUE(Closes());
+
+  // Started over: the merge as it comes, and the offer stays for a later session.
+  Open(Path("merged.txt"));
+  QTest::mouseClick(FWindow->findChild<QPushButton*>(QStringLiteral("btnStartOver")), Qt::LeftButton);
+  EXPECT_TRUE(FWindow->findChild<QWidget*>(QStringLiteral("pnlResume"))->isHidden());
+  EXPECT_EQ(FWindow->Comparison().Document().ConflictsLeft(), 2);
+  EXPECT_FALSE(FWindow->Comparison().UnsavedChanges());
+  EXPECT_TRUE(Closes());
+  Open(Path("merged.txt"));
+  EXPECT_FALSE(FWindow->findChild<QWidget*>(QStringLiteral("pnlResume"))->isHidden());
+  EXPECT_TRUE(FUi.Messages.isEmpty());
 }
 
 TEST_F(MergeWindowTest, SaveWithoutAnOutputAsksForOne) {

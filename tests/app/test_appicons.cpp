@@ -24,6 +24,7 @@ const char* const KPictureNames[] = {
     "copy-all-to-right",
     "copy-all-to-left",
     "undo2",
+    "redo",
     "save1",
     "save2",
     "settings",

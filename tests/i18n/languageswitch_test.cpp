@@ -23,7 +23,7 @@ const QStringList CaptionTexts{
     "As Complex Documents (e.g. PDF, DOCX etc.) with TIKA", "As Folders", "Set Left Text...",
     "Set Right Text...", "Save Left Text As...", "Save Right Text As...", "Previous Difference",
     "Next Difference", "First Difference", "Last Difference", "Copy to Right", "Copy to Left",
-    "Copy All to Right", "Copy All to Left", "Undo Last Change", "Settings...", "About...",
+    "Copy All to Right", "Copy All to Left", "Undo Last Change", "Redo Undone Change", "View", "Wrap Long Lines", "Go to Line...", "Settings...", "About...",
     "As Complex Documents with TIKA", "Exit", "Edit Selected...", "Language", "Tutorial", "Website",
     "Support", "Select 2 Files or 2 Folders", "Then click on \"Compare\"", "Save Comparison as Patch...",
     "Save Comparison as Report...", "Other End of Moved Block", "Save",

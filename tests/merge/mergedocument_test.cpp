@@ -131,6 +131,58 @@ TEST_F(MergeDocumentTest, UndoHasNoDepthLimit) {
   EXPECT_EQ(Merged(), before);
 }
 
+// What a session leaves (choices, typed lines with their breaks, a choice taken back) is resumed by
+// another document of the same merge exactly: the same merged bytes, each chunk one undo step.
+TEST_F(MergeDocumentTest, ResolutionsResumeInAnotherDocumentOfTheSameMerge) {
+  EXPECT_TRUE(FDocument.Resolutions().empty());
+  FDocument.Choose(kChange, ccBase);
+  FDocument.Choose(kChange, ccMerge);  // back to the merge's own: nothing to keep there
+  FDocument.Choose(kConflict, ccLocalRemote);
+  FDocument.EditLine(FDocument.MergedLines(kConflict).Start + 1, QStringLiteral("typed \u00E9"));
+  FDocument.EditLine(0, QStringLiteral("A"));
+  const TResolutions kept = FDocument.Resolutions();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].Chunk, 0);
+  EXPECT_EQ(kept[1].Chunk, kConflict);
+  EXPECT_EQ(kept[1].Choice, ccLocalRemote);
+  ASSERT_EQ(kept[1].Pieces.size(), 4u);  // e | typed x | E, from LOCAL, typed, and REMOTE
+  EXPECT_EQ(kept[1].Pieces[1].Typed, QStringLiteral("typed \u00E9"));
+  EXPECT_EQ(kept[1].Pieces[1].Break, int(lbLF));
+
+  TMergeDocument again(Texts(Lines("a B c d e x f"), Lines("a b c d e f"), Lines("a b c E f")), TDiffOptions{});
+  ASSERT_TRUE(again.Resume(kept));
+  EXPECT_EQ(again.MergedBytes(Markers()), Merged()) << Shown(again.MergedBytes(Markers()));
+  EXPECT_EQ(again.ConflictsLeft(), 0);
+  EXPECT_EQ(again.Resolutions(), kept);
+  EXPECT_EQ(again.Undo(), kConflict);
+  EXPECT_EQ(again.ConflictsLeft(), 1);
+  EXPECT_EQ(again.Undo(), 0);
+  EXPECT_FALSE(again.CanUndo());
+}
+
+// Resolutions of another merge are refused whole: nothing changes.
+TEST_F(MergeDocumentTest, ResolutionsThatDoNotFitAreRefused) {
+  const QByteArray before = Merged();
+  const TKeptPiece localLine{msLocal, 3, 1, std::nullopt, -1};
+  const struct {
+    const char* Name;
+    TChunkResolution Resolution;
+  } cases[] = {
+      {"a chunk it does not have", {9, ccLocal, {localLine}}},
+      {"a choice in an unchanged chunk", {0, ccLocal, {TKeptPiece{msLocal, 0, 1, std::nullopt, -1}}}},
+      {"a line beyond the side", {kConflict, ccLocal, {TKeptPiece{msRemote, 4, 2, std::nullopt, -1}}}},
+      {"a typed run of two lines", {kConflict, ccLocal, {TKeptPiece{msLocal, 3, 2, QStringLiteral("x"), -1}}}},
+      {"a choice there is not", {kConflict, TChunkChoice(17), {localLine}}},
+  };
+  for (const auto& c : cases) {
+    // The first resolution fits; the whole set is refused for the second.
+    EXPECT_FALSE(FDocument.Resume({{kChange, ccBase, {TKeptPiece{msBase, 1, 1, std::nullopt, -1}}}, c.Resolution}))
+        << c.Name;
+    EXPECT_EQ(Merged(), before) << c.Name;
+    EXPECT_FALSE(FDocument.CanUndo()) << c.Name;
+  }
+}
+
 TEST_F(MergeDocumentTest, TheWalkFindsChangesAndUnresolvedConflictsApart) {
   EXPECT_EQ(FDocument.NextChange(-1), kChange);
   EXPECT_EQ(FDocument.NextChange(kChange), kConflict);

@@ -51,6 +51,12 @@ public:
     SaveRequests.append(startFolder + QLatin1Char('|') + proposedName);
     return SaveAnswers.isEmpty() ? QString() : SaveAnswers.dequeue();
   }
+  std::optional<int> AskNumber(const QString& title, const QString& label, int minimum, int maximum,
+                               int value) override {
+    NumberQuestions.append(QStringLiteral("%1|%2|%3-%4|%5").arg(title, label).arg(minimum).arg(maximum).arg(value));
+    if (NumberAnswers.isEmpty()) return std::nullopt;
+    return NumberAnswers.dequeue();
+  }
   bool ChooseFont(QFont& font, QColor& colour) override {
     FontPresets.append({font, colour});
     if (!FontAnswer) return false;
@@ -101,6 +107,8 @@ public:
   QQueue<QString> OpenAnswers;
   QStringList FolderStarts;
   QQueue<QString> FolderAnswers;
+  QStringList NumberQuestions;  // "title|label|minimum-maximum|value"
+  QQueue<int> NumberAnswers;
   QStringList SaveRequests;
   QQueue<QString> SaveAnswers;
   QList<std::pair<QFont, QColor>> FontPresets;  // what the font chooser was opened on

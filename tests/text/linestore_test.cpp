@@ -263,6 +263,22 @@ void ExpectSame(const TLineStore& store, const TSideText& side, const std::strin
   ASSERT_EQ(store.Bytes(TEncoding::UTF8()).mid(3), BytesOf(side)) << where;
 }
 
+// A change taken back the way an undo step takes it: the lines between the ends the change left
+// exactly as they were go, and a slice of those of before comes in their place, breaks and all.
+void ExpectTakenBack(const TLineStore& before, const TLineStore& after, const std::string& where) {
+  const auto [prefix, suffix] = after.ExactEnds(before);
+  ASSERT_LE(prefix + suffix, std::min(before.size(), after.size())) << where;
+  const TLineStore kept = before.Slice(prefix, before.size() - prefix - suffix);
+  TLineStore back = after;
+  back.Restore(prefix, after.size() - prefix - suffix, kept);
+  ASSERT_TRUE(back == before) << where << ": " << Shown(back).left(200).toStdString();
+  ASSERT_EQ(back.Style(), before.Style()) << where;
+  ASSERT_EQ(back.Bytes(TEncoding::UTF8()), before.Bytes(TEncoding::UTF8())) << where;
+  // And forward again.
+  back.Restore(prefix, before.size() - prefix - suffix, after.Slice(prefix, after.size() - prefix - suffix));
+  ASSERT_TRUE(back == after) << where;
+}
+
 TEST(LineStoreSequenceTest, AgreesWithTheSideTextAndItsSnapshotsStayAsTheyWere) {
   for (unsigned seed = 1; seed <= 8; ++seed) {
     TRandomSides random(seed);
@@ -279,6 +295,7 @@ TEST(LineStoreSequenceTest, AgreesWithTheSideTextAndItsSnapshotsStayAsTheyWere) 
       // Often at the end, where the last line's break is kept or given.
       const qsizetype start = random.Pick(4) == 0 ? std::max<qsizetype>(0, n - random.Pick(3)) : random.Pick(int(n) + 1);
       const qsizetype count = random.Pick(int(std::min<qsizetype>(n - start, 1500)) + 1);
+      const TLineStore before = store;
       switch (random.Pick(6)) {
         case 0:
           if (start < n) {
@@ -319,6 +336,7 @@ TEST(LineStoreSequenceTest, AgreesWithTheSideTextAndItsSnapshotsStayAsTheyWere) 
           snapshots.emplace_back(store, plain);
       }
       ExpectSame(store, plain, where);
+      ExpectTakenBack(before, store, where);
       // What is written reads back as the same lines and breaks.
       if (step % 4 == 0) {
         ASSERT_TRUE(store == TLineStore(store.Bytes(TEncoding::UTF8()).mid(3))) << where;

@@ -75,24 +75,65 @@ TEST_F(ChangingTest, CopyToLeftOfABlockWithoutLeftLinesInsertsBehindTheLineAbove
   EXPECT_EQ(Ui.Beeps, 1);
 }
 
-TEST_F(ChangingTest, FourCopiesThenFourUndosRestoreTheLastThreeStates) {
+// Every change can be undone and made again by the keys and the tool bar, however many there are;
+// the "*" of the side in the caption follows what its file holds, and a swap is a step too.
+TEST_F(ChangingTest, KeysUndoAndRedoEveryChangeAndTheCaptionFollowsTheSavedFile) {
   CompareTexts("1\nx\n2\nx\n3\nx\n4\n", "a\nx\nb\nx\nc\nx\nd\n");
-  QList<QStringList> before;
+  const QString rightPath = Workspace().Source(sdRight).Path;
+  const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(&Grid(), key, modifiers);
+    WaitForRows();
+  };
+  const auto marked = [this] { return Window->windowTitle().contains(QStringLiteral("*right.txt")); };
+  QList<QStringList> states{Workspace().Lines(sdRight)};
   for (int row : {1, 3, 5, 7}) {
-    before.append(Window->Workspace().Lines(sdRight));
     Select(row);
-    Run(&TfrmMain::btnLeftToRightClick);
-    WaitForRows();
+    press(Qt::Key_Right, Qt::AltModifier);
+    states.append(Workspace().Lines(sdRight));
+    if (row == 3) press(Qt::Key_S, Qt::ControlModifier);
   }
-  for (int undo = 0; undo < 3; ++undo) {
-    Run(&TfrmMain::ActionUndoExecute);
-    WaitForRows();
-    EXPECT_EQ(Window->Workspace().Lines(sdRight), before[3 - undo]) << undo;
+  ASSERT_EQ(states.last(), QStringList({"1", "x", "2", "x", "3", "x", "4"}));
+  EXPECT_EQ(Read(rightPath), QByteArray("1\nx\n2\nx\nc\nx\nd\n"));
+  EXPECT_TRUE(marked());
+  // Back to the text saved: no "*"; beyond it, the "*" again.
+  for (int undo = 3; undo >= 0; --undo) {
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Workspace().Lines(sdRight), states[undo]);
+    EXPECT_EQ(marked(), undo != 2) << undo;
   }
+  EXPECT_EQ(GridTexts(2), states[0]);
   EXPECT_EQ(Ui.Beeps, 0);
-  Run(&TfrmMain::ActionUndoExecute);
-  EXPECT_EQ(Ui.Beeps, 1);
-  EXPECT_EQ(Window->Workspace().Lines(sdRight), before[1]);
+  press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Ui.Beeps, 1) << "nothing left to undo";
+  // Ctrl+Y and Ctrl+Shift+Z make them again.
+  for (int redo = 1; redo <= 4; ++redo) {
+    press(redo % 2 ? Qt::Key_Y : Qt::Key_Z, redo % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Workspace().Lines(sdRight), states[redo]);
+    EXPECT_EQ(marked(), redo != 2) << redo;
+  }
+  EXPECT_EQ(GridTexts(2), states[4]);
+  press(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Ui.Beeps, 2) << "nothing left to redo";
+  // The tool bar's buttons do the same.
+  QTest::mouseClick(Find<QToolButton>("btnUndo"), Qt::LeftButton);
+  WaitForRows();
+  EXPECT_EQ(Workspace().Lines(sdRight), states[3]);
+  ASSERT_TRUE(Find<QToolButton>("btnRedo")->isEnabled());
+  QTest::mouseClick(Find<QToolButton>("btnRedo"), Qt::LeftButton);
+  WaitForRows();
+  EXPECT_EQ(Workspace().Lines(sdRight), states[4]);
+  // A swap is undone as well: the sides, the path boxes and the caption go back.
+  press(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Find<QComboBox>("cmbLeft")->currentText(), QDir::toNativeSeparators(rightPath));
+  press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Workspace().Source(sdRight).Path, rightPath);
+  EXPECT_EQ(Find<QComboBox>("cmbRight")->currentText(), QDir::toNativeSeparators(rightPath));
+  EXPECT_TRUE(marked());
+  EXPECT_EQ(GridTexts(2), states[4]);
+  press(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Read(rightPath), QByteArray("1\nx\n2\nx\n3\nx\n4\n"));
+  EXPECT_FALSE(marked());
+  EXPECT_EQ(Ui.Beeps, 2);
 }
 
 TEST_F(ChangingTest, UndoRestoresTheSelectedRowAndColumn) {

@@ -1,5 +1,5 @@
 // Random, seeded and reproducible sequences of the workspace's commands over small random files:
-// compare, copy a block either way, copy a whole side, edit a line, undo, change the options,
+// compare, copy a block either way, copy a whole side, edit a line, undo, redo, change the options,
 // save and reload. A shadow of what the sides (each line with its line break), the undo history
 // and the unsaved flags must be is kept beside the model; after every step, once the rows have
 // settled, the model must agree with it and its rows must be those of the engine for the sides as
@@ -181,19 +181,21 @@ private:
     Log << QStringLiteral("compare %1 | %2").arg(Shown(FSides[sdLeft]), Shown(FSides[sdRight]));
     FModel.CompareTextFiles(FPaths[sdLeft], FPaths[sdRight]);
     FUndo.clear();
+    FRedo.clear();
     FUnsaved = {false, false};
     FVersion = FSavedVersion = {0, 0};
   }
 
   void Step(int step) {
-    switch (Pick(8)) {
+    switch (Pick(9)) {
       case 0: return CopyBlockStep();
-      case 1: return CopyBlockStep();
+      case 1: return Pick(2) == 0 ? CopyBlockStep() : RedoStep();
       case 2: return CopySideStep();
       case 3: return EditStep();
       case 4: return UndoStep();
       case 5: return OptionsStep();
       case 6: return SaveAndReloadStep(step);
+      case 7: return UndoStep();
       default: return Pick(4) == 0 ? Compare() : EditStep();
     }
   }
@@ -210,8 +212,8 @@ private:
   // the one the side's file holds.
   void PushShadow(TSide changed) {
     FUndo.append({FSides, FVersion});
+    FRedo.clear();
     FVersion[changed] = ++FLastVersion;
-    while (FUndo.size() > MaxUndoStates) FUndo.removeFirst();
   }
 
   // The shadow's own account of a block copy: the block's source lines replace the target's
@@ -311,10 +313,23 @@ private:
     const bool undone = FModel.Undo();
     if (undone == FUndo.isEmpty()) return Fail(QStringLiteral("undo disagreed on whether there is a change to undo"));
     if (!undone) return;
-    const TShadowStep before = FUndo.takeLast();
-    // A side is unsaved unless the undo takes it back to the version its file holds.
-    FSides = before.Sides;
-    FVersion = before.Versions;
+    FRedo.append({FSides, FVersion});
+    TakeShadow(FUndo.takeLast());
+  }
+
+  void RedoStep() {
+    Log << QStringLiteral("redo");
+    const bool redone = FModel.Redo();
+    if (redone == FRedo.isEmpty()) return Fail(QStringLiteral("redo disagreed on whether there is a change to redo"));
+    if (!redone) return;
+    FUndo.append({FSides, FVersion});
+    TakeShadow(FRedo.takeLast());
+  }
+
+  // A side is unsaved unless an undo or redo takes it to the version its file holds.
+  void TakeShadow(const auto& step) {
+    FSides = step.Sides;
+    FVersion = step.Versions;
     for (TSide side : {sdLeft, sdRight}) FUnsaved[side] = FVersion[side] != FSavedVersion[side];
   }
 
@@ -358,6 +373,7 @@ private:
     if (ModelSide(sdLeft) != FSides[sdLeft] || ModelSide(sdRight) != FSides[sdRight])
       return Fail(QStringLiteral("the saved sides did not load back as the same lines"));
     FUndo.clear();
+    FRedo.clear();
     FVersion = FSavedVersion = {0, 0};
   }
 
@@ -385,6 +401,7 @@ private:
     expect(FModel.DiffItems() == ComputeDiff(FModel.Lines(sdLeft), FModel.Lines(sdRight), FModel.CurrentDiffOptions()),
            QStringLiteral("the rows are not those of the sides"));
     expect(FModel.UndoCount() == int(FUndo.size()), QStringLiteral("undo count %1").arg(FModel.UndoCount()));
+    expect(FModel.RedoCount() == int(FRedo.size()), QStringLiteral("redo count %1").arg(FModel.RedoCount()));
     expect(FModel.SideHasUnsavedChanges(sdLeft) == FUnsaved[sdLeft] &&
                FModel.SideHasUnsavedChanges(sdRight) == FUnsaved[sdRight] &&
                FModel.UnsavedChanges() == (FUnsaved[sdLeft] || FUnsaved[sdRight]),
@@ -413,6 +430,7 @@ private:
     std::array<int, 2> Versions;
   };
   QList<TShadowStep> FUndo;
+  QList<TShadowStep> FRedo;
   std::array<int, 2> FVersion{0, 0};
   std::array<int, 2> FSavedVersion{0, 0};
   int FLastVersion = 0;

@@ -102,8 +102,8 @@ TEST_F(WorkspaceModelTest, ACopyOnAnEqualRowIsAChangeThatWritesNoLine) {
 }
 
 // Each change reports its undo step, and each undo the step it takes back: a view keeps its own
-// position by step and goes back to it.
-TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndReportsTheStepsItTakesBack) {
+// position by step and goes back to it. Every change is kept.
+TEST_F(WorkspaceModelTest, UndoKeepsEveryChangeAndReportsTheStepsItTakesBack) {
   // Four blocks of one changed row each, apart.
   CompareTexts("1\nx\n2\nx\n3\nx\n4\n", "a\nx\nb\nx\nc\nx\nd\n");
   QSignalSpy changes(&Model, &TTextComparison::ChangeMade);
@@ -122,18 +122,20 @@ TEST_F(WorkspaceModelTest, UndoKeepsTheLastThreeChangesAndReportsTheStepsItTakes
     EXPECT_EQ(change.FirstLine, 2 * block);
     steps.append(change.Step);
   }
-  EXPECT_EQ(Model.UndoCount(), MaxUndoStates);
-  for (int undo = 0; undo < 3; ++undo) {
+  EXPECT_EQ(Model.UndoCount(), 4);
+  for (int undo = 0; undo < 4; ++undo) {
     ASSERT_TRUE(Model.Undo());
     EXPECT_EQ(Model.Lines(sdRight), before[3 - undo]);
     const auto change = changes.last()[0].value<TChangeReport>();
     EXPECT_EQ(change.Kind, TChangeReport::crUndo);
     EXPECT_EQ(change.Step, steps[3 - undo]);
+    EXPECT_EQ(change.FirstLine, 2 * (3 - undo));
     WaitForRows();
     ExpectRowsDescribeTheSides();
   }
   EXPECT_FALSE(Model.Undo());
-  EXPECT_EQ(Model.Lines(sdRight), before[1]);
+  EXPECT_FALSE(Model.UnsavedChanges()) << "back to the files as read";
+  EXPECT_EQ(Model.RedoCount(), 4);
 }
 
 TEST_F(WorkspaceModelTest, WholeSideCopyComparesExactlyWhateverTheOptions) {
@@ -258,11 +260,132 @@ TEST_F(WorkspaceModelTest, SwappingTheSidesCarriesTheirFilesFormatsChangesAndUnd
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdRight));
   EXPECT_EQ(Model.LineBreaks(sdRight).Break, lbCRLF);
   ExpectRowsDescribeTheSides();
+  // The swap is a step of its own: undone, the sides are back in their places.
   ASSERT_TRUE(Model.Undo());
-  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"a", "c", "d"}));
+  EXPECT_EQ(Model.Source(sdLeft), leftSource);
+  EXPECT_EQ(Model.Lines(sdRight), QStringList({"a", "c", "D"}));
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdRight));
+  ExpectRowsDescribeTheSides();
+  ASSERT_TRUE(Model.Undo());
+  EXPECT_EQ(Model.Lines(sdRight), QStringList({"a", "c", "d"}));
   EXPECT_FALSE(Model.UnsavedChanges());
   WaitForRows();
   ExpectRowsDescribeTheSides();
+  // Made again, both: the edit, then the swap.
+  ASSERT_TRUE(Model.Redo());
+  ASSERT_TRUE(Model.Redo());
+  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"a", "c", "D"}));
+  EXPECT_EQ(Model.Source(sdRight), leftSource);
+  EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
+  WaitForRows();
+  ExpectRowsDescribeTheSides();
+}
+
+// Every kind of change is a step; undoing them all gives back the files' texts exactly (every
+// line with its break), and redoing them all the texts after the last change, the rows each time
+// those of the engine.
+TEST_F(WorkspaceModelTest, UndoAndRedoTakeEveryKindOfChangeBackAndForthExactly) {
+  CompareTexts("a\r\nb\r\nc\r\nd\r\ne", "a\nx\nd\ny\n");
+  std::vector<TSideTexts> states{{Model.Text(sdLeft), Model.Text(sdRight)}};
+  const std::function<bool()> changes[] = {
+      [&] { return Model.CopyBlock(sdLeft, sdRight, 1); },
+      [&] {
+        Model.CommitLineEdit(sdLeft, 4, QString());  // the last line, which had no break, empty
+        return true;
+      },
+      [&] { return Model.DeleteBlock(sdRight, Model.DiffItems().size() - 1); },
+      [&] { return Model.CopySide(sdRight, sdLeft); },
+      [&] {
+        Model.CommitLineEdit(sdRight, 0, QStringLiteral("first"));
+        return true;
+      },
+  };
+  for (const auto& change : changes) {
+    ASSERT_TRUE(change());
+    WaitForRows();
+    states.push_back({Model.Text(sdLeft), Model.Text(sdRight)});
+  }
+  const auto expectState = [&](size_t index) {
+    for (TSide side : AllSides())
+      EXPECT_TRUE(Model.Text(side) == states[index][side]) << "state " << index << " side " << int(side);
+  };
+  for (size_t back = states.size() - 1; back > 0; --back) {
+    ASSERT_TRUE(Model.Undo());
+    expectState(back - 1);
+    WaitForRows();
+    ExpectRowsDescribeTheSides();
+  }
+  EXPECT_FALSE(Model.Undo());
+  EXPECT_FALSE(Model.UnsavedChanges());
+  EXPECT_EQ(Model.Text(sdLeft).Bytes(TEncoding::UTF8()).mid(3), QByteArray("a\r\nb\r\nc\r\nd\r\ne"));
+  for (size_t forward = 1; forward < states.size(); ++forward) {
+    ASSERT_TRUE(Model.Redo());
+    expectState(forward);
+    WaitForRows();
+    ExpectRowsDescribeTheSides();
+  }
+  EXPECT_FALSE(Model.Redo());
+  // A new change after an undo: what was undone cannot be made again.
+  ASSERT_TRUE(Model.Undo());
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("new"));
+  EXPECT_EQ(Model.RedoCount(), 0);
+  EXPECT_FALSE(Model.Redo());
+}
+
+// The "*" follows the saved text through undo and redo: back to it clears it, past it sets it.
+TEST_F(WorkspaceModelTest, RedoPastTheSavedTextSetsTheUnsavedFlagAndBackToItClearsIt) {
+  CompareTexts("a\nb\n", "a\nc\n");
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("A"));
+  Model.CommitLineEdit(sdLeft, 1, QStringLiteral("B"));
+  Model.SaveSide(sdLeft, Model.Source(sdLeft).Path);
+  Model.CommitLineEdit(sdLeft, 0, QStringLiteral("AA"));
+  const struct {
+    bool (TTextComparison::*Command)();
+    bool Unsaved;
+  } walk[] = {{&TTextComparison::Undo, false}, {&TTextComparison::Undo, true}, {&TTextComparison::Undo, true},
+              {&TTextComparison::Redo, true},  {&TTextComparison::Redo, false}, {&TTextComparison::Redo, true},
+              {&TTextComparison::Undo, false}};
+  for (const auto& step : walk) {
+    ASSERT_TRUE((Model.*step.Command)());
+    EXPECT_EQ(Model.SideHasUnsavedChanges(sdLeft), step.Unsaved) << Model.Lines(sdLeft).join(u',').toStdString();
+    EXPECT_FALSE(Model.SideHasUnsavedChanges(sdRight));
+  }
+  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"A", "B"}));
+  WaitForRows();
+}
+
+// A step keeps only what its change touched, sharing the rest with the sides: a thousand edits of
+// a pair of a million lines hold hardly more than one, and all of them go back and forth.
+TEST_F(WorkspaceModelTest, AThousandStepsOnAMillionLinesHoldLittleMoreThanOne) {
+  QByteArray left, right;
+  left.reserve(30'000'000);
+  for (int line = 0; line < 1'000'000; ++line) {
+    const QByteArray text = "line " + QByteArray::number(line) + " of a long file\n";
+    left += text;
+    right += line % 5000 == 0 ? QByteArray("changed\n") : text;
+  }
+  CompareTexts(left, right);
+  // The rows are not needed here: the recomputations are started and dropped.
+  Model.SetJobStarter([](std::function<void()>) {});
+  const TSideTexts read{Model.Text(sdLeft), Model.Text(sdRight)};
+  const auto edit = [this](int step) {
+    const TSide side = TSide(step % 2);
+    Model.CommitLineEdit(side, (step * 997) % 1'000'000, QStringLiteral("edit %1").arg(step));
+  };
+  edit(0);
+  const qsizetype oneStep = Model.HeldBytes();
+  for (int step = 1; step < 1000; ++step) edit(step);
+  const TSideTexts edited{Model.Text(sdLeft), Model.Text(sdRight)};
+  const qsizetype thousandSteps = Model.HeldBytes();
+  EXPECT_EQ(Model.UndoCount(), 1000);
+  EXPECT_LE(double(thousandSteps), 1.2 * double(oneStep)) << oneStep << " bytes, then " << thousandSteps;
+  while (Model.Undo()) {
+  }
+  for (TSide side : AllSides()) EXPECT_TRUE(Model.Text(side) == read[side]);
+  EXPECT_FALSE(Model.UnsavedChanges());
+  while (Model.Redo()) {
+  }
+  for (TSide side : AllSides()) EXPECT_TRUE(Model.Text(side) == edited[side]);
 }
 
 TEST_F(WorkspaceModelTest, CopiedAndTypedLinesTakeTheSidesOwnLineBreaks) {

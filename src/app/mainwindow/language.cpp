@@ -36,6 +36,7 @@ void TfrmMain::ApplyLanguage() {
   caption(Compare1, "Compare");
   caption(Browse1, "Browse");
   caption(Edit1, "Edit");
+  caption(View1, "View");
   caption(ools1, "Tools");
   caption(Help1, "Help");
   StaticText1->setText(Translate(QStringLiteral("Files or Folders:")));
@@ -58,6 +59,7 @@ void TfrmMain::ApplyLanguage() {
   hint(btnAllLeftDiffsToRight, "Copy All to Right", mmAllLeftDiffsToRight);
   hint(btnAllRightDiffsToLeft, "Copy All to Left", mmAllRightDiffsToLeft);
   hint(btnUndo, "Undo Last Change", mmUndo);
+  hint(btnRedo, "Redo Undone Change", mmRedo);
   hint(btnSettings, "Settings...");
   hint(btnInfo, "About...");
   entry(mmAutomatically1, "Automatically");
@@ -83,6 +85,8 @@ void TfrmMain::ApplyLanguage() {
   entry(mmFind, "Find...");
   entry(mmFindNext, "Find Next");
   entry(mmFindPrevious, "Find Previous");
+  entry(mmGoToLine, "Go to Line...");
+  entry(mmWrapLines, "Wrap Long Lines");
   FTextView->SetFindTexts();
   UpdateLineNumbers();
   entry(mmExit, "Exit");
@@ -97,6 +101,7 @@ void TfrmMain::ApplyLanguage() {
   entry(mmAllRightDiffsToLeft, "Copy All to Left");
   entry(mmEditSelected, "Edit Selected...");
   entry(mmUndo, "Undo Last Change");
+  entry(mmRedo, "Redo Undone Change");
   entry(mmSettings, "Settings...");
   caption(mmLanguage, "Language");
   entry(mmInfo, "About...");

@@ -1,5 +1,5 @@
 // The main window's edit commands: copying the block under the selection or a whole side over
-// the other side, editing the selected cell, and undoing the last changes. They act in a text
+// the other side, editing the selected cell, and undoing and redoing the changes. They act in a text
 // comparison; in a folder comparison they beep.
 
 #include "app/mainwindow/tfrmmain.h"
@@ -75,12 +75,26 @@ void TfrmMain::ActionUndoExecute() {
     FUi.Beep();
     return;
   }
-  FUi.SetPointer(crAppStart);
   UndoLastMerge();
+  // Undoing a swap aligns the rows at once.
+  if (FWorkspace.RecomputationInProgress()) FUi.SetPointer(crAppStart);
 }
 
 // The sides go back; the view goes back to where it stood before the change.
 void TfrmMain::UndoLastMerge() { FWorkspace.Undo(); }
+
+void TfrmMain::btnRedoClick() { ActionRedoExecute(); }
+
+// Makes the change undone last again; what is being typed is dropped, as for undo.
+void TfrmMain::ActionRedoExecute() {
+  FTextView->DropOpenEdit();
+  if (!TextCommandApplies()) return;
+  if (!FWorkspace.Redo()) {
+    FUi.Beep();
+    return;
+  }
+  if (FWorkspace.RecomputationInProgress()) FUi.SetPointer(crAppStart);
+}
 
 // A folder row opens its pair of files; a text row's cell is edited.
 void TfrmMain::grdDiffDblClick() {
@@ -99,6 +113,9 @@ void TfrmMain::ConnectWorkspace() {
   connect(&FWorkspace, &TTextComparison::RecomputationFinished, this, [this] { RecomputationFinished(); });
   connect(&FWorkspace, &TTextComparison::RecomputationFailed, this,
           [this](const QString& reason) { RecomputationFailed(reason); });
+  connect(&FWorkspace, &TTextComparison::ChangeMade, this, [this](const TChangeReport& change) {
+    if (change.SidesSwapped) SidesSwapped();
+  });
 }
 
 // After the view: what the status bar, the caption and the menu show of the rows.

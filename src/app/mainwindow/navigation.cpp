@@ -3,6 +3,10 @@
 
 #include "app/mainwindow/tfrmmain.h"
 #include "folderview/folderview.h"
+#include "i18n/format.h"
+#include "i18n/translations.h"
+#include "settings/keystoresettings.h"
+#include "view/diffgrid.h"
 
 void TfrmMain::CenterOnRow(int row) { FTextView->CenterOnRow(row); }
 
@@ -58,4 +62,28 @@ void TfrmMain::mmFindNextClick() {
 void TfrmMain::mmFindPreviousClick() {
   if (ShowsFolderTree()) return FUi.Beep();
   FTextView->FindText(false);
+}
+
+// A line number of the side of the selected column (the left side when no side's column is
+// selected), from 1 to the side's line count.
+void TfrmMain::mmGoToLineClick() {
+  if (ShowsFolders()) return FUi.Beep();
+  const int col = Grid()->Col();
+  const TSide side = IsSideColumn(col) ? SideOfColumn(col) : sdLeft;
+  const int lines = int(FWorkspace.Text(side).size());
+  if (lines == 0) return FUi.Beep();
+  const QString labels[SideCount] = {Translate(QStringLiteral("Line of the left side (1 to %d):")),
+                                     Translate(QStringLiteral("Line of the right side (1 to %d):"))};
+  const int item = Grid()->Row() - 1;
+  const TDiffItems& items = FWorkspace.DiffItems();
+  const int current = item >= 0 && item < items.size() ? LineOf(items[item], side) + 1 : 1;
+  const std::optional<int> line = FUi.AskNumber(Translate(QStringLiteral("Go to Line")),
+                                                FormatText(labels[side], {qint64(lines)}), 1, lines, std::max(current, 1));
+  if (line) FTextView->WithCurrentRows([this, side, line] { FTextView->GoToLine(side, *line - 1); });
+}
+
+// Long lines wrapped in their rows, or each on one row with a scroll bar; kept for the user.
+void TfrmMain::mmWrapLinesClick() {
+  FTextView->SetWrapping(mmWrapLines->isChecked());
+  SaveStoredWrapLines(mmWrapLines->isChecked());
 }

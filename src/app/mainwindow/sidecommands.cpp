@@ -10,25 +10,32 @@
 
 void TfrmMain::mmCompareAgainClick() { CompareInMode(FLastMode); }
 
-// The sides change places, and so do the path boxes; unsaved changes and undo steps go along.
+// The sides change places, and so do the path boxes; unsaved changes go along. Undo swaps back.
 void TfrmMain::mmSwapSidesClick() {
-  const QString left = cmbLeft->currentText();
-  cmbLeft->setEditText(cmbRight->currentText());
-  cmbRight->setEditText(left);
+  const auto swapBoxes = [this] {
+    const QString left = cmbLeft->currentText();
+    cmbLeft->setEditText(cmbRight->currentText());
+    cmbRight->setEditText(left);
+  };
   if (ShowsFolders()) {
+    swapBoxes();
     const QStringList roots = FFolders.Paths();
     CompareFolders(roots[sdRight], roots[sdLeft]);
     return;
   }
-  if (FWorkspace.Paths().isEmpty() || ExtractionInProgress()) return;
+  if (FWorkspace.Paths().isEmpty() || ExtractionInProgress()) return swapBoxes();
   FTextView->CloseCellEditorKeepingTyping();
-  FTextView->WithCurrentRows([this] {
-    const int col = Grid()->Col();
-    FWorkspace.SwapSides();
-    if (IsSideColumn(col)) Grid()->SetCol(ColumnCount - col);
-    UpdateCaption();
-    ShowStatistics(FWorkspace.LineCountPrefix(), false);
-  });
+  FTextView->WithCurrentRows([this] { FWorkspace.SwapSides(); });
+}
+
+// The text sides changed places (a swap, or its undo or redo): the path boxes, the caption and
+// the status line follow.
+void TfrmMain::SidesSwapped() {
+  const QString left = cmbLeft->currentText();
+  cmbLeft->setEditText(cmbRight->currentText());
+  cmbRight->setEditText(left);
+  UpdateCaption();
+  ShowStatistics(FWorkspace.LineCountPrefix(), false);
 }
 
 // The lines of the selected block on the side of the selected cell.
@@ -59,6 +66,6 @@ void TfrmMain::ShowGridMenu(const QPoint& at) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->addActions({mmLeftToRight, mmRightToLeft, mmDeleteBlock});
   menu->addSeparator();
-  menu->addActions({mmEditSelected, mmUndo});
+  menu->addActions({mmEditSelected, mmUndo, mmRedo});
   menu->popup(Grid()->viewport()->mapToGlobal(at));
 }

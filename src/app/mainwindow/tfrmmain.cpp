@@ -191,7 +191,7 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(btnCompare); VARNOQUE_NAME(SpeedButton1); VARNOQUE_NAME(btnPrevDiff); VARNOQUE_NAME(btnNextDiff);
   VARNOQUE_NAME(btnFirstDiff); VARNOQUE_NAME(btnLastDiff); VARNOQUE_NAME(btnLeftToRight);
   VARNOQUE_NAME(btnRightToLeft); VARNOQUE_NAME(btnAllLeftDiffsToRight); VARNOQUE_NAME(btnAllRightDiffsToLeft);
-  VARNOQUE_NAME(btnUndo); VARNOQUE_NAME(btnSaveLeft); VARNOQUE_NAME(btnSaveRight); VARNOQUE_NAME(btnSettings);
+  VARNOQUE_NAME(btnUndo); VARNOQUE_NAME(btnRedo); VARNOQUE_NAME(btnSaveLeft); VARNOQUE_NAME(btnSaveRight); VARNOQUE_NAME(btnSettings);
   VARNOQUE_NAME(btnInfo); VARNOQUE_NAME(VirtualImage1); VARNOQUE_NAME(Label1); VARNOQUE_NAME(StaticText1);
   VARNOQUE_NAME(cmbLeft); VARNOQUE_NAME(btnBrowseLeft); VARNOQUE_NAME(cmbRight); VARNOQUE_NAME(btnBrowseRight);
   VARNOQUE_NAME(lblGettingStarted); VARNOQUE_NAME(pnlBottom); VARNOQUE_NAME(lblStatus); VARNOQUE_NAME(lbHomepageURL);
@@ -201,14 +201,15 @@ void TfrmMain::NameControls() {
   VARNOQUE_NAME(mmSaveLeft); VARNOQUE_NAME(mmSaveRight); VARNOQUE_NAME(mmSavePatch); VARNOQUE_NAME(mmSaveReport); VARNOQUE_NAME(mmExit); VARNOQUE_NAME(mmAutomatically1);
   VARNOQUE_NAME(mmAsTextFiles1); VARNOQUE_NAME(mmAsComplexDocumentsegPDFDOCXetcwithTIKA1);
   VARNOQUE_NAME(mmAsFolders1); VARNOQUE_NAME(mmPrevDiff); VARNOQUE_NAME(mmNextDiff); VARNOQUE_NAME(mmFirstDiff); VARNOQUE_NAME(mmMovedCounterpart);
-  VARNOQUE_NAME(mmLastDiff); VARNOQUE_NAME(mmEditSelected); VARNOQUE_NAME(mmUndo); VARNOQUE_NAME(mmLeftToRight);
+  VARNOQUE_NAME(mmLastDiff); VARNOQUE_NAME(mmEditSelected); VARNOQUE_NAME(mmUndo); VARNOQUE_NAME(mmRedo); VARNOQUE_NAME(mmLeftToRight);
   VARNOQUE_NAME(mmRightToLeft); VARNOQUE_NAME(mmAllLeftDiffsToRight); VARNOQUE_NAME(mmAllRightDiffsToLeft);
   VARNOQUE_NAME(mmSettings); VARNOQUE_NAME(mmTutorial); VARNOQUE_NAME(mmSupport); VARNOQUE_NAME(mmWebsite);
   VARNOQUE_NAME(mmInfo); VARNOQUE_NAME(PopupMenu1); VARNOQUE_NAME(miAutomatically1); VARNOQUE_NAME(miAsTextFiles1);
-  VARNOQUE_NAME(miAsComplexDocumentsegPDFDOCXetcwithTIKA1); VARNOQUE_NAME(miAsFolders1); VARNOQUE_NAME(ActionUndo);
+  VARNOQUE_NAME(miAsComplexDocumentsegPDFDOCXetcwithTIKA1); VARNOQUE_NAME(miAsFolders1); VARNOQUE_NAME(ActionUndo); VARNOQUE_NAME(ActionRedo);
   VARNOQUE_NAME(mmCompareAgain); VARNOQUE_NAME(mmSwapSides); VARNOQUE_NAME(mmDeleteBlock);
   VARNOQUE_NAME(Timer1); VARNOQUE_NAME(mmSave); VARNOQUE_NAME(mmFind); VARNOQUE_NAME(mmFindNext);
-  VARNOQUE_NAME(mmFindPrevious); VARNOQUE_NAME(mmMergeThreeFiles);
+  VARNOQUE_NAME(mmFindPrevious); VARNOQUE_NAME(View1); VARNOQUE_NAME(mmWrapLines);
+  VARNOQUE_NAME(mmGoToLine); VARNOQUE_NAME(mmMergeThreeFiles);
 #undef VARNOQUE_NAME
 }
 
@@ -238,6 +239,7 @@ void TfrmMain::CreateToolBar() {
   btnAllLeftDiffsToRight = AddToolButton(QStringLiteral("copy-all-to-right"), &TfrmMain::btnAllLeftDiffsToRightClick);
   btnAllRightDiffsToLeft = AddToolButton(QStringLiteral("copy-all-to-left"), &TfrmMain::btnAllRightDiffsToLeftClick);
   btnUndo = AddToolButton(QStringLiteral("undo2"), &TfrmMain::btnUndoClick);
+  btnRedo = AddToolButton(QStringLiteral("redo"), &TfrmMain::btnRedoClick);
   btnSaveLeft = AddToolButton(QStringLiteral("save1"), &TfrmMain::btnSaveLeftClick);
   btnSaveRight = AddToolButton(QStringLiteral("save2"), &TfrmMain::btnSaveRightClick);
   btnSettings = AddToolButton(QStringLiteral("settings"), &TfrmMain::btnSettingsClick);
@@ -245,7 +247,8 @@ void TfrmMain::CreateToolBar() {
   // Small gaps between the groups: compare, browse, merge, undo and save, tools.
   const QList<QToolButton*> order{btnCompare, SpeedButton1, btnPrevDiff, btnNextDiff, btnFirstDiff,
                                   btnLastDiff, btnLeftToRight, btnRightToLeft, btnAllLeftDiffsToRight,
-                                  btnAllRightDiffsToLeft, btnUndo, btnSaveLeft, btnSaveRight, btnSettings, btnInfo};
+                                  btnAllRightDiffsToLeft, btnUndo, btnRedo, btnSaveLeft, btnSaveRight, btnSettings,
+                                  btnInfo};
   const QList<QToolButton*> groupStarts{btnPrevDiff, btnLeftToRight, btnUndo, btnSettings};
   auto* row = new QHBoxLayout(Panel1);
   row->setContentsMargins(4, 0, 10, 0);
@@ -255,7 +258,7 @@ void TfrmMain::CreateToolBar() {
     row->addWidget(button);
   }
   row->addStretch(1);
-  for (QToolButton* button : order.mid(2, 11)) button->setEnabled(false);
+  for (QToolButton* button : order.mid(2, 12)) button->setEnabled(false);
 
   VirtualImage1 = new QLabel(Panel1);
   VirtualImage1->setPixmap(AppIcon(QStringLiteral("bubble")).pixmap(QSize(24, 24)));
@@ -424,6 +427,7 @@ void TfrmMain::CreateMenus() {
   mmLastDiff = AddMenuEntry(Browse1, &TfrmMain::btnLastDiffClick, QKeySequence(Qt::CTRL | Qt::Key_L));
   Browse1->addSeparator();
   mmMovedCounterpart = AddMenuEntry(Browse1, &TfrmMain::mmMovedCounterpartClick, QKeySequence(Qt::CTRL | Qt::Key_M));
+  mmGoToLine = AddMenuEntry(Browse1, &TfrmMain::mmGoToLineClick, QKeySequence(Qt::CTRL | Qt::Key_G));
 
   Edit1 = bar->addMenu(QString());
   mmEditSelected = AddMenuEntry(Edit1, &TfrmMain::grdDiffDblClick, QKeySequence(Qt::Key_F2));
@@ -432,6 +436,9 @@ void TfrmMain::CreateMenus() {
   // Ctrl+Z itself belongs to the window-wide action below; the entry shows it.
   mmUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   mmUndo->setShortcutContext(Qt::WidgetShortcut);
+  mmRedo = AddMenuEntry(Edit1, &TfrmMain::btnRedoClick);
+  mmRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  mmRedo->setShortcutContext(Qt::WidgetShortcut);
   Edit1->addSeparator();
   mmLeftToRight = AddMenuEntry(Edit1, &TfrmMain::btnLeftToRightClick, QKeySequence(Qt::ALT | Qt::Key_Right));
   mmRightToLeft = AddMenuEntry(Edit1, &TfrmMain::btnRightToLeftClick, QKeySequence(Qt::ALT | Qt::Key_Left));
@@ -444,6 +451,12 @@ void TfrmMain::CreateMenus() {
   mmFind = AddMenuEntry(Edit1, &TfrmMain::mmFindClick, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   mmFindNext = AddMenuEntry(Edit1, &TfrmMain::mmFindNextClick, QKeySequence(Qt::Key_F3));
   mmFindPrevious = AddMenuEntry(Edit1, &TfrmMain::mmFindPreviousClick, QKeySequence(Qt::SHIFT | Qt::Key_F3));
+
+  View1 = bar->addMenu(QString());
+  mmWrapLines = AddMenuEntry(View1, &TfrmMain::mmWrapLinesClick);
+  mmWrapLines->setCheckable(true);
+  mmWrapLines->setChecked(StoredWrapLines());
+  FTextView->SetWrapping(mmWrapLines->isChecked());
 
   ools1 = bar->addMenu(QString());
   mmSettings = AddMenuEntry(ools1, &TfrmMain::btnSettingsClick);
@@ -459,16 +472,21 @@ void TfrmMain::CreateMenus() {
   mmInfo = AddMenuEntry(Help1, &TfrmMain::btnInfoClick);
 
   for (QAction* entry : {mmSaveLeft, mmSaveRight, mmSavePatch, mmSaveReport, mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmMovedCounterpart, mmEditSelected,
-                         mmUndo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
-                         mmFind, mmFindNext, mmFindPrevious, mmBackToFolders, mmDeleteBlock})
+                         mmUndo, mmRedo, mmLeftToRight, mmRightToLeft, mmAllLeftDiffsToRight, mmAllRightDiffsToLeft, mmSave,
+                         mmFind, mmFindNext, mmFindPrevious, mmBackToFolders, mmDeleteBlock, mmGoToLine})
     entry->setEnabled(false);
 
-  // Ctrl+Z works in the whole window, whatever the state of the Undo entry.
+  // Ctrl+Z and Ctrl+Y work in the whole window, whatever the state of the entries.
   ActionUndo = new QAction(this);
   ActionUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   ActionUndo->setShortcutContext(Qt::WindowShortcut);
   connect(ActionUndo, &QAction::triggered, this, [this] { RunCommand([this] { ActionUndoExecute(); }); });
   addAction(ActionUndo);
+  ActionRedo = new QAction(this);
+  ActionRedo->setShortcuts(mmRedo->shortcuts());
+  ActionRedo->setShortcutContext(Qt::WindowShortcut);
+  connect(ActionRedo, &QAction::triggered, this, [this] { RunCommand([this] { ActionRedoExecute(); }); });
+  addAction(ActionRedo);
 
   // F10 opens the first menu, as on other desktops.
   auto* openMenus = new QAction(this);
@@ -545,12 +563,12 @@ TOpenDialog& TfrmMain::OpenDialog(TSide side) { return *std::array{&dlgOpen1, &d
 
 void TfrmMain::SetComparisonCommandsEnabled(bool textCommands) {
   for (QWidget* button : {btnPrevDiff, btnNextDiff, btnFirstDiff, btnLastDiff}) button->setEnabled(true);
-  for (QAction* entry : {mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmMovedCounterpart, mmFind, mmFindNext, mmFindPrevious})
+  for (QAction* entry : {mmPrevDiff, mmNextDiff, mmFirstDiff, mmLastDiff, mmMovedCounterpart, mmFind, mmFindNext, mmFindPrevious, mmGoToLine})
     entry->setEnabled(true);
-  for (QWidget* button : {btnLeftToRight, btnRightToLeft, btnSaveLeft, btnSaveRight, btnUndo, btnAllLeftDiffsToRight,
+  for (QWidget* button : {btnLeftToRight, btnRightToLeft, btnSaveLeft, btnSaveRight, btnUndo, btnRedo, btnAllLeftDiffsToRight,
                           btnAllRightDiffsToLeft})
     button->setEnabled(textCommands);
-  for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmSaveReport, mmUndo, mmAllLeftDiffsToRight,
+  for (QAction* entry : {mmLeftToRight, mmRightToLeft, mmSaveLeft, mmSaveRight, mmSavePatch, mmSaveReport, mmUndo, mmRedo, mmAllLeftDiffsToRight,
                          mmAllRightDiffsToLeft, mmEditSelected, mmSave, mmDeleteBlock})
     entry->setEnabled(textCommands);
 }

@@ -89,6 +89,8 @@ public:
   void mmSaveReportClick();
   void mmSaveClick();
   void mmFindClick();
+  void mmGoToLineClick();
+  void mmWrapLinesClick();
   void mmFindNextClick();
   void mmFindPreviousClick();
   void btnPrevDiffClick();
@@ -113,6 +115,8 @@ public:
   void btnAllRightDiffsToLeftClick();
   void btnUndoClick();
   void ActionUndoExecute();
+  void btnRedoClick();
+  void ActionRedoExecute();
   void grdDiffDblClick();
   void btnSettingsClick();
   // A row of the folder comparison: compares its two files, as if their paths had been typed.
@@ -302,6 +306,7 @@ private:
   void ApplyGridColors();
 
   void ConnectWorkspace();
+  void SidesSwapped();
   bool ShowsFolders() const { return ActiveKind() == ckFolders; }
   // The view has shown new rows: the status bar, the caption and the menu follow.
   void RowsShown();
@@ -359,6 +364,7 @@ private:
   QToolButton* btnAllLeftDiffsToRight = nullptr;
   QToolButton* btnAllRightDiffsToLeft = nullptr;
   QToolButton* btnUndo = nullptr;
+  QToolButton* btnRedo = nullptr;
   QToolButton* btnSaveLeft = nullptr;
   QToolButton* btnSaveRight = nullptr;
   QToolButton* btnSettings = nullptr;
@@ -396,6 +402,9 @@ private:
   QMenu* Browse1 = nullptr;
   QMenu* Edit1 = nullptr;
   QMenu* ools1 = nullptr;
+  QMenu* View1 = nullptr;
+  QAction* mmWrapLines = nullptr;
+  QAction* mmGoToLine = nullptr;
   QMenu* Help1 = nullptr;
   QMenu* mmLanguage = nullptr;
   QAction* mmBrowseLeft = nullptr;
@@ -427,6 +436,7 @@ private:
   QAction* mmLastDiff = nullptr;
   QAction* mmEditSelected = nullptr;
   QAction* mmUndo = nullptr;
+  QAction* mmRedo = nullptr;
   QAction* mmLeftToRight = nullptr;
   QAction* mmRightToLeft = nullptr;
   QAction* mmAllLeftDiffsToRight = nullptr;
@@ -442,6 +452,7 @@ private:
   QAction* miAsComplexDocumentsegPDFDOCXetcwithTIKA1 = nullptr;
   QAction* miAsFolders1 = nullptr;
   QAction* ActionUndo = nullptr;
+  QAction* ActionRedo = nullptr;
   std::array<QAction*, 6> mmIgnore{};  // the comparison options, in the order of TDiffOptions
   QMenu* mmDocumentText = nullptr;
   std::array<QAction*, 3> mmExtractor{};  // in the order of TExtractor
