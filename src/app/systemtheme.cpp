@@ -1,5 +1,7 @@
 #include "app/systemtheme.h"
 
+#include "settings/keystoresettings.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -103,6 +105,8 @@ void ApplyTheme(TTheme theme, std::optional<bool> portal) {
     QApplication::setPalette(state.Dark ? DarkPalette() : LightPalette());
   }
 }
+
+void ApplyStoredTheme() { ApplyTheme(StoredTheme()); }
 
 bool DarkThemeApplied() { return State().Dark; }
 

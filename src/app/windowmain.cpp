@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(appinfo::Title());
   QApplication::setWindowIcon(AppIcon(QStringLiteral("varnoque")));
   // The look, before any window: the update offer and the main window open in it.
-  ApplyTheme(StoredTheme());
+  ApplyStoredTheme();
   TDesktopUserInterface ui;
   app->SetUserInterface(&ui);
   LoadTranslations();

@@ -36,7 +36,8 @@ void TfrmMain::SetLineNumbersShown(bool shown) {
 }
 
 void TfrmMain::ApplyGridColors() {
-  const TGridColors colors{fColorAddedLines, fColorRemovedLines, fColorChangedLines, fColorDifferentTextInLine};
+  const TGridColors colors{fColorAddedLines,          fColorRemovedLines, fColorChangedLines,
+                           fColorDifferentTextInLine, fColorEqualLines,   FGridFontColor};
   FTextView->SetColors(colors);
   FFolderView->SetColors(colors);
 }

@@ -119,6 +119,7 @@ void TfrmMain::FormCreate() {
   fColorRemovedLines = clDefaultRemovedLines;
   fColorChangedLines = clDefaultChangedLines;
   fColorDifferentTextInLine = clDefaultDifferentText;
+  fColorEqualLines = StoredEqualLinesColor();
   FGridFontColor = clWindowText;
   ResizeToDesign();
   LoadSettings();

@@ -435,6 +435,7 @@ private:
   TColorValue fColorRemovedLines = 0;
   TColorValue fColorChangedLines = 0;
   TColorValue fColorDifferentTextInLine = 0;
+  TColorValue fColorEqualLines = clWindow;  // kept in the key store, outside the settings file
   TColorValue FGridFontColor = 0;
   int FDefaultFontSize = 11;
   QString FSettingsFilePath;
