@@ -144,8 +144,9 @@ private:
   int GridClientWidth() const;
   bool GridKeyDown(QKeyEvent* event);
 
-  bool GetEditableLineIndex(int col, int row, int& lineIndex);
-  void OpenCellEditor(int col, int row, int lineIndex);
+  // The cell's line, or where a line typed into a cell without one goes (adding is then true).
+  bool GetEditableLineIndex(int col, int row, int& lineIndex, bool& adding);
+  void OpenCellEditor(int col, int row, int lineIndex, bool adding);
   void PlaceCellEditor(int col, int row);
   void CommitCellEdit();
   void CloseCellEditor();
@@ -181,6 +182,7 @@ private:
   qint32 FEditingRow = -1;
   qint32 FEditingCol = -1;
   qint32 FEditingLine = -1;
+  bool FEditingAdds = false;  // the cell had no line: what is typed is added before FEditingLine
   bool FInCellEditCommit = false;
 
   // Where the grid stood before each change that can be undone, by undo step.

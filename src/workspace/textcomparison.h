@@ -41,7 +41,8 @@ using TRestoreNotes = std::array<TRestoreNote, SideCount>;
 // What a change of the sides did, for the views that show them: they follow it, and go back to
 // where they stood when its step is undone.
 struct TChangeReport {
-  enum TKind : quint8 { crEdit, crBlockCopy, crSideCopy, crBlockDelete, crUndo };
+  // crEdit replaced one line by one; crLinesAdded replaced it by several, or added lines.
+  enum TKind : quint8 { crEdit, crLinesAdded, crBlockCopy, crSideCopy, crBlockDelete, crUndo };
   TKind Kind = crEdit;
   TSide Side = sdLeft;      // the side written; for an undo, the first side it restored
   qsizetype FirstLine = 0;  // the first line written (an edit: the edited line); -1 for an undo
@@ -168,8 +169,14 @@ public:
   // The sides change places, with their files, formats, unsaved changes and undo steps; the rows
   // are aligned again in the new order.
   void SwapSides();
-  // Replaces one line of a side, keeping its line break; line breaks in the text are removed.
+  // Replaces one line of a side, keeping its line break; a text with line breaks replaces it by
+  // its lines (one undo step).
   void CommitLineEdit(TSide side, int lineIndex, const QString& text);
+  // Adds the text's lines to the side before its line lineIndex (at its end for its line count).
+  void InsertLineEdit(TSide side, int lineIndex, const QString& text);
+  // Where a line typed into the row's cell of a side without a line there goes: before the side's
+  // next line; -1 for a row with a line on that side or rows that do not describe the sides.
+  int InsertionLineOfItem(TSide side, int itemIndex);
   // Restores the sides of the newest undo step; false when there is none.
   bool Undo();
   // Recomputes the rows with the current options (after the options changed).
@@ -242,6 +249,7 @@ private:
   void SetSideUnsaved(TSide side, bool unsaved);
   void MarkSaved(TSide side);
   void MarkNotOnDisk(TSide side);
+  bool FileHoldsItsBytes(TSide side);
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
   void StartComparison();
   TRestoreNote RestoreSide(TSide side, const TRecoveredSide& kept);

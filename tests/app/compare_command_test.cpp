@@ -200,6 +200,32 @@ TEST_F(CompareCommandTest, BinaryPairsAreComparedByteByByte) {
 
 // The listing shows the characters as decoded, whatever the file's encoding: a second byte-order
 // mark is a character, tabs are blanks, and a cell is cut at 60 characters, not bytes.
+// A form feed, a vertical tab or an escape is text, as for GNU diff: the pair is compared line
+// by line, and the patch is the one GNU diff writes.
+TEST_F(CompareCommandTest, ControlBytesOtherThanNulAreText) {
+  const struct {
+    const char* Name;
+    QByteArray Left;
+    QByteArray Right;
+  } cases[] = {{"form feed", "a\n\fb\n", "a\n\fc\n"},
+               {"vertical tab and escape", "x\v1\n\x1B[0m\n", "x\v2\n\x1B[0m\n"},
+               {"other control bytes in Latin-1", "caf\xE9\x01\n\x1A\n", "caf\xE9\x02\n\x1A\n"}};
+  for (const auto& c : cases) {
+    const QString x = Write("x", c.Left);
+    const QString y = Write("y", c.Right);
+    const TRun run = Run({"--compare", "-u", x, y});
+    EXPECT_EQ(run.ExitCode, 1) << c.Name << ": " << run.Err.toStdString();
+    EXPECT_FALSE(run.Out.contains(QLatin1String("Binary"))) << c.Name;
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), x, y});
+    ASSERT_TRUE(diff.waitForFinished(10000));
+    // Both read alike (a Latin-1 byte as a replacement character).
+    const QString gnu = QString::fromUtf8(diff.readAllStandardOutput());
+    // The hunks, after the two header lines with their times.
+    EXPECT_EQ(run.Out.mid(run.Out.indexOf(QLatin1String("@@"))), gnu.mid(gnu.indexOf(QLatin1String("@@")))) << c.Name;
+  }
+}
+
 TEST_F(CompareCommandTest, TheListingShowsTheDecodedCharacters) {
   const QString left = Write("utf8bom.txt",
                              "\xEF\xBB\xBF\xEF\xBB\xBF" "bom line\r\nshared\r\n"
