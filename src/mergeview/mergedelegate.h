@@ -26,10 +26,11 @@ public:
   void SetGutterDigits(int digits) { FGutterDigits = digits; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The room of the line numbers at the left of a cell.
+  int GutterWidth(const QFontMetrics& metrics) const;
 
 private:
   QColor Background(const TMergeColors& colors, const QModelIndex& index) const;
-  int GutterWidth(const QFontMetrics& metrics) const;
 
   QTableView* FView;
   qint64 FCurrentChunk = -1;

@@ -54,10 +54,10 @@ public:
     CompareTexts("same\nchanged left\nonly left\ntail\n", "same\nchanged right\ntail\nonly right\n");
   }
 
-  // The grid row of the sample's first row of the kind.
+  // The grid row of the sample's last row of the kind (the first row is the current one, framed).
   int RowOf(TDiffKind kind) {
     const auto& items = Workspace().DiffItems();
-    for (int i = 0; i < items.size(); ++i)
+    for (int i = int(items.size()) - 1; i >= 0; --i)
       if (items[i].Kind == kind) return i + 1;
     ADD_FAILURE() << "no row of kind " << int(kind);
     return 1;

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-void TfrmMain::FormResize() { FTextView->HalveColumns(); }
+void TfrmMain::FormResize() { FTextView->HalveColumns(Panel2->isHidden()); }
 
 int TfrmMain::BaseRowHeight() const { return FTextView->BaseRowHeight(); }
 
