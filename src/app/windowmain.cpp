@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &window, [&window, paths] {
       bool restored = false;
       window.RunCommand([&] { restored = window.OfferRecovery(); });
+      if (!restored && paths.size() == 1) window.OpenWithOnePath(paths[0]);
       // Two paths on the command line are compared as soon as the window is shown.
       if (restored || paths.size() != 2) return;
       window.SetPaths(paths[0], paths[1]);

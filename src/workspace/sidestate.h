@@ -38,6 +38,9 @@ struct TSideState {
   // The digest of the bytes the file held then (none when not known): a file whose times or mode
   // changed still holds them when its bytes give the same digest.
   std::optional<quint64> ContentDigest;
+  // False for a document whose text could not be had (or is still awaited): the side has no
+  // format of its own to show.
+  bool Read = true;
 
   // The encoding, byte-order mark and line breaks the side is written with.
   TTextFormat Format() const { return {Encoding, Text.Style()}; }

@@ -248,6 +248,7 @@ void TTextComparison::CompareDocumentTexts(const QString& leftPath, const std::o
     // never saved over the document, and is saved as a document's text is.
     FSides[side].Source = {path, true};
     FSides[side].Encoding = kDocumentEncoding;
+    FSides[side].Read = text.has_value();
     if (text) FSides[side].Text = StoreOfText(*text);
   }
   if (leftText && rightText) ComputeRows();

@@ -78,6 +78,8 @@ public:
   // A side's lines with the line break each one ends with.
   const TLineStore& Text(TSide side) const { return FSides[side].Text; }
   // Every line of a side as a string: for checks on small sides.
+  // The side's text was read (a document's text extracted); false while or after it failed.
+  bool SideRead(TSide side) const { return FSides[side].Read; }
   QStringList Lines(TSide side) const { return FSides[side].Text.Texts(); }
   const TDiffItems& DiffItems() const { return FDiffItems; }
   // The rows the newest rows replaced: all of them, or a stretch (for views that keep the rest).

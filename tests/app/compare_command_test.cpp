@@ -305,7 +305,7 @@ TEST_F(CompareCommandTest, HelpAndVersionAnswerWithoutADisplay) {
                                        QStringList{"--compare", "-h"}}) {
     const TRun run = RunWithoutDisplay(arguments);
     EXPECT_EQ(run.ExitCode, 0) << arguments.join(' ').toStdString();
-    EXPECT_TRUE(run.Out.startsWith(QLatin1String("Usage: varnoque [LEFT RIGHT]\n"))) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.startsWith(QLatin1String("Usage: varnoque [LEFT [RIGHT]]\n"))) << run.Out.toStdString();
     EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
   }
   for (const QStringList& arguments : {QStringList{"--version"}, QStringList{"--compare", "--version"}}) {
@@ -334,6 +334,9 @@ TEST_F(CompareCommandTest, AMistakeIsAnsweredWithTheUsage) {
       {{"--compare", file, file, "-U", "-1"}, "'-1' is not a number of lines"},
       // As with GNU diff, the number after -u is no option of it: it is one path too many.
       {{"--compare", "-u", "5", file, file}, "expected two paths"},
+      // The window takes one or two paths; three are not dropped silently, with or without "--".
+      {{file, file, file}, "the window compares two paths, LEFT and RIGHT (or opens with one in the left box); 3 were given"},
+      {{"--", file, file, file, file}, "4 were given"},
   };
   for (const auto& c : cases) {
     const TRun run = RunWithoutDisplay(c.Arguments);
@@ -341,7 +344,7 @@ TEST_F(CompareCommandTest, AMistakeIsAnsweredWithTheUsage) {
     EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
     EXPECT_TRUE(run.Err.startsWith(QLatin1String("varnoque: "))) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Message))) << run.Err.toStdString();
-    EXPECT_TRUE(run.Err.contains(QLatin1String("\nUsage: varnoque [LEFT RIGHT]\n"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QLatin1String("\nUsage: varnoque [LEFT [RIGHT]]\n"))) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.endsWith(QLatin1String("Try 'varnoque --help' for more information.\n")));
   }
 }

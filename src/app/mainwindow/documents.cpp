@@ -44,8 +44,12 @@ void TfrmMain::DocumentsExtracted(const QString& leftPath, const TExtraction& le
     ShowStatistics(FWorkspace.LineCountPrefix(), true);
     return;
   }
+  // The box gives each message a line of its own; the one-line status keeps them apart.
   const QString failure = DocumentFailureText(left, right);
-  ShowStatistics(failure, true);
+  ShowStatistics(QString(), false);
+  const QString status = QString(failure).replace(QStringLiteral("\r\n"), QStringLiteral(" \u00B7 "));
+  lblStatus->setText(status);
+  lblStatus->setToolTip(status);
   FUi.ShowMessage(mkWarning, failure + QStringLiteral("\r\n\r\n") + TikaInstallHint());
 }
 

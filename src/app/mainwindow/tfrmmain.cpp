@@ -588,6 +588,13 @@ void TfrmMain::SetPaths(const QString& left, const QString& right) {
   cmbRight->setEditText(right);
 }
 
+void TfrmMain::OpenWithOnePath(const QString& path) {
+  SetPaths(path, QString());
+  lblStatus->setText(Translate(
+      QStringLiteral("Only one path was given; it is in the left box. Choose the right file or folder and click Compare.")));
+  cmbRight->setFocus(Qt::OtherFocusReason);
+}
+
 QString TfrmMain::StatusText() const { return lblStatus->text(); }
 
 QStringList TfrmMain::History(TSide side) const {

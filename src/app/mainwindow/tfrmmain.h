@@ -65,6 +65,9 @@ public:
 
   // Puts two paths into the path boxes (the program's command line).
   void SetPaths(const QString& left, const QString& right);
+  // One path on the command line (a file manager hands over what was selected): it goes into the
+  // left box, the status line says so, and the right box waits for the other.
+  void OpenWithOnePath(const QString& path);
 
   // The comparison the window shows.
   TTextComparison& Workspace() { return FWorkspace; }
