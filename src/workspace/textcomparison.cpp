@@ -360,6 +360,11 @@ bool TTextComparison::CopyBlock(TSide from, TSide to, int itemIndex) {
   return true;
 }
 
+bool TTextComparison::BlockHasLines(TSide side, int itemIndex) const {
+  if (itemIndex < 0 || itemIndex >= FDiffItems.size() || FDiffItems.at(itemIndex).Kind == dkEqual) return false;
+  return PlanBlockCopy(FDiffItems, itemIndex, side, OtherSide(side), Text(OtherSide(side)).size()).Source.Count > 0;
+}
+
 bool TTextComparison::CopySide(TSide from, TSide to) {
   if (Text(from).SameLines(Text(to))) return false;
   // Each line takes the break of the line it replaces, found through the rows where they

@@ -160,6 +160,8 @@ public:
   // row is no block: copying it is a change that writes no line. A copied line takes the line
   // break of the line it replaces, an added one the side's most common break.
   bool CopyBlock(TSide from, TSide to, int itemIndex);
+  // The block that holds the item (a row that differs) has lines on the side.
+  bool BlockHasLines(TSide side, int itemIndex) const;
   // Gives one side the lines of the other; false, changing nothing, when they are identical
   // already. Line breaks are kept as in a copy of every block where the rows describe the sides
   // (no recomputation is running), and line by line otherwise.

@@ -66,6 +66,15 @@ TEST_F(ChangingTest, CopyToLeftOfABlockWithoutLeftLinesInsertsBehindTheLineAbove
   EXPECT_FALSE(Window->Workspace().UnsavedChanges());
   EXPECT_EQ(Ui.Beeps, 1);
   EXPECT_TRUE(Ui.Messages.isEmpty());
+  // The beep says why, and what deletes the block's lines instead.
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("The block has no lines on the left to copy. To delete its lines on "
+                                                 "the right, select the right side and press Ctrl+Delete."));
+  Select(2, 2);
+  Window->RunCommand([this] { Window->mmDeleteBlockClick(); });
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"a", "d"}));
+  WaitForRows();
+  Window->RunCommand([this] { Window->btnUndoClick(); });
+  WaitForRows();
   // An equal row is no block: the copy writes no line, but is a change that can be undone.
   Select(1);
   Run(&TfrmMain::btnLeftToRightClick);
