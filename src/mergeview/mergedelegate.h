@@ -12,6 +12,7 @@ class QTableView;
 // The row colours of a merge in the light or the dark look.
 struct TMergeColors {
   QColor Local, Remote, Both, Conflict, Resolved, ChangedWords, Missing, Rule, Current;
+  QColor Hatching;  // over a side without a line: the look's boundary colour
 };
 
 // From the grid's themed colours where they exist, so the two views agree.
