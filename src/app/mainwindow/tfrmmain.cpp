@@ -344,9 +344,8 @@ void TfrmMain::CreateStatusBar() {
   lbHomepageURL = new QLabel(pnlBottom);
   lbHomepageURL->setTextFormat(Qt::PlainText);
   lbHomepageURL->setCursor(Qt::PointingHandCursor);
-  QPalette link = lbHomepageURL->palette();
-  link.setColor(QPalette::WindowText, link.color(QPalette::Link));
-  lbHomepageURL->setPalette(link);
+  // In the link colour of the look shown, also after a change of look.
+  lbHomepageURL->setForegroundRole(QPalette::Link);
   lbHomepageURL->installEventFilter(this);
 }
 
