@@ -46,7 +46,7 @@ namespace {
 
 // The forms of the command line; also the answer to a mistake in it.
 const char* const kSynopsis =
-    "Usage: varnoque [LEFT RIGHT]\n"
+    "Usage: varnoque [LEFT [RIGHT]]\n"
     "       varnoque --merge LOCAL BASE REMOTE [--output MERGED]\n"
     "       varnoque --compare LEFT RIGHT [options]\n"
     "       varnoque --compare --merge LOCAL BASE REMOTE [--output FILE]\n"
@@ -55,7 +55,8 @@ const char* const kSynopsis =
 
 const char* const kUsage =
     "\n"
-    "Without --compare, opens the window and compares LEFT and RIGHT in it, or with\n"
+    "Without --compare, opens the window and compares LEFT and RIGHT in it (LEFT\n"
+    "alone goes into the left box), or with\n"
     "--merge opens the merge window, where Save writes MERGED; the window's exit\n"
     "status is 0 only when MERGED was saved without a conflict left, 1 otherwise.\n"
     "\n"
@@ -291,6 +292,9 @@ TCompareArguments ParseArguments(const QStringList& arguments) {
   if (parsed.Help || parsed.Version) return parsed;
   if (parsed.Merge && !parsed.Compare)
     throw EUsageError{QStringLiteral("the merge window takes LOCAL BASE REMOTE and --output MERGED; other options need --compare")};
+  if (!parsed.Compare && !paths.isEmpty() && paths.size() == arguments.size() - arguments.count(QStringLiteral("--")))
+    throw EUsageError{QStringLiteral("the window compares two paths, LEFT and RIGHT (or opens with one in the left box); %1 were given")
+                          .arg(paths.size())};
   if (!parsed.Compare) throw EUsageError{QStringLiteral("options other than --help and --version need --compare")};
   SetLineFilters(parsed);
   if (parsed.Merge) {
@@ -858,6 +862,8 @@ std::optional<TMergeWindowArguments> MergeWindowArguments(const QStringList& arg
 
 bool IsWindowCommand(const QStringList& arguments) {
   if (MergeWindowArguments(arguments)) return true;
+  // More than two paths are a mistake, answered with the usage rather than dropped.
+  if (WindowPaths(arguments).size() > 2) return false;
   for (const QString& a : arguments) {
     if (a == QLatin1String("--")) return true;
     if (IsOptionWord(a)) return false;

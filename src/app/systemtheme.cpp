@@ -1,5 +1,8 @@
 #include "app/systemtheme.h"
 
+#include "settings/keystoresettings.h"
+#include "view/boundarystyle.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -7,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
+#include <QStyleFactory>
 
 namespace {
 
@@ -52,8 +56,20 @@ void FollowPortal(TThemeState& state) {
                                         state.Follower, SLOT(SettingChanged(QString, QString, QDBusVariant)));
 }
 
+// The style's own name, under the style that draws the boundaries.
+QString StyleName(QStyle* style) {
+  const auto* boundaries = dynamic_cast<TBoundaryStyle*>(style);
+  return (boundaries ? boundaries->baseStyle() : style)->name();
+}
+
+// The named style, its check boxes, radio buttons and focus frames drawn with boundaries that
+// stand out in either look.
 void UseStyle(const QString& name) {
-  if (QApplication::style()->name().compare(name, Qt::CaseInsensitive) != 0) QApplication::setStyle(name);
+  QStyle* present = QApplication::style();
+  if (dynamic_cast<TBoundaryStyle*>(present) && StyleName(present).compare(name, Qt::CaseInsensitive) == 0) return;
+  QStyle* base = QStyleFactory::create(name);
+  if (!base) base = QStyleFactory::create(QStringLiteral("Fusion"));
+  QApplication::setStyle(new TBoundaryStyle(base));
 }
 
 }  // namespace
@@ -90,7 +106,7 @@ void ApplyTheme(TTheme theme, std::optional<bool> portal) {
   TThemeState& state = State();
   TPlatformLook& platform = state.Platform;
   if (!platform.Taken) {
-    platform = {true, QApplication::style()->name(), QApplication::palette()};
+    platform = {true, StyleName(QApplication::style()), QApplication::palette()};
     FollowPortal(state);
   }
   state.Theme = theme;
@@ -103,6 +119,8 @@ void ApplyTheme(TTheme theme, std::optional<bool> portal) {
     QApplication::setPalette(state.Dark ? DarkPalette() : LightPalette());
   }
 }
+
+void ApplyStoredTheme() { ApplyTheme(StoredTheme()); }
 
 bool DarkThemeApplied() { return State().Dark; }
 

@@ -30,6 +30,8 @@ bool SystemPrefersDark(std::optional<bool> portal, const QPalette& platformPalet
 void ApplyTheme(TTheme theme);
 // The same with the portal's answer given instead of asked for.
 void ApplyTheme(TTheme theme, std::optional<bool> portal);
+// The look the user chose in the settings, as the program's start applies it before any window.
+void ApplyStoredTheme();
 // The look applied last is dark.
 bool DarkThemeApplied();
 

@@ -147,6 +147,8 @@ void TfrmMerge::CreateCommands() {
   mmSave = AddCommand(mnFile, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { mmSaveClick(); });
   mnFile->addSeparator();
   mmClose = AddCommand(mnFile, QKeySequence(Qt::CTRL | Qt::Key_W), [this] { mmCloseClick(); });
+  // Ctrl+Q quits, as in every other window: closing this window, it asks as Ctrl+W does.
+  mmClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   mnEdit = bar->addMenu(QString());
   mmUndo = AddCommand(mnEdit, QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { mmUndoClick(); });

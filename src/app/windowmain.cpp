@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(appinfo::Title());
   QApplication::setWindowIcon(AppIcon(QStringLiteral("varnoque")));
   // The look, before any window: the update offer and the main window open in it.
-  ApplyTheme(StoredTheme());
+  ApplyStoredTheme();
   TDesktopUserInterface ui;
   app->SetUserInterface(&ui);
   LoadTranslations();
@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
       // A file left half-written comes first: the recovery offer may hold the text it was given.
       window.RunCommand([&] { window.OfferInterruptedSaves(); });
       window.RunCommand([&] { restored = window.OfferRecovery(); });
+      if (!restored && paths.size() == 1) window.OpenWithOnePath(paths[0]);
       // Two paths on the command line are compared as soon as the window is shown.
       if (restored || paths.size() != 2) return;
       window.SetPaths(paths[0], paths[1]);

@@ -32,6 +32,7 @@ TMergeColors MergeColors(const QPalette& palette) {
   colors.Both = Themed(palette, 0x00E8F0E0, 0x00303A24);
   colors.Resolved = Themed(palette, 0x00D0F0D0, 0x00205020);
   colors.Missing = palette.color(QPalette::Window);
+  colors.Hatching = BoundaryColor(palette);
   colors.Rule = palette.color(QPalette::Mid);
   colors.Current = palette.color(QPalette::Highlight);
   return colors;
@@ -65,7 +66,7 @@ void TMergeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
   // unresolved conflict's empty merged result stands out.
   if (line < 0) {
     painter->fillRect(rect, colors.Missing);
-    painter->fillRect(rect, QBrush(Background(colors, index).darker(125), Qt::BDiagPattern));
+    painter->fillRect(rect, QBrush(colors.Hatching, Qt::BDiagPattern));
   } else {
     painter->fillRect(rect, Background(colors, index));
   }

@@ -12,6 +12,7 @@ class QTableView;
 // The row colours of a merge in the light or the dark look.
 struct TMergeColors {
   QColor Local, Remote, Both, Conflict, Resolved, ChangedWords, Missing, Rule, Current;
+  QColor Hatching;  // over a side without a line: the look's boundary colour
 };
 
 // From the grid's themed colours where they exist, so the two views agree.
@@ -26,10 +27,11 @@ public:
   void SetGutterDigits(int digits) { FGutterDigits = digits; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The room of the line numbers at the left of a cell.
+  int GutterWidth(const QFontMetrics& metrics) const;
 
 private:
   QColor Background(const TMergeColors& colors, const QModelIndex& index) const;
-  int GutterWidth(const QFontMetrics& metrics) const;
 
   QTableView* FView;
   qint64 FCurrentChunk = -1;

@@ -5,6 +5,27 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Beyond this a line is not given room to scroll to its end (a column of millions of pixels).
+constexpr qsizetype kWidestLineShown = 20000;
+constexpr int kColumnMargin = 16;
+
+qsizetype WidestLineOf(const TMergeText& text) {
+  qsizetype widest = 0;
+  for (qsizetype i = 0; i < text.LineCount() && widest < kWidestLineShown; ++i) {
+    const TLineSpan span = text.Line(i);
+    widest = std::max(widest, span.End - span.Begin);
+  }
+  return std::min(widest, kWidestLineShown);
+}
+
+}  // namespace
 
 TMergeView::TMergeView(QWidget* parent) : QTableView(parent), FDelegate(new TMergeDelegate(this)) {
   setItemDelegate(FDelegate);
@@ -18,7 +39,8 @@ TMergeView::TMergeView(QWidget* parent) : QTableView(parent), FDelegate(new TMer
   verticalHeader()->hide();
   // Rows of one height: no row is measured, however many there are.
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setHighlightSections(false);
   ApplyFont();
@@ -34,15 +56,53 @@ void TMergeView::ApplyFont() {
 }
 
 void TMergeView::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) ApplyFont();
+  if (event->type() == QEvent::FontChange) {
+    ApplyFont();
+    LayoutColumns();
+  }
   QTableView::changeEvent(event);
+}
+
+void TMergeView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  LayoutColumns();
+}
+
+void TMergeView::LayoutColumns() {
+  if (!model()) return;
+  int shown = 0;
+  for (int col = 0; col < model()->columnCount(); ++col) shown += isColumnHidden(col) ? 0 : 1;
+  if (shown == 0) return;
+  const QFontMetrics metrics = fontMetrics();
+  // Advances are fractional: a whole pixel per character would fall short on a long line.
+  const double advance = QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M'));
+  const int text = int(std::min(std::ceil(double(FWidestLine) * advance), double(1 << 24)));
+  const int share = viewport()->width() / shown;
+  const int width = std::max(share, FDelegate->GutterWidth(metrics) + text + kColumnMargin);
+  for (int col = 0; col < model()->columnCount(); ++col)
+    if (!isColumnHidden(col)) horizontalHeader()->resizeSection(col, width);
+}
+
+// An edited merged line may be wider than any line of the three files.
+void TMergeView::WidenForChunk(qsizetype chunk) {
+  if (!FDocument || chunk < 0 || chunk >= FDocument->ChunkCount()) return;
+  const TLineRange lines = FDocument->MergedLines(chunk);
+  const qsizetype before = FWidestLine;
+  for (qint32 line = lines.Start; line < lines.End(); ++line)
+    FWidestLine = std::max(FWidestLine, std::min(FDocument->MergedLineText(line).size(), kWidestLineShown));
+  if (FWidestLine != before) LayoutColumns();
 }
 
 void TMergeView::SetDocument(TMergeDocument* document) {
   std::unique_ptr<TMergeModel> old = std::move(FModel);
+  if (FDocument) disconnect(FDocument, nullptr, this, nullptr);
   FDocument = document;
   FCurrentChunk = -1;
+  FWidestLine = 0;
   if (document) {
+    for (const TMergeSide side : {msLocal, msBase, msRemote})
+      FWidestLine = std::max(FWidestLine, WidestLineOf(document->Text(side)));
+    connect(document, &TMergeDocument::ChunkChanged, this, [this](qsizetype chunk) { WidenForChunk(chunk); });
     FModel = std::make_unique<TMergeModel>(*document);
     FModel->SetBaseShown(FBaseShown);
     qint64 lines = 1;
@@ -51,6 +111,7 @@ void TMergeView::SetDocument(TMergeDocument* document) {
   }
   setModel(FModel.get());
   setColumnHidden(mcBase, !FBaseShown);
+  LayoutColumns();
 }
 
 bool TMergeView::BaseShown() const { return FBaseShown; }
@@ -61,6 +122,7 @@ void TMergeView::SetBaseShown(bool shown) {
   const qsizetype chunk = CurrentChunk();
   FModel->SetBaseShown(shown);
   setColumnHidden(mcBase, !shown);
+  LayoutColumns();
   if (chunk >= 0) GoToChunk(chunk);
 }
 
@@ -79,27 +141,35 @@ void TMergeView::currentChanged(const QModelIndex& current, const QModelIndex& p
   emit CurrentChunkChanged(chunk);
 }
 
-void TMergeView::GoToChunk(qsizetype chunk) {
+void TMergeView::GoToChunk(qsizetype chunk, bool inPlace) {
   if (!FModel || chunk < 0 || chunk >= FDocument->ChunkCount()) return;
   const int row = std::min(FModel->FirstRowOf(chunk), FModel->rowCount() - 1);
   if (row < 0) return;
   const QModelIndex target = FModel->index(row, mcMerged);
+  const int top = rowViewportPosition(row);
+  const bool onScreen = inPlace && top >= 0 && top + rowHeight(row) <= viewport()->height();
+  const int vertical = verticalScrollBar()->value();
+  const int horizontal = horizontalScrollBar()->value();
   setCurrentIndex(target);
   FDelegate->SetCurrentChunk(chunk);
-  scrollTo(target, QAbstractItemView::PositionAtCenter);
+  // Selecting the row may scroll; a chunk on screen stays where the user saw it, and the view
+  // stays where it was scrolled sideways.
+  if (onScreen) verticalScrollBar()->setValue(vertical);
+  else scrollTo(target, QAbstractItemView::PositionAtCenter);
+  horizontalScrollBar()->setValue(horizontal);
   viewport()->update();
 }
 
-bool TMergeView::GoTo(qsizetype chunk) {
+bool TMergeView::GoTo(qsizetype chunk, bool inPlace) {
   if (chunk < 0) return false;
-  GoToChunk(chunk);
+  GoToChunk(chunk, inPlace);
   return true;
 }
 
 bool TMergeView::Choose(TChunkChoice choice) {
   const qsizetype chunk = CurrentChunk();
   if (chunk < 0 || !FDocument->Choose(chunk, choice)) return false;
-  GoToChunk(chunk);
+  GoToChunk(chunk, true);
   return true;
 }
 
@@ -125,9 +195,9 @@ void TMergeView::CommitEdit() {
   }
 }
 
-bool TMergeView::Undo() { return FDocument && GoTo(FDocument->Undo()); }
+bool TMergeView::Undo() { return FDocument && GoTo(FDocument->Undo(), true); }
 
-bool TMergeView::Redo() { return FDocument && GoTo(FDocument->Redo()); }
+bool TMergeView::Redo() { return FDocument && GoTo(FDocument->Redo(), true); }
 
 bool TMergeView::NextChange() { return FDocument && GoTo(FDocument->NextChange(CurrentChunk())); }
 

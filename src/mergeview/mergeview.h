@@ -30,8 +30,9 @@ public:
 
   // The chunk of the selected row; -1 without a merge.
   qsizetype CurrentChunk() const;
-  // Selects the chunk's first row and scrolls it into the middle.
-  void GoToChunk(qsizetype chunk);
+  // Selects the chunk's first row and scrolls it into the middle; with inPlace, a chunk on screen
+  // stays where it is (after a choice, an undo or a redo, which move only the rows after it).
+  void GoToChunk(qsizetype chunk, bool inPlace = false);
 
   bool Choose(TChunkChoice choice);
   // Opens the line editor on the merged line of the selected row (the chunk's first merged line
@@ -53,14 +54,20 @@ signals:
 protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
-  bool GoTo(qsizetype chunk);
+  bool GoTo(qsizetype chunk, bool inPlace = false);
   void ApplyFont();
+  // Every shown column gets its share of the view, or room for the widest line when that is more:
+  // the panes then scroll sideways together.
+  void LayoutColumns();
+  void WidenForChunk(qsizetype chunk);
 
   TMergeDocument* FDocument = nullptr;
   std::unique_ptr<TMergeModel> FModel;
   TMergeDelegate* FDelegate;
   qsizetype FCurrentChunk = -1;
   bool FBaseShown = false;
+  qsizetype FWidestLine = 0;  // in bytes of the widest line, at least its characters
 };

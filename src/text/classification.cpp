@@ -1,7 +1,6 @@
 // Whether a file's beginning is text, and the UTF-8 pattern test shared with encoding detection.
 #include "text/textfile.h"
 
-#include "i18n/format.h"
 #include "i18n/translations.h"
 #include "text/asciiscan.h"
 #include "text/filebytes.h"
@@ -14,15 +13,8 @@ constexpr qint64 SampleSize = 4096;
 TTextCheck Text(const char* reason) { return {true, Translate(QString::fromUtf8(reason))}; }
 TTextCheck Binary(const char* reason) { return {false, Translate(QString::fromUtf8(reason))}; }
 
-// The first byte below 0x20 other than TAB, LF and CR, or -1.
-int FirstControlByte(QByteArrayView sample) {
-  for (const char c : sample) {
-    const uchar byte = uchar(c);
-    if (byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D) return byte;
-  }
-  return -1;
-}
-
+// Only a NUL byte makes a file binary, as for GNU diff and git: form feeds, escapes and the other
+// control bytes are found in source files and terminal logs.
 TTextCheck ClassifySample(QByteArrayView sample) {
   if (sample.isEmpty()) return Text("Empty file.");
   if (sample.startsWith("\xEF\xBB\xBF")) return Text("UTF-8 BOM detected.");
@@ -30,10 +22,6 @@ TTextCheck ClassifySample(QByteArrayView sample) {
   if (sample.startsWith("\xFE\xFF")) return Text("UTF-16 BE BOM detected.");
   if (sample.contains('\0')) return Binary("Contains null bytes -> binary.");
   if (IsValidUtf8(sample.data(), sample.size())) return Text("Valid UTF-8 (no BOM).");
-  const int control = FirstControlByte(sample);
-  // This reason is shown as it stands, in every language.
-  if (control >= 0)
-    return {false, FormatText(QStringLiteral("Control byte $%2.2x detected ? binary."), {control})};
   return Text("ANSI text (no binary sequences detected).");
 }
 

@@ -815,5 +815,5 @@ void WriteTextFile(const QString& path, const TLineStore& text, const TEncoding&
 
 TLoadedLines LoadLineStore(const QString& path, const TReadProgress& progress) {
   TUtf8Text text = LoadTextFileAsUtf8(path, progress);
-  return {TLineStore(std::move(text.Text)), std::move(text.Format)};
+  return {TLineStore(std::move(text.Text)), std::move(text.Format), text.Digest};
 }

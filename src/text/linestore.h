@@ -182,6 +182,7 @@ inline TLineStore::TReader ReaderOf(const TLineStore& store) { return TLineStore
 struct TLoadedLines {
   TLineStore Lines;
   TTextFormat Format;
+  quint64 Digest = 0;  // of the file's bytes
 };
 
 // A text's lines in a store: split at CR LF, lone LF and lone CR, each with its break, as a

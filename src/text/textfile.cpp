@@ -7,6 +7,8 @@
 #include "text/filebytes.h"
 #include "text/filewriter.h"
 
+#include <QHashFunctions>
+
 namespace {
 
 // Lines are encoded and written in pieces of about this many characters, so that a large side
@@ -172,8 +174,11 @@ TTextFormat LoadTextFile(const QString& path, TSideText& text, QString* storage)
   return {detected, text.Style()};
 }
 
+quint64 ContentDigest(QByteArrayView bytes) { return quint64(qHash(bytes, size_t(0x5eed))) ^ quint64(bytes.size()); }
+
 TUtf8Text LoadTextFileAsUtf8(const QString& path, const TReadProgress& progress) {
   QByteArray bytes = ReadFileBytes(path, -1, progress);
+  const quint64 digest = ContentDigest(bytes);
   const TDetectedEncoding detected = DetectEncodingOfBytes(bytes);
   const qsizetype bomSize = detected.HasBOM ? detected.Encoding->GetPreamble().size() : 0;
   const bool ascii = detected.Name == QLatin1String("ANSI/ASCII");
@@ -184,7 +189,7 @@ TUtf8Text LoadTextFileAsUtf8(const QString& path, const TReadProgress& progress)
     bytes = detected.Encoding->Decode(QByteArrayView(bytes).sliced(bomSize), path).toUtf8();
   }
   const TLineBreakStyle lineBreaks = DetectLineBreakStyle(bytes.cbegin(), bytes.cend());
-  return {std::move(bytes), {detected, lineBreaks}};
+  return {std::move(bytes), {detected, lineBreaks}, digest};
 }
 
 QStringList SplitLines(QStringView text) { return SplitTextLines(text); }

@@ -53,7 +53,12 @@ TTextFormat LoadTextFile(const QString& path, TSideText& text, QString* storage 
 struct TUtf8Text {
   QByteArray Text;
   TTextFormat Format;
+  quint64 Digest = 0;  // of the file's bytes (ContentDigest)
 };
+
+// A digest of a file's bytes, to tell whether a file touched on disk still holds the bytes it
+// held: equal bytes give equal digests within one run of the program.
+quint64 ContentDigest(QByteArrayView bytes);
 
 // Reads a file as LoadTextFile does (the same encodings, the same failures), but keeps its text as
 // UTF-8 in one buffer instead of splitting it into lines: a 7-bit or UTF-8 file is its own bytes

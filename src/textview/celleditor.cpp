@@ -36,12 +36,16 @@ void TTextComparisonView::CreateCellEditor() {
 
 bool TTextComparisonView::IsEditorViewport(QObject* watched) const { return watched == FCellEditor->viewport(); }
 
-bool TTextComparisonView::GetEditableLineIndex(int col, int row, int& lineIndex) {
+bool TTextComparisonView::GetEditableLineIndex(int col, int row, int& lineIndex, bool& adding) {
   lineIndex = -1;
+  adding = false;
   if (ShowsFolders() || !FComparison.RowsCurrent()) return false;
   if (row <= 0 || row > FComparison.DiffItems().size() || !IsSideColumn(col)) return false;
   lineIndex = FComparison.LineOfItem(SideOfColumn(col), row - 1);
-  return lineIndex >= 0;
+  if (lineIndex >= 0) return true;
+  lineIndex = FComparison.InsertionLineOfItem(SideOfColumn(col), row - 1);
+  adding = lineIndex >= 0;
+  return adding;
 }
 
 void TTextComparisonView::PlaceCellEditor(int col, int row) {
@@ -62,26 +66,29 @@ void TTextComparisonView::EditSelectedCell() {
 void TTextComparisonView::BeginCellEdit(int col, int row) {
   WithCurrentRows([this, col, row] {
     int lineIndex = -1;
-    if (!GetEditableLineIndex(col, row, lineIndex)) {
+    bool adding = false;
+    if (!GetEditableLineIndex(col, row, lineIndex, adding)) {
       FUi.Beep();
       return;
     }
-    if (!FCellEditor->isVisible() || FInCellEditCommit) return OpenCellEditor(col, row, lineIndex);
+    if (!FCellEditor->isVisible() || FInCellEditCommit) return OpenCellEditor(col, row, lineIndex, adding);
     EndCellEdit(true);
     WithCurrentRows([this, col, row] {
       int lineIndex = -1;
-      if (GetEditableLineIndex(col, row, lineIndex)) OpenCellEditor(col, row, lineIndex);
+      bool adding = false;
+      if (GetEditableLineIndex(col, row, lineIndex, adding)) OpenCellEditor(col, row, lineIndex, adding);
       else FUi.Beep();
     });
   });
 }
 
-void TTextComparisonView::OpenCellEditor(int col, int row, int lineIndex) {
+void TTextComparisonView::OpenCellEditor(int col, int row, int lineIndex, bool adding) {
   FEditingCol = col;
   FEditingRow = row;
   FEditingLine = lineIndex;
+  FEditingAdds = adding;
   FCellEditor->setFont(grdDiff->font());
-  FCellEditor->setPlainText(FComparison.Text(SideOfColumn(col)).Text(lineIndex));
+  FCellEditor->setPlainText(adding ? QString() : FComparison.Text(SideOfColumn(col)).Text(lineIndex));
   PlaceCellEditor(col, row);
   FCellEditor->setReadOnly(false);
   FCellEditor->show();
@@ -107,10 +114,16 @@ void TTextComparisonView::EndCellEdit(bool accept) {
 }
 
 // The text goes to the line the editor was opened on: every command that replaces the sides
-// closes the editor first, so that line still holds what the user saw.
+// closes the editor first, so that line still holds what the user saw. Pasted lines are lines of
+// their own; a cell without a line gets one only when something was typed.
 void TTextComparisonView::CommitCellEdit() {
   if (ShowsFolders() || FEditingLine < 0) return;
-  FComparison.CommitLineEdit(SideOfColumn(FEditingCol), FEditingLine, FCellEditor->toPlainText());
+  if (FEditingAdds) {
+    if (FCellEditor->toPlainText().isEmpty()) return;
+    FComparison.InsertLineEdit(SideOfColumn(FEditingCol), FEditingLine, FCellEditor->toPlainText());
+  } else {
+    FComparison.CommitLineEdit(SideOfColumn(FEditingCol), FEditingLine, FCellEditor->toPlainText());
+  }
   emit EditCommitted();
   grdDiff->SetRow(std::clamp(FEditingRow, 1, grdDiff->RowCount() - 1));
 }
@@ -120,6 +133,7 @@ void TTextComparisonView::CloseCellEditor() {
   FEditingCol = -1;
   FEditingRow = -1;
   FEditingLine = -1;
+  FEditingAdds = false;
   grdDiff->setFocus(Qt::OtherFocusReason);
 }
 
@@ -132,6 +146,7 @@ void TTextComparisonView::CloseCellEditorKeepingTyping() {
 
 bool TTextComparisonView::EditorHoldsTyping() const {
   if (!FCellEditor->isVisible() || FEditingLine < 0) return false;
+  if (FEditingAdds) return !FCellEditor->toPlainText().isEmpty();
   const TLineStore& lines = FComparison.Text(SideOfColumn(FEditingCol));
   return FEditingLine >= lines.size() || FCellEditor->toPlainText() != lines.Text(FEditingLine);
 }

@@ -221,7 +221,7 @@ void TTextComparisonView::UpdateFormatStrip() {
   // A document's text is held in one format whatever the document's own was.
   const bool differ = !FComparison.Source(sdLeft).IsDocument && !FormatDifferences(formats[0], formats[1]).isEmpty();
   for (TSide side : AllSides()) {
-    lblFormats[side]->setText(FormatDescription(formats[side]));
+    lblFormats[side]->setText(FComparison.SideRead(side) ? FormatDescription(formats[side]) : QString());
     QPalette colours = pnlFormats->palette();
     if (differ) colours.setColor(QPalette::Window, ColorOf(FColors.ChangedLines));
     lblFormats[side]->setPalette(colours);

@@ -20,13 +20,11 @@
 #include <QStyle>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr int kLineNumberWidth = 120;
-
-// Rounds to the nearest integer, halves to the even neighbour.
-int RoundHalfEven(double value) { return int(std::nearbyint(value)); }
 
 }  // namespace
 
@@ -185,6 +183,7 @@ void TTextComparisonView::CenterOnRow(int row) {
   row = std::clamp(row, grdDiff->FixedRows(), grdDiff->RowCount() - 1);
   grdDiff->SetRow(row);
   grdDiff->SetTopRow(CenteredTopRow(row, grdDiff->VisibleRowCount(), grdDiff->RowCount()));
+  grdDiff->ShowRowWhole(row);
   ShowChangeOfTallRow(row);
   ShowChangeOfLongLine(row);
 }
@@ -295,17 +294,31 @@ void TTextComparisonView::SetGridFont(const QString& face, int points) {
 // Width that the grid's columns may share: the grid without its frame.
 int TTextComparisonView::GridClientWidth() const { return grdDiff->width() - 2 * grdDiff->frameWidth(); }
 
-void TTextComparisonView::HalveColumns() {
-  grdDiff->SetColWidth(1, RoundHalfEven((GridClientWidth() - grdDiff->ColWidth(0)) / 2.0));
+// The room of the two text columns: the grid's inside less the row numbers and, while rows are
+// shown, the vertical scroll bar.
+int TTextComparisonView::TextColumnsRoom() const {
+  const int scrollBar = FScrollBarRoom ? grdDiff->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+  return GridClientWidth() - grdDiff->ColWidth(0) - scrollBar;
+}
+
+// Both text columns get the same width, so that a line wraps alike on either side; an odd pixel
+// stays unused at the right.
+void TTextComparisonView::HalveColumns(bool scrollBarRoom) {
+  FScrollBarRoom = scrollBarRoom;
+  grdDiff->SetColWidth(1, TextColumnsRoom() / 2);
 }
 
 bool TTextComparisonView::FollowColumnWidths(bool scrollBarRoom) {
-  const int col0 = grdDiff->ColWidth(0);
   const int col1 = grdDiff->ColWidth(1);
-  if (std::pair(col1, grdDiff->ColWidth(2)) == FColumnWidths) return false;
-  FColumnWidths = {col1, grdDiff->ColWidth(2)};
-  const int scrollBar = scrollBarRoom ? grdDiff->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
-  const int col2 = GridClientWidth() - col1 - col0 - scrollBar;
+  const bool halved = col1 == TextColumnsRoom() / 2;
+  const bool roomChanged = std::exchange(FScrollBarRoom, scrollBarRoom) != scrollBarRoom;
+  // Halved columns stay halved when the scroll bar comes or goes.
+  if (roomChanged && halved) HalveColumns(scrollBarRoom);
+  if (!roomChanged && std::pair(col1, grdDiff->ColWidth(2)) == FColumnWidths) return false;
+  FColumnWidths = {grdDiff->ColWidth(1), grdDiff->ColWidth(2)};
+  // A halved grid keeps its columns alike; after a drag of the border the right one takes the rest.
+  const int room = TextColumnsRoom();
+  const int col2 = grdDiff->ColWidth(1) == room / 2 ? room / 2 : room - grdDiff->ColWidth(1);
   const bool widthChanged = col2 != grdDiff->ColWidth(2);
   grdDiff->SetColWidth(2, col2);
   UpdateTextScrollRange();

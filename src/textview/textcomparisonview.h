@@ -85,10 +85,12 @@ public:
   // Lays the grid and the strips around it out in the view's area now (a hidden view gets no
   // resize events until it shows).
   void LayoutGridArea();
-  // The left text column takes half of the room after the row numbers.
-  void HalveColumns();
-  // The right text column takes the rest of the grid's width, less the scroll bar's room when rows
-  // are shown; false when neither text column changed since the last call.
+  // The left text column takes half of the room after the row numbers and, with scrollBarRoom,
+  // the scroll bar.
+  void HalveColumns(bool scrollBarRoom);
+  // The right text column takes as much, or after a drag of the border the rest of the grid's
+  // width, less the scroll bar's room when rows are shown; false when neither text column changed
+  // since the last call.
   bool FollowColumnWidths(bool scrollBarRoom);
   // The next FollowColumnWidths lays the columns out even though no column changed.
   void ForgetColumnWidths() { FColumnWidths = {}; }
@@ -155,10 +157,12 @@ private:
   void GridMouseDown(QWidget* surface, QMouseEvent* event);
   void GridMouseUp(QMouseEvent* event);
   int GridClientWidth() const;
+  int TextColumnsRoom() const;
   bool GridKeyDown(QKeyEvent* event);
 
-  bool GetEditableLineIndex(int col, int row, int& lineIndex);
-  void OpenCellEditor(int col, int row, int lineIndex);
+  // The cell's line, or where a line typed into a cell without one goes (adding is then true).
+  bool GetEditableLineIndex(int col, int row, int& lineIndex, bool& adding);
+  void OpenCellEditor(int col, int row, int lineIndex, bool adding);
   void PlaceCellEditor(int col, int row);
   void CommitCellEdit();
   void CloseCellEditor();
@@ -195,6 +199,7 @@ private:
   qint32 FEditingRow = -1;
   qint32 FEditingCol = -1;
   qint32 FEditingLine = -1;
+  bool FEditingAdds = false;  // the cell had no line: what is typed is added before FEditingLine
   bool FInCellEditCommit = false;
 
   // Where the grid stood before each change that can be undone, by undo step.
@@ -202,6 +207,7 @@ private:
 
   // The text columns' widths the last layout left; a column border drag under way.
   std::pair<qint32, qint32> FColumnWidths{};
+  bool FScrollBarRoom = false;  // the scroll bar's room is kept beside the columns
   bool FInColResize = false;
   qint32 FLastMouseCol = -1;
   qint32 FLastMouseRow = -1;

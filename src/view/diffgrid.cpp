@@ -381,6 +381,26 @@ void TDiffGrid::SetTopRow(int row) {
   verticalScrollBar()->setValue(verticalHeader()->sectionPosition(row - 1));
 }
 
+void TDiffGrid::ShowRowWhole(int row) {
+  if (row < FixedRows() || row >= RowCount()) return;
+  scrollTo(FModel.index(row - 1, std::clamp(Col(), 0, ColCount() - 1)), EnsureVisible);
+}
+
+// A row not yet measured counts as one line high: the target and the rows that come into view
+// before it are measured, and the view goes there again until they hold still.
+void TDiffGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid()) return QTableView::scrollTo(index, hint);
+  constexpr int kTries = 8;
+  for (int i = 0; i < kTries; ++i) {
+    MeasureModelRow(index.row());
+    QTableView::scrollTo(index, hint);
+    const int position = verticalScrollBar()->value();
+    MeasureShownRows();
+    QTableView::scrollTo(index, hint);
+    if (verticalScrollBar()->value() == position) return;
+  }
+}
+
 int TDiffGrid::VisibleRowCount() const {
   MeasureShownRows();
   const int height = viewport()->height();

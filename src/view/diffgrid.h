@@ -68,6 +68,8 @@ public:
   void SetCol(int col);
   int TopRow() const;
   void SetTopRow(int row);
+  // Scrolls as little as needed for the row to show whole (its top, for a row taller than the view).
+  void ShowRowWhole(int row);
   // Rows below the header that are wholly visible at the present scroll position.
   int VisibleRowCount() const;
 
@@ -106,6 +108,8 @@ signals:
 
 protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  // Measures the rows it brings into view: the row scrolled to is shown whole.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   void updateGeometries() override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;

@@ -131,11 +131,19 @@ void TDiffGridDelegate::PaintHeaderCell(QPainter& painter, const QRect& rect, in
   DrawGridLines(painter, col, 0, rect);
 }
 
-// Around the current row, or the first row while there is none.
+// Around the current row, or the first row while there is none; inside it, around the current
+// side's cell in the selection's colour: the side that Ctrl+C, Ctrl+Delete and F2 act on.
 void TDiffGridDelegate::DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect) const {
   const QModelIndex current = FView->currentIndex();
   if (index.row() != (current.isValid() ? current.row() : 0)) return;
   const int col = index.column();
+  if (IsSideColumn(col) && col == (current.isValid() ? current.column() : 1)) {
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QApplication::palette(FView).color(QPalette::Highlight), 2));
+    painter.drawRect(QRectF(rect).adjusted(3, 3, -3, -3));
+    painter.restore();
+  }
   const QRect frame = rect.adjusted(1, 1, -1, -1);
   const int x1 = frame.left();
   const int y1 = frame.top();

@@ -3,7 +3,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -45,6 +47,23 @@ double ContrastRatio(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QColor BoundaryColor(const QPalette& palette) {
+  const QColor text = palette.color(QPalette::WindowText);
+  const QColor backgrounds[] = {palette.color(QPalette::Window), palette.color(QPalette::Base),
+                                palette.color(QPalette::Button)};
+  const QColor far = palette.color(QPalette::Window);
+  // From halfway toward the text until every background is far enough.
+  for (int share = 50; share < 100; share += 5) {
+    const QColor mixed = QColor::fromRgbF(float((text.redF() * share + far.redF() * (100 - share)) / 100),
+                                          float((text.greenF() * share + far.greenF() * (100 - share)) / 100),
+                                          float((text.blueF() * share + far.blueF() * (100 - share)) / 100));
+    if (std::all_of(std::begin(backgrounds), std::end(backgrounds),
+                    [&mixed](const QColor& b) { return ContrastRatio(mixed, b) >= BoundaryContrast; }))
+      return mixed;
+  }
+  return text;
+}
+
 bool IsDarkPalette(const QPalette& palette) {
   return RelativeLuminance(palette.color(QPalette::Text)) > RelativeLuminance(palette.color(QPalette::Base));
 }
@@ -60,7 +79,7 @@ QPalette DarkPalette() {
                {QPalette::ButtonText, text},                {QPalette::BrightText, QColor(255, 110, 110)},
                {QPalette::Light, QColor(80, 80, 84)},       {QPalette::Midlight, QColor(66, 66, 70)},
                {QPalette::Mid, QColor(88, 88, 93)},         {QPalette::Dark, QColor(25, 25, 27)},
-               {QPalette::Shadow, QColor(10, 10, 10)},      {QPalette::Highlight, QColor(42, 93, 176)},
+               {QPalette::Shadow, QColor(10, 10, 10)},      {QPalette::Highlight, QColor(58, 116, 208)},
                {QPalette::HighlightedText, Qt::white},      {QPalette::ToolTipBase, QColor(60, 60, 64)},
                {QPalette::ToolTipText, text},               {QPalette::Link, QColor(110, 170, 255)},
                {QPalette::LinkVisited, QColor(180, 140, 255)}, {QPalette::PlaceholderText, QColor(150, 150, 150)}});

@@ -26,6 +26,14 @@ double RelativeLuminance(const QColor& colour);
 double ContrastRatio(const QColor& a, const QColor& b);
 // Normal text needs this ratio with its background (WCAG level AA).
 inline constexpr double ReadableContrast = 4.5;
+// The boundaries of controls and the marks of their states need this ratio with what is beside
+// them (WCAG level AA, non-text contrast).
+inline constexpr double BoundaryContrast = 3.0;
+
+// The colour of the boundaries and state marks that the look draws (check boxes, radio buttons,
+// focus frames, the hatching of missing lines): the window's text faded toward the window as far
+// as it stays at BoundaryContrast with the window, the fields and the buttons.
+QColor BoundaryColor(const QPalette& palette);
 
 // A palette is dark when its text is lighter than the background it is written on.
 bool IsDarkPalette(const QPalette& palette);

@@ -20,5 +20,6 @@ TSideState ReadTextSide(const QString& path, const TReadProgress& progress) {
   state.Encoding = loaded.Format.Encoding;
   state.Source = {path, false};
   state.FileStamp = stamp;
+  state.ContentDigest = loaded.Digest;
   return state;
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // Where a side's lines came from.
 struct TSideSource {
@@ -34,6 +35,12 @@ struct TSideState {
   // The state of the side's file when it was last read or written: while the file is still in
   // that state and the side has no unsaved changes, the file holds the side's text.
   TFileStamp FileStamp;
+  // The digest of the bytes the file held then (none when not known): a file whose times or mode
+  // changed still holds them when its bytes give the same digest.
+  std::optional<quint64> ContentDigest;
+  // False for a document whose text could not be had (or is still awaited): the side has no
+  // format of its own to show.
+  bool Read = true;
 
   // The encoding, byte-order mark and line breaks the side is written with.
   TTextFormat Format() const { return {Encoding, Text.Style()}; }

@@ -13,18 +13,28 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-// An edited line is one line: the breaks of a pasted text are dropped, joining its pieces.
-QString JoinedLines(QString text) {
-  text.remove(QStringLiteral("\r\n"));
-  text.remove(QLatin1Char('\r'));
-  text.remove(QLatin1Char('\n'));
+// The lines of an edited cell: a pasted text with line breaks is several lines; an empty edit is
+// one empty line.
+QStringList EditedLines(QString text) {
   // A text editor's own paragraph and line separators are line breaks too.
-  text.remove(QChar::ParagraphSeparator);
-  text.remove(QChar::LineSeparator);
-  return text;
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  QStringList lines = SplitLines(text);
+  if (lines.isEmpty()) lines.append(QString());
+  return lines;
 }
 
 const TDetectedEncoding kDocumentEncoding{&TEncoding::UTF8(), true, QStringLiteral("UTF-8 with BOM")};
+
+// The digest of a file just written, read back from the page cache; none for a file that cannot
+// be read (written through a write-only permission).
+std::optional<quint64> WrittenDigest(const QString& path) {
+  try {
+    return ContentDigest(ReadFileBytes(path));
+  } catch (const EVarnoqueError&) {
+    return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -248,6 +258,7 @@ void TTextComparison::CompareDocumentTexts(const QString& leftPath, const std::o
     // never saved over the document, and is saved as a document's text is.
     FSides[side].Source = {path, true};
     FSides[side].Encoding = kDocumentEncoding;
+    FSides[side].Read = text.has_value();
     if (text) FSides[side].Text = StoreOfText(*text);
   }
   if (leftText && rightText) ComputeRows();
@@ -364,6 +375,11 @@ bool TTextComparison::CopyBlock(TSide from, TSide to, int itemIndex) {
   return true;
 }
 
+bool TTextComparison::BlockHasLines(TSide side, int itemIndex) const {
+  if (itemIndex < 0 || itemIndex >= FDiffItems.size() || FDiffItems.at(itemIndex).Kind == dkEqual) return false;
+  return PlanBlockCopy(FDiffItems, itemIndex, side, OtherSide(side), Text(OtherSide(side)).size()).Source.Count > 0;
+}
+
 bool TTextComparison::CopySide(TSide from, TSide to) {
   if (Text(from).SameLines(Text(to))) return false;
   // Each line takes the break of the line it replaces, found through the rows where they
@@ -411,9 +427,30 @@ void TTextComparison::ExchangeSides() {
 
 void TTextComparison::CommitLineEdit(TSide side, int lineIndex, const QString& text) {
   if (lineIndex < 0 || lineIndex >= Text(side).size()) return;
+  const QStringList lines = EditedLines(text);
   const TPendingChange pending = BeginChange(side);
-  FSides[side].Text.SetLine(lineIndex, JoinedLines(text));
-  EndChange({TChangeReport::crEdit, side, lineIndex}, pending);
+  if (lines.size() == 1) {
+    FSides[side].Text.SetLine(lineIndex, lines.first());
+    return EndChange({TChangeReport::crEdit, side, lineIndex}, pending);
+  }
+  FSides[side].Text.Replace(lineIndex, 1, lines);
+  EndChange({TChangeReport::crLinesAdded, side, lineIndex}, pending);
+}
+
+void TTextComparison::InsertLineEdit(TSide side, int lineIndex, const QString& text) {
+  if (lineIndex < 0 || lineIndex > Text(side).size()) return;
+  const TPendingChange pending = BeginChange(side);
+  FSides[side].Text.Replace(lineIndex, 0, EditedLines(text));
+  EndChange({TChangeReport::crLinesAdded, side, lineIndex}, pending);
+}
+
+int TTextComparison::InsertionLineOfItem(TSide side, int itemIndex) {
+  if (!RowsCurrent() || itemIndex < 0 || itemIndex >= FDiffItems.size()) return -1;
+  if (LineOf(FDiffItems.at(itemIndex), side) >= 0) return -1;
+  // Before the side's next line, or after its last one.
+  for (int i = itemIndex + 1; i < FDiffItems.size(); ++i)
+    if (const int line = LineOf(FDiffItems.at(i), side); line >= 0) return line;
+  return int(Text(side).size());
 }
 
 bool TTextComparison::Undo() {
@@ -477,6 +514,7 @@ void TTextComparison::SwitchToUtf8(TSide side) {
 void TTextComparison::SaveSide(TSide side, const QString& path) {
   WriteTextFile(path, Text(side), SaveEncoder(side));
   FSides[side].FileStamp = StampOf(path);
+  FSides[side].ContentDigest = WrittenDigest(path);
   const TSideSource saved{path, false};
   if (Source(side) != saved) {
     // The file written is the side's file from now on.
@@ -556,9 +594,25 @@ void TTextComparison::FollowFilesOnDisk() {
   FFollower = new TFileFollower(this);
   connect(FFollower, &TFileFollower::Changed, this, [this](int index, TDiskChange change) {
     const TSide side = TSide(index);
+    if (change == dcChanged && FileHoldsItsBytes(side)) return;
     if (change == dcRemoved) MarkNotOnDisk(side);
     emit FileChangedOnDisk(side, change);
   });
+}
+
+// A file whose mode, owner or times alone changed (chmod, touch) still holds the bytes it was read
+// from or written with: nothing to report, and the side's file is in its new state.
+bool TTextComparison::FileHoldsItsBytes(TSide side) {
+  TSideState& state = FSides[side];
+  const TFileStamp now = StampOf(Source(side).Path);
+  if (!state.ContentDigest || !now.Exists || !state.FileStamp.Exists || now.Size != state.FileStamp.Size) return false;
+  try {
+    if (ContentDigest(ReadFileBytes(Source(side).Path)) != *state.ContentDigest) return false;
+  } catch (const EVarnoqueError&) {
+    return false;  // a file that cannot be read is reported; reading it again says why
+  }
+  state.FileStamp = now;
+  return true;
 }
 
 void TTextComparison::StopFollowing() {
@@ -581,6 +635,7 @@ void TTextComparison::ReloadSide(TSide side) {
   FSides[side].Text = std::move(read.Text);
   FSides[side].Encoding = read.Encoding;
   FSides[side].FileStamp = read.FileStamp;
+  FSides[side].ContentDigest = read.ContentDigest;
   FSides[side].Version = ++FLastVersion;
   FUndo.ForgetSide(side);
   MarkSaved(side);

@@ -42,7 +42,8 @@ using TRestoreNotes = std::array<TRestoreNote, SideCount>;
 // What a change of the sides did, for the views that show them: they follow it, and go back to
 // where they stood when its step is undone.
 struct TChangeReport {
-  enum TKind : quint8 { crEdit, crBlockCopy, crSideCopy, crBlockDelete, crSwap, crUndo, crRedo };
+  // crEdit replaced one line by one; crLinesAdded replaced it by several, or added lines.
+  enum TKind : quint8 { crEdit, crLinesAdded, crBlockCopy, crSideCopy, crBlockDelete, crSwap, crUndo, crRedo };
   TKind Kind = crEdit;
   TSide Side = sdLeft;      // the side written; for an undo or redo, the first side it wrote
   qsizetype FirstLine = 0;  // the first line written (an edit: the edited line); -1 for a swap
@@ -79,6 +80,8 @@ public:
   // A side's lines with the line break each one ends with.
   const TLineStore& Text(TSide side) const { return FSides[side].Text; }
   // Every line of a side as a string: for checks on small sides.
+  // The side's text was read (a document's text extracted); false while or after it failed.
+  bool SideRead(TSide side) const { return FSides[side].Read; }
   QStringList Lines(TSide side) const { return FSides[side].Text.Texts(); }
   const TDiffItems& DiffItems() const { return FDiffItems; }
   // The rows' moved blocks, found anew whenever the rows change.
@@ -164,6 +167,8 @@ public:
   // row is no block: copying it is a change that writes no line. A copied line takes the line
   // break of the line it replaces, an added one the side's most common break.
   bool CopyBlock(TSide from, TSide to, int itemIndex);
+  // The block that holds the item (a row that differs) has lines on the side.
+  bool BlockHasLines(TSide side, int itemIndex) const;
   // Gives one side the lines of the other; false, changing nothing, when they are identical
   // already. Line breaks are kept as in a copy of every block where the rows describe the sides
   // (no recomputation is running), and line by line otherwise.
@@ -175,8 +180,14 @@ public:
   // The sides change places, with their files, formats and unsaved changes; the rows are aligned
   // again in the new order. A step that can be undone, as every change.
   void SwapSides();
-  // Replaces one line of a side, keeping its line break; line breaks in the text are removed.
+  // Replaces one line of a side, keeping its line break; a text with line breaks replaces it by
+  // its lines (one undo step).
   void CommitLineEdit(TSide side, int lineIndex, const QString& text);
+  // Adds the text's lines to the side before its line lineIndex (at its end for its line count).
+  void InsertLineEdit(TSide side, int lineIndex, const QString& text);
+  // Where a line typed into the row's cell of a side without a line there goes: before the side's
+  // next line; -1 for a row with a line on that side or rows that do not describe the sides.
+  int InsertionLineOfItem(TSide side, int itemIndex);
   // Takes the newest change back; false when there is none. It can be made again (Redo) until
   // another change is made.
   bool Undo();
@@ -252,6 +263,7 @@ private:
   void SetSideUnsaved(TSide side, bool unsaved);
   void MarkSaved(TSide side);
   void MarkNotOnDisk(TSide side);
+  bool FileHoldsItsBytes(TSide side);
   void LoadTextSides(const QString& leftPath, const QString& rightPath);
   void StartComparison();
   TRestoreNote RestoreSide(TSide side, const TRecoveredSide& kept);

@@ -202,6 +202,32 @@ TEST_F(CompareCommandTest, BinaryPairsAreComparedByteByByte) {
 
 // The listing shows the characters as decoded, whatever the file's encoding: a second byte-order
 // mark is a character, tabs are blanks, and a cell is cut at 60 characters, not bytes.
+// A form feed, a vertical tab or an escape is text, as for GNU diff: the pair is compared line
+// by line, and the patch is the one GNU diff writes.
+TEST_F(CompareCommandTest, ControlBytesOtherThanNulAreText) {
+  const struct {
+    const char* Name;
+    QByteArray Left;
+    QByteArray Right;
+  } cases[] = {{"form feed", "a\n\fb\n", "a\n\fc\n"},
+               {"vertical tab and escape", "x\v1\n\x1B[0m\n", "x\v2\n\x1B[0m\n"},
+               {"other control bytes in Latin-1", "caf\xE9\x01\n\x1A\n", "caf\xE9\x02\n\x1A\n"}};
+  for (const auto& c : cases) {
+    const QString x = Write("x", c.Left);
+    const QString y = Write("y", c.Right);
+    const TRun run = Run({"--compare", "-u", x, y});
+    EXPECT_EQ(run.ExitCode, 1) << c.Name << ": " << run.Err.toStdString();
+    EXPECT_FALSE(run.Out.contains(QLatin1String("Binary"))) << c.Name;
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), x, y});
+    ASSERT_TRUE(diff.waitForFinished(10000));
+    // Both read alike (a Latin-1 byte as a replacement character).
+    const QString gnu = QString::fromUtf8(diff.readAllStandardOutput());
+    // The hunks, after the two header lines with their times.
+    EXPECT_EQ(run.Out.mid(run.Out.indexOf(QLatin1String("@@"))), gnu.mid(gnu.indexOf(QLatin1String("@@")))) << c.Name;
+  }
+}
+
 TEST_F(CompareCommandTest, TheListingShowsTheDecodedCharacters) {
   const QString left = Write("utf8bom.txt",
                              "\xEF\xBB\xBF\xEF\xBB\xBF" "bom line\r\nshared\r\n"
@@ -287,7 +313,7 @@ TEST_F(CompareCommandTest, HelpAndVersionAnswerWithoutADisplay) {
                                        QStringList{"--compare", "-h"}}) {
     const TRun run = RunWithoutDisplay(arguments);
     EXPECT_EQ(run.ExitCode, 0) << arguments.join(' ').toStdString();
-    EXPECT_TRUE(run.Out.startsWith(QLatin1String("Usage: varnoque [LEFT RIGHT]\n"))) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.startsWith(QLatin1String("Usage: varnoque [LEFT [RIGHT]]\n"))) << run.Out.toStdString();
     EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
   }
   for (const QStringList& arguments : {QStringList{"--version"}, QStringList{"--compare", "--version"}}) {
@@ -316,6 +342,9 @@ TEST_F(CompareCommandTest, AMistakeIsAnsweredWithTheUsage) {
       {{"--compare", file, file, "-U", "-1"}, "'-1' is not a number of lines"},
       // As with GNU diff, the number after -u is no option of it: it is one path too many.
       {{"--compare", "-u", "5", file, file}, "expected two paths"},
+      // The window takes one or two paths; three are not dropped silently, with or without "--".
+      {{file, file, file}, "the window compares two paths, LEFT and RIGHT (or opens with one in the left box); 3 were given"},
+      {{"--", file, file, file, file}, "4 were given"},
   };
   for (const auto& c : cases) {
     const TRun run = RunWithoutDisplay(c.Arguments);
@@ -323,7 +352,7 @@ TEST_F(CompareCommandTest, AMistakeIsAnsweredWithTheUsage) {
     EXPECT_TRUE(run.Out.isEmpty()) << run.Out.toStdString();
     EXPECT_TRUE(run.Err.startsWith(QLatin1String("varnoque: "))) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.contains(QString::fromLatin1(c.Message))) << run.Err.toStdString();
-    EXPECT_TRUE(run.Err.contains(QLatin1String("\nUsage: varnoque [LEFT RIGHT]\n"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QLatin1String("\nUsage: varnoque [LEFT [RIGHT]]\n"))) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.endsWith(QLatin1String("Try 'varnoque --help' for more information.\n")));
   }
 }

@@ -9,7 +9,10 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QUrl>
+
+#include <unistd.h>
 
 // Failures print texts readably.
 static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -258,6 +261,52 @@ TEST_P(ChangedSideTest, IsReloadedOnlyWhenTheUserAgrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangedSideTest, DiskChanges, DiskChangeName);
+
+// Only different bytes count as a change: a file whose mode, owner or times changed, or that was
+// written again with the bytes it held, asks nothing and keeps the work; new bytes still ask.
+TEST_F(DiskChangeTest, AChangeOfModeOwnerOrTimeAloneAsksNothing) {
+  const auto run = [](const QString& program, const QStringList& arguments) {
+    return QProcess::execute(program, arguments) == 0;
+  };
+  const struct {
+    const char* Name;
+    std::function<bool(const QString&)> Change;
+  } cases[] = {
+      {"chmod", [&](const QString& path) { return run(QStringLiteral("chmod"), {QStringLiteral("600"), path}); }},
+      {"touch", [&](const QString& path) { return run(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("2031-02-03 04:05"), path}); }},
+      {"chown", [&](const QString& path) {
+         return run(QStringLiteral("chown"), {QString::number(::getuid()) + QLatin1Char(':') + QString::number(::getgid()), path});
+       }},
+      {"the same bytes written again", [](const QString& path) { Rewrite(path, Read(path)); return true; }},
+      {"the same bytes renamed over it", [](const QString& path) { ReplaceByRename(path, Read(path)); return true; }},
+  };
+  Workspace().CommitLineEdit(sdLeft, 0, QStringLiteral("my edit"));
+  WaitForRows();
+  for (const auto& c : cases) {
+    const QString status = Window->StatusText();
+    ASSERT_TRUE(c.Change(LeftFile)) << c.Name;
+    Settle();
+    EXPECT_TRUE(Ui.Confirmations.isEmpty()) << c.Name;
+    EXPECT_EQ(Window->StatusText(), status) << c.Name;
+    EXPECT_EQ(Workspace().Lines(sdLeft).value(0), QStringLiteral("my edit")) << c.Name;
+    EXPECT_TRUE(Workspace().SideHasUnsavedChanges(sdLeft)) << c.Name;
+  }
+  // A side saved by the program knows its new bytes: touched after the save, it asks nothing.
+  Ui.SaveAnswers.enqueue(LeftFile);
+  Run(&TfrmMain::btnSaveLeftClick);
+  Workspace().CommitLineEdit(sdLeft, 1, QStringLiteral("second edit"));
+  WaitForRows();
+  ASSERT_TRUE(run(QStringLiteral("touch"), {LeftFile}));
+  Settle();
+  EXPECT_TRUE(Ui.Confirmations.isEmpty());
+  // New bytes of the same size still ask.
+  Ui.ConfirmAnswers.enqueue(false);
+  QByteArray bytes = Read(LeftFile);
+  bytes[0] = 'M';
+  Rewrite(LeftFile, bytes);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !Ui.Confirmations.isEmpty(); }, 5000));
+  EXPECT_EQ(Workspace().Lines(sdLeft).value(1), QStringLiteral("second edit"));
+}
 
 TEST_F(DiskChangeTest, AReloadEndsTheBusyPointerOfTheRecomputationItReplaces) {
   std::function<void()> neverRun;

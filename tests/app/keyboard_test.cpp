@@ -100,6 +100,57 @@ TEST_F(KeyboardTest, TheGridsMenuAndCtrlCActOnTheSelectedSide) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("B"));
 }
 
+// Ctrl+End and Ctrl+L show the last row whole, however many wrapped lines it and the rows before
+// it hold (rows are measured only as they come into view).
+TEST_F(KeyboardTest, CtrlEndAndCtrlLShowTheLastRowWhole) {
+  QByteArray left, right;
+  const QByteArray wrapped = QByteArray("word ").repeated(120);
+  for (int i = 0; i < 300; ++i) {
+    left += (i % 7 == 0 ? wrapped : "line") + QByteArray::number(i) + "\n";
+    right += (i % 7 == 0 ? wrapped : "line") + QByteArray::number(i) + "\n";
+  }
+  CompareTexts(left + wrapped + "left end\n", right + wrapped + "right end\n");
+  const int last = Grid().RowCount() - 1;
+  const auto lastRowWhole = [this, last] {
+    const int top = Grid().rowViewportPosition(last - 1);
+    return Grid().Row() == last && top >= 0 && top + Grid().rowHeight(last - 1) <= Grid().viewport()->height();
+  };
+  for (const auto& [key, name] : {std::pair{Qt::Key_End, "Ctrl+End"}, std::pair{Qt::Key_L, "Ctrl+L"}}) {
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(Grid().Row(), 1);
+    Press(key, Qt::ControlModifier);
+    EXPECT_GT(Grid().rowHeight(last - 1), 3 * Grid().BaseRowHeight()) << name;
+    EXPECT_TRUE(lastRowWhole()) << name;
+  }
+}
+
+// The selected cell is framed in the selection's colour, on its side only; Ctrl+C and Ctrl+Delete
+// act on that side.
+TEST_F(KeyboardTest, TheSelectedSideIsFramedAndTheSideCommandsActOnIt) {
+  CompareTexts("a\nb\nc\n", "a\nB\nc\nd\n");
+  const QColor frame = QApplication::palette(&Grid()).color(QPalette::Highlight);
+  const auto framed = [this, &frame](int col, int row) {
+    const QImage image = Grid().grab().toImage();
+    const QRect cell = Grid().CellRect(col, row);
+    int count = 0;
+    for (int x = cell.left(); x <= cell.right(); ++x) count += image.pixelColor(x, cell.top() + 3) == frame;
+    return count > cell.width() / 2;
+  };
+  Press(Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(framed(1, 2));
+  EXPECT_FALSE(framed(2, 2));
+  Press(Qt::Key_Right);
+  EXPECT_FALSE(framed(1, 2));
+  EXPECT_TRUE(framed(2, 2));
+  Press(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("B"));
+  Press(Qt::Key_N, Qt::ControlModifier);  // the right-only row d, the right side still framed
+  EXPECT_TRUE(framed(2, 4));
+  Press(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"a", "B", "c"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"a", "b", "c"}));
+}
+
 // The window goes no smaller than a size where both path boxes and both columns still show.
 TEST_F(KeyboardTest, TheWindowKeepsAUsableMinimumSize) {
   CompareTexts("a\n", "b\n");

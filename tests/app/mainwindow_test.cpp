@@ -39,6 +39,26 @@ TEST_F(MainWindowTest, StartsWithTheGettingStartedPanelAndTheComparisonCommandsO
   EXPECT_EQ(Find<QAction>("mmNextDiff")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
 }
 
+// One path on the command line (a file manager's selection) goes into the left box; the status
+// line says so and the right box takes the other, typed, and Enter compares.
+TEST_F(MainWindowTest, OnePathOpensInTheLeftBoxAndSaysSo) {
+  const QString left = Write(QStringLiteral("l.txt"), "a\n");
+  const QString right = Write(QStringLiteral("r.txt"), "b\n");
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  Window->OpenWithOnePath(left);
+  EXPECT_EQ(Find<QComboBox>("cmbLeft")->currentText(), left);
+  EXPECT_EQ(Find<QComboBox>("cmbRight")->currentText(), QString());
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("Only one path was given; it is in the left box. Choose the right "
+                                                 "file or folder and click Compare."));
+  EXPECT_TRUE(Find<QComboBox>("cmbRight")->hasFocus());
+  for (const QChar c : right) QTest::keyClick(Window->windowHandle(), c.toLatin1());
+  QTest::keyClick(Window->windowHandle(), Qt::Key_Return);
+  WaitForRows();
+  EXPECT_EQ(Workspace().Lines(sdRight), QStringList({"b"}));
+  EXPECT_EQ(Workspace().Lines(sdLeft), QStringList({"a"}));
+}
+
 TEST_F(MainWindowTest, ComparesTwoFilesEndToEnd) {
   CompareTexts("one\ntwo\nthree\n", "one\n2\nthree\nfour\n");
   EXPECT_FALSE(Find<QWidget>("Panel2")->isVisible());

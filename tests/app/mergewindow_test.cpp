@@ -5,6 +5,7 @@
 
 #include "app/comparecommand.h"
 #include "app/tfrmmerge.h"
+#include "mergeview/mergemodel.h"
 #include "mergeview/mergeview.h"
 #include "support/recordingui.h"
 #include "workspace/keptmerges.h"
@@ -18,7 +19,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -215,6 +218,82 @@ TEST_F(MergeWindowTest, AMergeLeftUnfinishedIsOfferedAgainAndReturnTakesTheOffer
   Open(Path("merged.txt"));
   EXPECT_FALSE(FWindow->findChild<QWidget*>(QStringLiteral("pnlResume"))->isHidden());
   EXPECT_TRUE(FUi.Messages.isEmpty());
+}
+
+// Ctrl+Q quits as in every other window: it closes the merge window, asking as Ctrl+W does.
+TEST_F(MergeWindowTest, CtrlQQuitsAskingAsCtrlWDoes) {
+  Open(Path("merged.txt"));
+  ResolveAll();
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  FUi.SaveChoices.enqueue(scCancel);
+  QTest::keyClick(FWindow->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(FUi.SaveQuestions.size(), 1);
+  EXPECT_TRUE(FWindow->isVisible()) << "Cancel stays";
+  FUi.SaveChoices.enqueue(scDiscard);
+  QTest::keyClick(FWindow->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(FUi.SaveQuestions.size(), 2);
+  EXPECT_FALSE(FWindow->isVisible());
+  EXPECT_EQ(Read(Path("merged.txt")), kLeftByGit);
+}
+
+// Long lines scroll sideways in every pane, BASE shown or not; the columns fill the view.
+TEST_F(MergeWindowTest, EveryPaneScrollsSidewaysToTheEndOfItsLongestLine) {
+  const QByteArray longLine = QByteArray("x").repeated(300) + "END";
+  for (const char* name : {"local.txt", "remote.txt"}) {
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(longLine + "\n");
+  }
+  Open(Path("merged.txt"));
+  FWindow->resize(800, 500);
+  for (const bool base : {false, true}) {
+    SCOPED_TRACE(base ? "BASE shown" : "BASE hidden");
+    View().SetBaseShown(base);
+    QCoreApplication::processEvents();
+    const int text = View().fontMetrics().horizontalAdvance(QString::fromLatin1(longLine));
+    int total = 0;
+    for (int col = 0; col < View().model()->columnCount(); ++col) {
+      if (View().isColumnHidden(col)) continue;
+      EXPECT_GT(View().columnWidth(col), text) << col;
+      total += View().columnWidth(col);
+    }
+    EXPECT_GT(View().horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(View().horizontalScrollBar()->maximum(), total - View().viewport()->width());
+  }
+}
+
+// A choice and an undo leave the chunk where it stood on screen: the rows above it do not move.
+TEST_F(MergeWindowTest, AChoiceOrAnUndoKeepsTheChunkWhereItWasOnScreen) {
+  QByteArray local, base, remote;
+  for (int i = 0; i < 120; ++i) {
+    const QByteArray n = QByteArray::number(i);
+    base += "line " + n + "\n";
+    local += (i % 10 == 5 ? "local " : "line ") + n + "\n";
+    remote += (i % 10 == 5 ? "remote " + n + "\nmore\n" : "line " + n + "\n");
+  }
+  for (const auto& [name, text] : {std::pair{"local.txt", local}, {"base.txt", base}, {"remote.txt", remote}}) {
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  }
+  Open(Path("merged.txt"));
+  FWindow->resize(800, 400);
+  FWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+  // The fifth conflict, scrolled near the bottom of the view.
+  for (int i = 0; i < 4; ++i) Run([this] { FWindow->mmNextConflictClick(); });
+  const qsizetype chunk = View().CurrentChunk();
+  const int row = View().Model()->FirstRowOf(chunk);
+  View().verticalScrollBar()->setValue(View().rowViewportPosition(row) + View().verticalScrollBar()->value() -
+                                       View().viewport()->height() + 4 * View().rowHeight(row));
+  const int shownAt = View().rowViewportPosition(row);
+  ASSERT_GT(shownAt, View().viewport()->height() / 2);
+  for (const auto& [key, name] : {std::pair{Qt::Key_3, "Ctrl+3"}, {Qt::Key_Z, "Ctrl+Z"}, {Qt::Key_4, "Ctrl+4"}}) {
+    QTest::keyClick(FWindow->windowHandle(), key, Qt::ControlModifier);
+    EXPECT_EQ(View().CurrentChunk(), chunk) << name;
+    EXPECT_EQ(View().rowViewportPosition(row), shownAt) << name;
+  }
 }
 
 TEST_F(MergeWindowTest, SaveWithoutAnOutputAsksForOne) {

@@ -5,6 +5,9 @@
 #include "view/diffgrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QProxyStyle>
+#include <QRadioButton>
 #include <QDBusVariant>
 #include <QStyle>
 #include <gtest/gtest.h>
@@ -45,7 +48,7 @@ protected:
 // Fusion with the dark palette, and following the system goes where the desktop prefers.
 TEST_F(ThemeApplicationTest, EachChoiceGivesItsPaletteAndStyle) {
   ApplyTheme(thLight, std::nullopt);
-  const QString platformStyle = QApplication::style()->name();
+  const QString platformStyle = qobject_cast<QProxyStyle*>(QApplication::style())->baseStyle()->name();
   ASSERT_FALSE(IsDarkPalette(QApplication::palette()));
   const struct {
     TTheme Theme;
@@ -61,10 +64,13 @@ TEST_F(ThemeApplicationTest, EachChoiceGivesItsPaletteAndStyle) {
     EXPECT_EQ(DarkThemeApplied(), c.Dark) << ThemeName(c.Theme).toStdString();
     EXPECT_EQ(IsDarkPalette(QApplication::palette()), c.Dark) << ThemeName(c.Theme).toStdString();
     if (c.Dark) {
-      EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+      // Fusion, under the style that draws the boundaries.
+      const auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+      ASSERT_NE(proxy, nullptr);
+      EXPECT_EQ(proxy->baseStyle()->name().toLower(), QStringLiteral("fusion"));
       EXPECT_EQ(QApplication::palette().color(QPalette::Base), DarkPalette().color(QPalette::Base));
     } else {
-      EXPECT_EQ(QApplication::style()->name(), platformStyle);
+      EXPECT_EQ(qobject_cast<QProxyStyle*>(QApplication::style())->baseStyle()->name(), platformStyle);
     }
     EXPECT_GE(ContrastRatio(QApplication::palette().color(QPalette::HighlightedText),
                             QApplication::palette().color(QPalette::Highlight)),
@@ -82,6 +88,25 @@ TEST_F(ThemeApplicationTest, AGridFollowsAChangeOfLook) {
   ApplyTheme(thDark, std::nullopt);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(emptyArea(), DarkPalette().color(QPalette::Button));
+}
+
+// An unchecked check box and radio button, without a text, are seen in either look: their
+// boundary stands at 3:1 from the window around them.
+TEST_F(ThemeApplicationTest, UncheckedBoxesAndRadioButtonsShowTheirBoundary) {
+  for (const TTheme theme : {thLight, thDark}) {
+    ApplyTheme(theme, std::nullopt);
+    QCheckBox box;
+    QRadioButton radio;
+    for (QWidget* control : std::initializer_list<QWidget*>{&box, &radio}) {
+      control->resize(control->sizeHint());
+      const QImage image = control->grab().toImage();
+      const QColor window = control->palette().color(QPalette::Window);
+      int seen = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) seen += ContrastRatio(image.pixelColor(x, y), window) >= 3.0;
+      EXPECT_GE(seen, 8) << (theme == thDark ? "dark " : "light ") << control->metaObject()->className();
+    }
+  }
 }
 
 }  // namespace

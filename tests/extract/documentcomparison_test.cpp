@@ -50,9 +50,15 @@ protected:
     Compare(FLeftPath, FRightPath);
   }
 
-  // The hint follows only where a server was missing.
+  // The hint follows only where a server was missing. The status line keeps the box's messages
+  // apart on its one line, and the strip of formats says nothing of a side that was never read.
   void ExpectFailureReported(const QString& failure, bool hint = false) {
-    EXPECT_EQ(Window->StatusText(), failure + QStringLiteral(" No comparable lines."));
+    EXPECT_EQ(Window->StatusText(), QString(failure).replace(kCrLf, QStringLiteral(" \u00B7 ")));
+    const char* const labels[] = {"lblLeftFormat", "lblRightFormat"};
+    for (const TSide side : {sdLeft, sdRight}) {
+      const bool read = failure.contains(side == sdLeft ? QLatin1String("Left: OK") : QLatin1String("Right: OK"));
+      EXPECT_EQ(Find<QLabel>(labels[side])->text().isEmpty(), !read) << labels[side];
+    }
     ASSERT_EQ(Ui.Messages.size(), 1) << Ui.MessageTexts().join(" | ").toStdString();
     EXPECT_EQ(Ui.Messages[0].Kind, mkWarning);
     EXPECT_EQ(Ui.Messages[0].Text, hint ? failure + kCrLf + kCrLf + Hint() : failure);

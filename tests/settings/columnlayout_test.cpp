@@ -20,6 +20,14 @@ protected:
   }
 
   int ColumnsWidth() { return Grid().ColWidth(0) + Grid().ColWidth(1) + Grid().ColWidth(2); }
+  // The columns fill the rows' width beside the scroll bar, but for an odd pixel that halved
+  // columns leave at the right.
+  bool FillsTheGrid() {
+    // A scroll bar not needed leaves its room.
+    const int room = Grid().verticalScrollBar()->isVisible() ? 0 : Grid().style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int gap = Grid().viewport()->width() - room - ColumnsWidth();
+    return gap == 0 || (gap == 1 && Grid().ColWidth(1) == Grid().ColWidth(2));
+  }
 
   // The browse buttons beside the path boxes, left one first.
   QList<QToolButton*> BrowseButtons() {
@@ -47,12 +55,27 @@ TEST_F(ColumnLayoutTest, TheRightColumnTakesTheRemainingWidthBesideTheScrollBar)
   CompareManyLines();
   ASSERT_TRUE(Grid().verticalScrollBar()->isVisible());
   Settle();
-  EXPECT_EQ(ColumnsWidth(), Grid().viewport()->width()) << "after the first comparison";
+  EXPECT_TRUE(FillsTheGrid()) << "after the first comparison";
 
   Window->resize(Window->width() - 150, Window->height());
   EXPECT_EQ(Grid().ColWidth(1), HalfOfTheGrid()) << "the window's resize halves the grid";
   Settle();
-  EXPECT_EQ(ColumnsWidth(), Grid().viewport()->width()) << "after a resize";
+  EXPECT_TRUE(FillsTheGrid()) << "after a resize";
+}
+
+// A line wraps alike on both sides: the two text columns have one width at every window size,
+// with and without a scroll bar.
+TEST_F(ColumnLayoutTest, BothTextColumnsHaveTheSameWidthAtEveryWindowSize) {
+  for (const bool manyLines : {false, true}) {
+    if (manyLines) CompareManyLines();
+    else CompareTexts("a\n", "b\n");
+    for (const int width : {600, 601, 777, 1000, 1001, 1333}) {
+      Window->resize(width, 500);
+      Settle();
+      EXPECT_EQ(Grid().ColWidth(1), Grid().ColWidth(2)) << width << (manyLines ? " with" : " without") << " a scroll bar";
+      EXPECT_TRUE(FillsTheGrid()) << width;
+    }
+  }
 }
 
 TEST_F(ColumnLayoutTest, ThePathBoxesLieOverTheirColumns) {

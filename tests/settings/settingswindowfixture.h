@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -158,10 +159,13 @@ protected:
             GridTexts(2)};
   }
 
-  // The column layout's result for column 1: half the grid beside column 0.
+  // The column layout's result for column 1: half the grid beside column 0 and, while rows are
+  // shown, the scroll bar.
   int HalfOfTheGrid() {
     const int client = Grid().width() - 2 * Grid().frameWidth();
-    return int(std::nearbyint((client - Grid().ColWidth(0)) / 2.0));
+    const bool rowsShown = Find<QWidget>("Panel2")->isHidden();
+    const int scrollBar = rowsShown ? Grid().style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    return (client - Grid().ColWidth(0) - scrollBar) / 2;
   }
 
   QDialog* Shown = nullptr;  // the dialog of the last opening

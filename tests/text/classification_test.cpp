@@ -88,9 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         TClassCase{"Utf8WithEsc", "\x1B[0m \xC3\xA9", true, "Valid UTF-8 (no BOM)."},
         TClassCase{"Utf8CutAtSampleEnd", Ascii4095 + "\xC3\xA9", true,
                    "ANSI text (no binary sequences detected)."},
-        TClassCase{"FormFeed", "page one\x0Cpage two", false, "Control byte $0C detected ? binary."},
-        TClassCase{"Esc", "\x1B[0m", false, "Control byte $1B detected ? binary."},
-        TClassCase{"FirstControlByteNamed", "a\x01\x02", false, "Control byte $01 detected ? binary."},
+        // Control bytes other than NUL are text, as for GNU diff and git.
+        TClassCase{"FormFeed", "page one\x0Cpage two", true, "ANSI text (no binary sequences detected)."},
+        TClassCase{"VerticalTab", "a\x0B" "b\n", true, "ANSI text (no binary sequences detected)."},
+        TClassCase{"Esc", "\x1B[0m", true, "ANSI text (no binary sequences detected)."},
+        TClassCase{"EveryControlByteButNul", QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x0E\x0F\x10\x1F\x7F"),
+                   true, "ANSI text (no binary sequences detected)."},
+        TClassCase{"Latin1WithControlBytes", "caf\xE9\x0C\x1A", true, "ANSI text (no binary sequences detected)."},
         TClassCase{"Latin1", "caf\xE9", true, "ANSI text (no binary sequences detected)."},
         TClassCase{"PlainAscii", "a\tb\r\nc\n", true, "ANSI text (no binary sequences detected)."},
         TClassCase{"DelAndHighBytes", "\x7F\x80\xFF", true, "ANSI text (no binary sequences detected)."},
@@ -133,17 +137,13 @@ TEST_F(IsTextFileFailureTest, UnopenableFileRaisesErrorNamingTheFile) {
   }
 }
 
-TEST_F(IsTextFileFailureTest, ReasonsFollowTheLanguageButControlByteTextDoesNot) {
-  const QString table = FFolder.Write(
-      QStringLiteral("transl.dt"),
-      "2\nEnglish\nDeutsch\nen\nde\nEmpty file.\nLeere Datei.\n"
-      "Control byte $%2.2x detected ? binary.\nSteuerbyte $%2.2x erkannt.\n");
+TEST_F(IsTextFileFailureTest, ReasonsFollowTheLanguage) {
+  const QString table =
+      FFolder.Write(QStringLiteral("transl.dt"), "2\nEnglish\nDeutsch\nen\nde\nEmpty file.\nLeere Datei.\n");
   Catalogue().Load(table, QStringLiteral("de"));
   const TTextCheck empty = IsTextFile(FFolder.Write(QStringLiteral("empty"), ""));
-  const TTextCheck control = IsTextFile(FFolder.Write(QStringLiteral("control"), "\x0C"));
   Catalogue() = TTranslationCatalogue();
   EXPECT_EQ(empty.Reason, QStringLiteral("Leere Datei."));
-  EXPECT_EQ(control.Reason, QStringLiteral("Control byte $0C detected ? binary."));
 }
 
 }  // namespace

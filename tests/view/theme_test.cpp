@@ -74,6 +74,31 @@ TEST(Theme, TheReportPrintsTheLightDefaults) {
   EXPECT_EQ(report.MovedLines, light.MovedLines);
 }
 
+// Boundaries and state marks (check boxes, radio buttons, focus frames, the hatching of missing
+// lines, the frame of the selected cell) stand out at 3:1 from what is beside them.
+TEST(Theme, EveryBoundaryAndStateMarkStandsOutInBothLooks) {
+  for (const TLook& look : Looks()) {
+    const QColor boundary = BoundaryColor(look.Palette);
+    const QColor highlight = look.Palette.color(QPalette::Highlight);
+    const struct {
+      const char* What;
+      QColor Mark;
+      QColor Beside;
+    } marks[] = {
+        {"boundary on the window", boundary, look.Palette.color(QPalette::Window)},
+        {"boundary on a field (a check box's inside)", boundary, look.Palette.color(QPalette::Base)},
+        {"boundary on a button", boundary, look.Palette.color(QPalette::Button)},
+        {"frame of the selected cell on an equal row", highlight, look.Palette.color(QPalette::Base)},
+        {"frame of the selected cell on the window", highlight, look.Palette.color(QPalette::Window)},
+    };
+    for (const auto& m : marks) {
+      const double ratio = ContrastRatio(m.Mark, m.Beside);
+      EXPECT_GE(ratio, BoundaryContrast) << look.Name << ", " << m.What << ": " << ratio << ":1, "
+                                         << m.Mark.name().toStdString() << " on " << m.Beside.name().toStdString();
+    }
+  }
+}
+
 TEST(Theme, ContrastRatiosAreThoseOfWcag) {
   EXPECT_DOUBLE_EQ(ContrastRatio(Qt::black, Qt::white), 21.0);
   EXPECT_DOUBLE_EQ(ContrastRatio(Qt::white, Qt::black), 21.0);

@@ -66,6 +66,15 @@ TEST_F(ChangingTest, CopyToLeftOfABlockWithoutLeftLinesInsertsBehindTheLineAbove
   EXPECT_FALSE(Window->Workspace().UnsavedChanges());
   EXPECT_EQ(Ui.Beeps, 1);
   EXPECT_TRUE(Ui.Messages.isEmpty());
+  // The beep says why, and what deletes the block's lines instead.
+  EXPECT_EQ(Window->StatusText(), QStringLiteral("The block has no lines on the left to copy. To delete its lines on "
+                                                 "the right, select the right side and press Ctrl+Delete."));
+  Select(2, 2);
+  Window->RunCommand([this] { Window->mmDeleteBlockClick(); });
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"a", "d"}));
+  WaitForRows();
+  Window->RunCommand([this] { Window->btnUndoClick(); });
+  WaitForRows();
   // An equal row is no block: the copy writes no line, but is a change that can be undone.
   Select(1);
   Run(&TfrmMain::btnLeftToRightClick);
@@ -220,15 +229,54 @@ TEST_F(ChangingTest, EscCancelsWithoutASnapshot) {
   EXPECT_FALSE(Window->Workspace().UnsavedChanges());
 }
 
-TEST_F(ChangingTest, TabInsertsATabAndPastedLinesAreJoined) {
-  CompareTexts("x\n", "y\n");
+// F2, End, Ctrl+V of two lines from the clipboard, Enter: the cell's line and the pasted lines
+// are lines of the side, saved as such, and one Ctrl+Z takes them back.
+TEST_F(ChangingTest, PastedLinesBecomeLinesOfTheSideInOneUndoStep) {
+  CompareTexts("x\nz\n", "y\nz\n");
   Select(1, 1);
   QTest::keyClick(&Grid(), Qt::Key_F2);
+  QTest::keyClick(&Editor(), Qt::Key_End);
   QTest::keyClick(&Editor(), Qt::Key_Tab);
-  Editor().insertPlainText(QStringLiteral("first\r\nsecond\nthird"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("first\r\nsecond"));
+  QTest::keyClick(&Editor(), Qt::Key_V, Qt::ControlModifier);
   QTest::keyClick(&Editor(), Qt::Key_Enter);
-  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"\tfirstsecondthird"}));
-  EXPECT_EQ(Window->Workspace().Lines(sdRight).size(), 1);
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"x\tfirst", "second", "z"}));
+  WaitForRows();
+  EXPECT_EQ(GridTexts(1), QStringList({"x\tfirst", "second", "z"}));
+  Run(&TfrmMain::mmSaveClick);
+  EXPECT_EQ(Read(Path(QStringLiteral("left.txt"))), QByteArray("x\tfirst\nsecond\nz\n"));
+  Window->RunCommand([this] { Window->btnUndoClick(); });
+  EXPECT_EQ(Window->Workspace().Lines(sdLeft), QStringList({"x", "z"}));
+  WaitForRows();
+}
+
+// F2 on a row where the side has no line opens an empty editor; what is typed there becomes a
+// line of that side at that place. Left empty, nothing is added.
+TEST_F(ChangingTest, F2WhereTheSideHasNoLineAddsOne) {
+  CompareTexts("a\nb\nc\n", "a\nc\n");
+  ASSERT_EQ(GridTexts(2), QStringList({"a", "", "c"}));
+  Select(2, 2);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  ASSERT_TRUE(Editor().isVisible());
+  EXPECT_EQ(Editor().toPlainText(), QString());
+  QTest::keyClick(&Editor(), Qt::Key_Enter);
+  EXPECT_EQ(Window->Workspace().UndoCount(), 0) << "an empty cell adds nothing";
+  EXPECT_EQ(Ui.Beeps, 0);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  QTest::keyClicks(&Editor(), QStringLiteral("B"));
+  QTest::keyClick(&Editor(), Qt::Key_Enter);
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"a", "B", "c"}));
+  WaitForRows();
+  EXPECT_EQ(GridTexts(2), QStringList({"a", "B", "c"}));
+  Run(&TfrmMain::mmSaveClick);
+  EXPECT_EQ(Read(Path(QStringLiteral("right.txt"))), QByteArray("a\nB\nc\n"));
+  // At the end of a side, after its last line.
+  CompareTexts("a\nb\n", "a\n");
+  Select(2, 2);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  QTest::keyClicks(&Editor(), QStringLiteral("end"));
+  QTest::keyClick(&Editor(), Qt::Key_Enter);
+  EXPECT_EQ(Window->Workspace().Lines(sdRight), QStringList({"a", "end"}));
   WaitForRows();
 }
 
@@ -263,14 +311,18 @@ TEST_F(ChangingTest, ADoubleClickOnAnotherRowCommitsTheOpenEditFirst) {
   WaitForRows();
 }
 
-TEST_F(ChangingTest, ACellWithoutALineBeeps) {
+// Only the sides' cells are edited: the column of row numbers beeps.
+TEST_F(ChangingTest, TheRowNumberColumnBeeps) {
   CompareTexts("a\nc\n", "a\nb\nc\n");
-  Select(2, 1);
+  Select(2, 0);
   QTest::keyClick(&Grid(), Qt::Key_F2);
   EXPECT_EQ(Ui.Beeps, 1);
   EXPECT_FALSE(Editor().isVisible());
+  // A double-click on the left side's empty cell opens its editor.
   DoubleClick(1, 2);
-  EXPECT_EQ(Ui.Beeps, 2);
+  EXPECT_TRUE(Editor().isVisible());
+  EXPECT_EQ(Ui.Beeps, 1);
+  QTest::keyClick(&Editor(), Qt::Key_Escape);
 }
 
 TEST_F(ChangingTest, CtrlCCopiesTheCellOfTheCurrentColumn) {

@@ -297,14 +297,22 @@ private:
     const TSide side = TSide(Pick(2));
     if (FSides[side].Lines.isEmpty()) return;
     const int line = Pick(int(FSides[side].Lines.size()));
-    // Typed text may hold a pasted line break; it becomes one line.
+    // Typed text may hold a pasted line break: the edited line becomes two lines, the first with
+    // the edited line's break, the second with the side's common one.
     const QString typed = RandomLine(FFormats[side].Encoding) + (Pick(4) == 0 ? QStringLiteral("\r\nz") : QString());
     Log << QStringLiteral("edit %1 line %2 to '%3'").arg(side == sdLeft ? "left" : "right").arg(line).arg(typed);
     FModel.CommitLineEdit(side, line, typed);
     PushShadow(side);
     TShadowSide& edited = FSides[side];
-    edited.Lines[line] = QString(typed).remove(QStringLiteral("\r\n"));
-    edited.KeepEnd(edited.EndsWithoutBreak(), edited.Common());
+    const bool endedWithoutBreak = edited.EndsWithoutBreak();
+    const TLineBreak common = edited.Common();
+    const QStringList pieces = typed.split(QStringLiteral("\r\n"));
+    edited.Lines[line] = pieces.first();
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+      edited.Lines.insert(line + i, pieces[i]);
+      edited.Breaks.insert(line + i, common);
+    }
+    edited.KeepEnd(endedWithoutBreak, common);
     FUnsaved[side] = true;
   }
 

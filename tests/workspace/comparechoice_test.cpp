@@ -117,11 +117,17 @@ TEST_F(AutomaticChoiceTest, ListedFormatsNoExtractorReadsGoByTheirContent) {
 // documents; any other is compared byte by byte, and nothing is sent anywhere.
 TEST_F(AutomaticChoiceTest, OtherPairsThatAreNotTextAreComparedByteByByte) {
   EXPECT_EQ(ChooseByContent(File("c.txt", QByteArray("bin\0ary", 7)), File("d.txt", "text")), acBinary);
-  EXPECT_EQ(ChooseByContent(File("e.dat", QByteArray("\x01\x02", 2)), File("f.dat", QByteArray("\x01", 1))), acBinary);
+  EXPECT_EQ(ChooseByContent(File("e.dat", QByteArray("\x01\0", 2)), File("f.dat", QByteArray("\x01", 1))), acBinary);
   EXPECT_EQ(ChooseByContent(File("g.pdf", QByteArray("%PDF\0", 5)), File("h.dat", QByteArray("\0", 1))), acBinary);
   EXPECT_EQ(ChooseByContent(File("i.pdf", QByteArray("%PDF\0", 5)), File("j.PDF", QByteArray("\0", 1))), acDocuments);
   // A missing file is not text; its comparison says that it does not exist.
   EXPECT_EQ(ChooseByContent(FDir.filePath(QStringLiteral("missing.txt")), File("b.txt", "x")), acBinary);
+}
+
+// Control bytes other than NUL (a form feed between pages, a terminal's escapes) are text.
+TEST_F(AutomaticChoiceTest, ControlBytesOtherThanNulAreText) {
+  EXPECT_EQ(ChooseByContent(File("a.py", "a\n\fb\n"), File("b.py", "a\n\fc\n")), acText);
+  EXPECT_EQ(ChooseByContent(File("c.log", "\x1B[1mbold\x1B[0m\v\n"), File("d.log", "\x01\x02\n")), acText);
 }
 
 }  // namespace

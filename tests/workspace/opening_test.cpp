@@ -102,7 +102,14 @@ TEST_F(OpeningTest, AChangeOnDiskWhileReadingIsReportedAfterTheSidesAreShown) {
   Files.Write(QStringLiteral("left.txt"), "a\nchanged\n");
   QElapsedTimer clock;
   clock.start();
-  while (events.size() < 2 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (events.isEmpty() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // A report is due within the follower's longest wait after the sides are shown.
+  clock.restart();
+  while (events.size() < 2 && clock.elapsed() < 3 * TFileFollower::LongestWaitMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // The left side may have been read after the write: it then holds the file's bytes, and there is
+  // nothing to report.
+  if (events.size() == 1 && Model.Lines(sdLeft) == QStringList({"a", "changed"})) return;
   EXPECT_EQ(events, (QStringList{QStringLiteral("shown"), QStringLiteral("changed 0, %1 lines").arg(Model.Text(sdLeft).size())}));
 }
 

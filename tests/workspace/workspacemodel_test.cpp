@@ -151,10 +151,11 @@ TEST_F(WorkspaceModelTest, WholeSideCopyComparesExactlyWhateverTheOptions) {
   EXPECT_EQ(Model.UndoCount(), 1);
 }
 
-TEST_F(WorkspaceModelTest, AnEditIsOneLineAndMarksOnlyItsSide) {
+TEST_F(WorkspaceModelTest, AnEditWithLineBreaksBecomesItsLinesInOneStepAndMarksOnlyItsSide) {
   CompareTexts("one\ntwo\n", "one\n2\n");
   Model.CommitLineEdit(sdLeft, 1, QStringLiteral("first\r\nsecond\nthird\u2029fourth"));
-  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"one", "firstsecondthirdfourth"}));
+  EXPECT_EQ(Model.Lines(sdLeft), QStringList({"one", "first", "second", "third", "fourth"}));
+  EXPECT_EQ(Model.UndoCount(), 1);
   EXPECT_EQ(Model.Lines(sdRight).size(), 2);
   EXPECT_TRUE(Model.SideHasUnsavedChanges(sdLeft));
   EXPECT_FALSE(Model.SideHasUnsavedChanges(sdRight));

@@ -68,8 +68,12 @@ void TfrmMain::DocumentsExtracted(const QString& leftPath, const TExtraction& le
     ShowStatistics(FWorkspace.LineCountPrefix() + QLatin1Char(' ') + ExtractorUsedText(TExtractor(used)), true);
     return;
   }
+  // The box gives each message a line of its own; the one-line status keeps them apart.
   const QString failure = DocumentFailureText(left, right);
-  ShowStatistics(failure, true);
+  ShowStatistics(QString(), false);
+  const QString status = QString(failure).replace(QStringLiteral("\r\n"), QStringLiteral(" \u00B7 "));
+  lblStatus->setText(status);
+  lblStatus->setToolTip(status);
   // The hint for starting a server only where a server was missing.
   const bool needsServer = (!left.Success && left.NeedsServer) || (!right.Success && right.NeedsServer);
   FUi.ShowMessage(mkWarning, needsServer ? failure + QStringLiteral("\r\n\r\n") + TikaInstallHint() : failure);

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-void TfrmMain::FormResize() { FTextView->HalveColumns(); }
+void TfrmMain::FormResize() { FTextView->HalveColumns(Panel2->isHidden()); }
 
 int TfrmMain::BaseRowHeight() const { return FTextView->BaseRowHeight(); }
 
@@ -36,7 +36,8 @@ void TfrmMain::SetLineNumbersShown(bool shown) {
 }
 
 void TfrmMain::ApplyGridColors() {
-  const TGridColors colors{fColorAddedLines, fColorRemovedLines, fColorChangedLines, fColorDifferentTextInLine};
+  const TGridColors colors{fColorAddedLines,          fColorRemovedLines, fColorChangedLines,
+                           fColorDifferentTextInLine, fColorEqualLines,   FGridFontColor};
   FTextView->SetColors(colors);
   FFolderView->SetColors(colors);
 }

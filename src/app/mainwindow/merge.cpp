@@ -38,8 +38,16 @@ void TfrmMain::CopyBlockCommand(TSide from) {
     const int row = Grid()->Row();
     if (row <= 0 || row > FWorkspace.DiffItems().size()) return;
     // A copy that would change nothing cannot act, like the other commands that cannot.
-    if (FWorkspace.CopyBlock(from, OtherSide(from), row - 1)) ChangeStarted();
-    else FUi.Beep();
+    if (FWorkspace.CopyBlock(from, OtherSide(from), row - 1)) return ChangeStarted();
+    FUi.Beep();
+    // A block with nothing to copy: what the user may have meant is a deletion on the other side.
+    const QString nothingToCopy[SideCount] = {
+        Translate(QStringLiteral("The block has no lines on the left to copy. To delete its lines on the right, select "
+                                 "the right side and press Ctrl+Delete.")),
+        Translate(QStringLiteral("The block has no lines on the right to copy. To delete its lines on the left, select "
+                                 "the left side and press Ctrl+Delete."))};
+    if (FWorkspace.DiffItems().at(row - 1).Kind != dkEqual && !FWorkspace.BlockHasLines(from, row - 1))
+      lblStatus->setText(nothingToCopy[from]);
   });
 }
 

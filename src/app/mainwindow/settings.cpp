@@ -1,6 +1,7 @@
 // The main window's Settings command: fills the dialog, shows it and applies what was confirmed.
 
 #include "app/mainwindow/tfrmmain.h"
+#include "app/systemtheme.h"
 #include "settings/keystoresettings.h"
 #include "settings/settingsdialog.h"
 #include "view/diffgrid.h"
@@ -44,13 +45,16 @@ void TfrmMain::btnSettingsClick() {
       {frm.btnColorAddedLines, &fColorAddedLines},
       {frm.btnColorRemovedLines, &fColorRemovedLines},
       {frm.btnColorChangedLines, &fColorChangedLines},
-      {frm.btnColorDifferentTextInLine, &fColorDifferentTextInLine}};
+      {frm.btnColorDifferentTextInLine, &fColorDifferentTextInLine},
+      {frm.btnColorEqualLines, &fColorEqualLines}};
   for (auto [box, flag] : options) box->setChecked(*flag);
   frm.SetLineFilters(diffOptions.LineFilters.Patterns());
   frm.chkCompareFolderContents->setChecked(FFolders.CompareContents());
   frm.chkShowLineNumbers->setChecked(FTextView->LineNumbersShown());
   frm.chkShowGridLines->setChecked(Grid()->HorizontalLines());
   frm.chkCheckForUpdates->setChecked(StoredCheckForUpdatesAtStart());
+  frm.chkShowSummary->setChecked(StoredShowSummaryBox());
+  frm.SetTheme(StoredTheme());
   // The grid's own font, with its fixed-pitch hint: the chooser opens on the face the grid shows.
   frm.FontDialog1Font = Grid()->font();
   frm.FontDialog1Color = FGridFontColor;
@@ -71,11 +75,19 @@ void TfrmMain::btnSettingsClick() {
   // Stored only when changed: a choice never made follows the installation's default.
   if (frm.chkCheckForUpdates->isChecked() != StoredCheckForUpdatesAtStart())
     SaveStoredCheckForUpdatesAtStart(frm.chkCheckForUpdates->isChecked());
+  // The same switch as the summary box's "Do not show this again".
+  if (frm.chkShowSummary->isChecked() != StoredShowSummaryBox()) SaveStoredShowSummaryBox(frm.chkShowSummary->isChecked());
+  // The look changes at once; the next start applies the stored one before any window opens.
+  if (frm.Theme() != StoredTheme()) {
+    SaveStoredTheme(frm.Theme());
+    ApplyTheme(frm.Theme());
+  }
   for (auto [swatch, value] : colours) *value = swatch->Value();
-  ApplyGridColors();
+  if (fColorEqualLines != StoredEqualLinesColor()) SaveStoredEqualLinesColor(fColorEqualLines);
   SetLineNumbersShown(frm.chkShowLineNumbers->isChecked());
   Grid()->SetHorizontalLines(frm.chkShowGridLines->isChecked());
   SetGridFont(frm.FontDialog1Font.family(), frm.FontDialog1Font.pointSize(), frm.FontDialog1Color);
+  ApplyGridColors();
   FormResize();
   UpdateAllRowHeights();
   Grid()->viewport()->update();

@@ -121,6 +121,7 @@ void TfrmMain::FormCreate() {
   fColorRemovedLines = clDefaultRemovedLines;
   fColorChangedLines = clDefaultChangedLines;
   fColorDifferentTextInLine = clDefaultDifferentText;
+  fColorEqualLines = StoredEqualLinesColor();
   FGridFontColor = clWindowText;
   ResizeToDesign();
   LoadSettings();
@@ -348,9 +349,8 @@ void TfrmMain::CreateStatusBar() {
   lbHomepageURL = new QLabel(pnlBottom);
   lbHomepageURL->setTextFormat(Qt::PlainText);
   lbHomepageURL->setCursor(Qt::PointingHandCursor);
-  QPalette link = lbHomepageURL->palette();
-  link.setColor(QPalette::WindowText, link.color(QPalette::Link));
-  lbHomepageURL->setPalette(link);
+  // In the link colour of the look shown, also after a change of look.
+  lbHomepageURL->setForegroundRole(QPalette::Link);
   lbHomepageURL->installEventFilter(this);
 }
 
@@ -609,6 +609,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMain::SetPaths(const QString& left, const QString& right) {
   cmbLeft->setEditText(left);
   cmbRight->setEditText(right);
+}
+
+void TfrmMain::OpenWithOnePath(const QString& path) {
+  SetPaths(path, QString());
+  lblStatus->setText(Translate(
+      QStringLiteral("Only one path was given; it is in the left box. Choose the right file or folder and click Compare.")));
+  cmbRight->setFocus(Qt::OtherFocusReason);
 }
 
 QString TfrmMain::StatusText() const { return lblStatus->text(); }

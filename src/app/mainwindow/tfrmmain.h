@@ -67,6 +67,9 @@ public:
 
   // Puts two paths into the path boxes (the program's command line).
   void SetPaths(const QString& left, const QString& right);
+  // One path on the command line (a file manager hands over what was selected): it goes into the
+  // left box, the status line says so, and the right box waits for the other.
+  void OpenWithOnePath(const QString& path);
 
   // The comparison the window shows.
   TTextComparison& Workspace() { return FWorkspace; }
@@ -467,6 +470,7 @@ private:
   TColorValue fColorRemovedLines = 0;
   TColorValue fColorChangedLines = 0;
   TColorValue fColorDifferentTextInLine = 0;
+  TColorValue fColorEqualLines = clWindow;  // kept in the key store, outside the settings file
   TColorValue FGridFontColor = 0;
   int FDefaultFontSize = 11;
   QString FSettingsFilePath;
