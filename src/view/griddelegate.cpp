@@ -98,7 +98,7 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                   index.data(grHighlight).value<THighlightRanges>(), ColorOf(colors.DifferentText),
                   QRectF(FView->viewport()->rect()), marked);
   if (badge) DrawNewBadge(*painter, rect, ColorOf(colors.DifferentText), text);
-  DrawCurrentRowFrame(*painter, index, rect);
+  DrawCurrentRowFrame(*painter, index, rect, background);
   painter->restore();
   DrawGridLines(*painter, col, row, rect);
 }
@@ -132,15 +132,16 @@ void TDiffGridDelegate::PaintHeaderCell(QPainter& painter, const QRect& rect, in
 }
 
 // Around the current row, or the first row while there is none; inside it, around the current
-// side's cell in the selection's colour: the side that Ctrl+C, Ctrl+Delete and F2 act on.
-void TDiffGridDelegate::DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect) const {
+// side's cell: the side that Ctrl+C, Ctrl+Delete and F2 act on.
+void TDiffGridDelegate::DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect,
+                                            const QColor& background) const {
   const QModelIndex current = FView->currentIndex();
   if (index.row() != (current.isValid() ? current.row() : 0)) return;
   const int col = index.column();
   if (IsSideColumn(col) && col == (current.isValid() ? current.column() : 1)) {
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QApplication::palette(FView).color(QPalette::Highlight), 2));
+    painter.setPen(QPen(SelectedCellFrameColor(QApplication::palette(FView), background), 2));
     painter.drawRect(QRectF(rect).adjusted(3, 3, -3, -3));
     painter.restore();
   }

@@ -52,7 +52,8 @@ private:
   int LineNumberRoomOf() const;
   void DrawLineNumber(QPainter& painter, const QModelIndex& index, const QRect& gutter, const QColor& background,
                       const QColor& text) const;
-  void DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect) const;
+  void DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect,
+                           const QColor& background) const;
   void DrawGridLines(QPainter& painter, int col, int row, const QRect& rect) const;
 
   QTableView* FView;

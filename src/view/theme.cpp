@@ -151,3 +151,12 @@ QColor KindColor(const TGridColors& chosen, TDiffKind kind, const QPalette& pale
     default: return ColorFromValue(colors.EqualLines, palette);
   }
 }
+
+// The selected cell's frame: the selection's colour where it stands out from the row at 3:1,
+// else the text's colour, which does on every row colour of a look.
+QColor SelectedCellFrameColor(const QPalette& palette, const QColor& background) {
+  const QColor highlight = palette.color(QPalette::Highlight);
+  if (ContrastRatio(highlight, background) >= BoundaryContrast) return highlight;
+  const QColor text = palette.color(QPalette::Text);
+  return ContrastRatio(text, background) > ContrastRatio(highlight, background) ? text : highlight;
+}

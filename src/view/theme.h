@@ -34,6 +34,9 @@ inline constexpr double BoundaryContrast = 3.0;
 // focus frames, the hatching of missing lines): the window's text faded toward the window as far
 // as it stays at BoundaryContrast with the window, the fields and the buttons.
 QColor BoundaryColor(const QPalette& palette);
+// The frame of the grid's selected cell on a row of that background: the selection's colour where
+// it stands out at BoundaryContrast, else the text's.
+QColor SelectedCellFrameColor(const QPalette& palette, const QColor& background);
 
 // A palette is dark when its text is lighter than the background it is written on.
 bool IsDarkPalette(const QPalette& palette);

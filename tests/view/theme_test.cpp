@@ -88,13 +88,21 @@ TEST(Theme, EveryBoundaryAndStateMarkStandsOutInBothLooks) {
         {"boundary on the window", boundary, look.Palette.color(QPalette::Window)},
         {"boundary on a field (a check box's inside)", boundary, look.Palette.color(QPalette::Base)},
         {"boundary on a button", boundary, look.Palette.color(QPalette::Button)},
-        {"frame of the selected cell on an equal row", highlight, look.Palette.color(QPalette::Base)},
         {"frame of the selected cell on the window", highlight, look.Palette.color(QPalette::Window)},
     };
     for (const auto& m : marks) {
       const double ratio = ContrastRatio(m.Mark, m.Beside);
       EXPECT_GE(ratio, BoundaryContrast) << look.Name << ", " << m.What << ": " << ratio << ":1, "
                                          << m.Mark.name().toStdString() << " on " << m.Beside.name().toStdString();
+    }
+    // The selected cell's frame on every row colour of the look.
+    const TGridColors colors = ThemedGridColors(TGridColors{}, look.Dark);
+    for (const TColorValue row : {colors.EqualLines, colors.AddedLines, colors.RemovedLines, colors.ChangedLines,
+                                  colors.MovedLines}) {
+      const QColor background = ColorFromValue(row, look.Palette);
+      const double ratio = ContrastRatio(SelectedCellFrameColor(look.Palette, background), background);
+      EXPECT_GE(ratio, BoundaryContrast) << look.Name << ", frame of the selected cell on "
+                                         << background.name().toStdString() << ": " << ratio << ":1";
     }
   }
 }
