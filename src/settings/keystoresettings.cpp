@@ -10,6 +10,7 @@ namespace {
 constexpr auto CompareContentsValueName = "CompareFolderContents";
 constexpr auto CheckForUpdatesValueName = "CheckForUpdatesAtStart";
 constexpr auto OnlyDifferencesValueName = "FolderOnlyDifferences";
+constexpr auto SyntaxColoursValueName = "SyntaxColours";
 constexpr auto ExcludePatternsValueName = "FolderExcludePatterns";
 constexpr auto ShowHiddenValueName = "FolderShowHidden";
 constexpr auto UseGitignoreValueName = "FolderUseGitignore";
@@ -43,6 +44,10 @@ bool StoredCheckForUpdatesAtStart() {
 }
 
 bool SaveStoredCheckForUpdatesAtStart(bool on) { return SaveSwitch(CheckForUpdatesValueName, on); }
+
+bool StoredSyntaxColours() { return StoredSwitch(SyntaxColoursValueName, true); }
+
+bool SaveStoredSyntaxColours(bool on) { return SaveSwitch(SyntaxColoursValueName, on); }
 
 bool StoredOnlyDifferences() { return StoredSwitch(OnlyDifferencesValueName, false); }
 

@@ -18,6 +18,10 @@ bool DefaultCheckForUpdatesAtStart();
 bool StoredCheckForUpdatesAtStart();
 bool SaveStoredCheckForUpdatesAtStart(bool on);
 
+// "Syntax Colours" in the comparison and merge views. On when never stored.
+bool StoredSyntaxColours();
+bool SaveStoredSyntaxColours(bool on);
+
 // "Show only differences" in a folder comparison. Off when never stored.
 bool StoredOnlyDifferences();
 bool SaveStoredOnlyDifferences(bool on);

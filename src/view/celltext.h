@@ -66,12 +66,23 @@ struct TMarkedRange {
   QColor Background;
 };
 
-// Paints the text into the cell (inside the margin) in the painter's font and pen, with the
-// ranges on the highlight background and the marked range (when its length is not 0) on its own.
+// A range of a cell's text written in a colour of its own (a syntax colour).
+struct TColouredRange {
+  qint32 Start = 0;
+  qint32 Len = 0;
+  QColor Colour;
+};
+using TColouredRanges = QList<TColouredRange>;
+
+// Paints the text into the cell (inside the margin) in the painter's font and pen, the coloured
+// ranges in their colours, with the ranges on the highlight background and the marked range
+// (when its length is not 0) on its own. A text longer than LongCellText is written in the pen
+// alone.
 // Lines wholly outside `visible` (painter coordinates) are not drawn, and none is laid out below
 // it. Returns the lines laid out.
 TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
-                             const QColor& highlightBackground, const QRectF& visible, const TMarkedRange& marked = {});
+                             const QColor& highlightBackground, const QRectF& visible, const TMarkedRange& marked = {},
+                             const TColouredRanges& coloured = {});
 
 // The top of the line that holds the character at `offset`, from the top of the text, with the
 // text laid out `width` pixels wide in the font (for the paint device, when one is given).
