@@ -51,6 +51,7 @@ public:
   void mmNextConflictClick();
   void mmPreviousConflictClick();
   void mmShowBaseClick();
+  void mmSyntaxColoursClick();
 
   void ApplyLanguage();
 
@@ -101,4 +102,5 @@ private:
   QAction* mmNextConflict = nullptr;
   QAction* mmPreviousConflict = nullptr;
   QAction* mmShowBase = nullptr;
+  QAction* mmSyntaxColours = nullptr;
 };

@@ -53,6 +53,11 @@ void TMergeView::SetDocument(TMergeDocument* document) {
   setColumnHidden(mcBase, !FBaseShown);
 }
 
+void TMergeView::SetSyntaxShown(bool on) {
+  FDelegate->SetSyntaxShown(on);
+  viewport()->update();
+}
+
 bool TMergeView::BaseShown() const { return FBaseShown; }
 
 void TMergeView::SetBaseShown(bool shown) {

@@ -25,7 +25,6 @@
 
 Q_DECLARE_METATYPE(THighlightRanges)
 Q_DECLARE_METATYPE(THighlightRange)
-Q_DECLARE_METATYPE(TSyntaxTokens)
 
 enum TGridRole : int {
   grRowKind = Qt::UserRole + 1,  // TDiffKind of the row, as an int

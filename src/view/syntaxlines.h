@@ -6,10 +6,13 @@
 #include "syntax/syntaxhighlighter.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QString>
 #include <QStringView>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(TSyntaxTokens)
 
 // Lines longer than this are not coloured: painting them stays as fast as without colours.
 inline constexpr qsizetype MaxSyntaxLine = 10'000;
