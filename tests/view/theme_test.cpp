@@ -93,6 +93,8 @@ TEST(Theme, TheReportPrintsTheLightDefaults) {
   EXPECT_EQ(report.ChangedLines, light.ChangedLines);
   EXPECT_EQ(report.DifferentText, light.DifferentText);
   EXPECT_EQ(report.MovedLines, light.MovedLines);
+  for (TSyntaxStyle style : {ssKeyword, ssType, ssString, ssComment, ssNumber, ssPreprocessor, ssFunction})
+    EXPECT_EQ(ColorFromValue(report.Syntax[style], LightPalette()), SyntaxColor(style, false)) << int(style);
 }
 
 TEST(Theme, ContrastRatiosAreThoseOfWcag) {
