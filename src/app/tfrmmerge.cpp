@@ -8,6 +8,7 @@
 #include "mergeview/mergemodel.h"
 #include "mergeview/mergeview.h"
 #include "text/filebytes.h"
+#include "settings/keystoresettings.h"
 #include "view/accesskeyed.h"
 
 #include <QAction>
@@ -176,6 +177,11 @@ void TfrmMerge::CreateCommands() {
   mnView = bar->addMenu(QString());
   mmShowBase = AddCommand(mnView, QKeySequence(Qt::CTRL | Qt::Key_B), [this] { mmShowBaseClick(); });
   mmShowBase->setCheckable(true);
+  mmSyntaxColours = AddCommand(mnView, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { mmSyntaxColoursClick(); });
+  mmSyntaxColours->setObjectName(QStringLiteral("mmSyntaxColours"));
+  mmSyntaxColours->setCheckable(true);
+  mmSyntaxColours->setChecked(StoredSyntaxColours());
+  FView->SetSyntaxShown(mmSyntaxColours->isChecked());
 
   FToolBar = addToolBar(QString());
   FToolBar->setObjectName(QStringLiteral("tbMerge"));
@@ -222,6 +228,7 @@ void TfrmMerge::ApplyLanguage() {
   entry(mmPreviousChange, "Previous Change");
   entry(mmNextChange, "Next Change");
   entry(mmShowBase, "Show BASE");
+  entry(mmSyntaxColours, "Syntax Colours");
   const QString local = Translate(QStringLiteral("LOCAL")), remote = Translate(QStringLiteral("REMOTE"));
   mmTakeLocal->setIconText(local);
   mmTakeBase->setIconText(Translate(QStringLiteral("BASE")));
@@ -337,6 +344,12 @@ void TfrmMerge::mmNextChangeClick() { Act(FView->NextChange()); }
 void TfrmMerge::mmPreviousChangeClick() { Act(FView->PreviousChange()); }
 void TfrmMerge::mmNextConflictClick() { Act(FView->NextConflict()); }
 void TfrmMerge::mmPreviousConflictClick() { Act(FView->PreviousConflict()); }
+
+// The same choice as the main window's, kept for this user.
+void TfrmMerge::mmSyntaxColoursClick() {
+  FView->SetSyntaxShown(mmSyntaxColours->isChecked());
+  SaveStoredSyntaxColours(mmSyntaxColours->isChecked());
+}
 
 void TfrmMerge::mmShowBaseClick() {
   FView->SetBaseShown(!FView->BaseShown());

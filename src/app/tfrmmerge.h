@@ -65,6 +65,7 @@ public:
   // The offer of resolutions kept from an earlier session: taken, or declined.
   void btnResumeClick();
   void btnStartOverClick();
+  void mmSyntaxColoursClick();
 
   void ApplyLanguage();
 
@@ -125,4 +126,5 @@ private:
   QAction* mmNextConflict = nullptr;
   QAction* mmPreviousConflict = nullptr;
   QAction* mmShowBase = nullptr;
+  QAction* mmSyntaxColours = nullptr;
 };

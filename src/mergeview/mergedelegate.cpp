@@ -88,8 +88,7 @@ void TMergeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
       const int width = metrics.horizontalAdvance(lineText.mid(range.Start, range.Len));
       painter->fillRect(QRect(left, rect.top() + 1, std::max(width, 2), rect.height() - 2), colors.ChangedWords);
     }
-    painter->setPen(text);
-    painter->drawText(QPoint(x, baseline), lineText);
+    DrawLine(*painter, index, lineText, QPoint(x, baseline), text);
     painter->setClipping(false);
   }
   // A rule between chunks, and the current chunk framed.
@@ -103,6 +102,27 @@ void TMergeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->drawLine(rect.topRight(), rect.bottomRight());
   }
   painter->restore();
+}
+
+// The line a stretch at a time: the stretches between tokens in the text colour, each token in
+// its style's colour.
+void TMergeDelegate::DrawLine(QPainter& painter, const QModelIndex& index, const QString& lineText, QPoint at,
+                              const QColor& text) const {
+  const TSyntaxTokens tokens = FSyntaxShown ? index.data(mrSyntax).value<TSyntaxTokens>() : TSyntaxTokens();
+  const bool dark = IsDarkPalette(QApplication::palette(FView));
+  const QFontMetrics metrics = painter.fontMetrics();
+  qsizetype done = 0;
+  const auto draw = [&](qsizetype end, const QColor& colour) {
+    if (end <= done) return;
+    painter.setPen(colour);
+    painter.drawText(at + QPoint(metrics.horizontalAdvance(lineText.left(done)), 0), lineText.mid(done, end - done));
+    done = end;
+  };
+  for (const TSyntaxToken& token : tokens) {
+    draw(std::min<qsizetype>(token.Start, lineText.size()), text);
+    draw(std::min<qsizetype>(qsizetype(token.Start) + token.Len, lineText.size()), SyntaxColor(token.Style, dark));
+  }
+  draw(lineText.size(), text);
 }
 
 QSize TMergeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

@@ -25,6 +25,9 @@ public:
   void SetCurrentChunk(qint64 chunk) { FCurrentChunk = chunk; }
   // The gutter holds line numbers of this many digits.
   void SetGutterDigits(int digits) { FGutterDigits = digits; }
+  // The lines in their syntax colours, or in the text colour alone.
+  void SetSyntaxShown(bool on) { FSyntaxShown = on; }
+  bool SyntaxShown() const { return FSyntaxShown; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // The room of the line numbers at the left of a cell.
@@ -32,8 +35,11 @@ public:
 
 private:
   QColor Background(const TMergeColors& colors, const QModelIndex& index) const;
+  void DrawLine(QPainter& painter, const QModelIndex& index, const QString& lineText, QPoint at,
+                const QColor& text) const;
 
   QTableView* FView;
   qint64 FCurrentChunk = -1;
   int FGutterDigits = 1;
+  bool FSyntaxShown = true;
 };

@@ -20,6 +20,12 @@ TMergeSide SideOfColumn(int column) {
 TMergeModel::TMergeModel(TMergeDocument& document, QObject* parent)
     : QAbstractTableModel(parent), FDocument(document) {
   CountRows();
+  // The merged result is coloured as LOCAL's file.
+  for (int column = 0; column < kMergeColumns; ++column) {
+    const TMergeText& text = FDocument.Text(SideOfColumn(column == mcMerged ? mcLocal : column));
+    FSyntax[column].SetLanguage(
+        TSyntaxHighlighter::LanguageOf(text.Name(), text.LineCount() > 0 ? text.LineText(0) : QString()));
+  }
   connect(&FDocument, &TMergeDocument::ChunkChanged, this, &TMergeModel::ChunkChanged);
 }
 
@@ -58,6 +64,7 @@ void TMergeModel::ChunkChanged(qsizetype chunk) {
     endRemoveRows();
   }
   FHighlights.clear();
+  FSyntax[mcMerged].Clear();
   if (rowCount() > first) emit dataChanged(index(first, 0), index(rowCount() - 1, kMergeColumns - 1));
 }
 
@@ -118,6 +125,12 @@ THighlightRanges TMergeModel::Highlight(int row, int column) const {
   return ranges;
 }
 
+TSyntaxTokens TMergeModel::Syntax(int row, int column) const {
+  const qint32 line = LineAt(row, column);
+  if (line < 0 || !FSyntax[column].Colours()) return {};
+  return FSyntax[column].Tokens(line, [&] { return TextAt(row, column); });
+}
+
 QVariant TMergeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const int row = index.row(), column = index.column();
@@ -135,6 +148,7 @@ QVariant TMergeModel::data(const QModelIndex& index, int role) const {
     case mrChunkStart: return row == FirstRowOf(ChunkOfRow(row));
     case mrChunkEnd: return row + 1 == FRowStart[ChunkOfRow(row) + 1];
     case mrHighlight: return QVariant::fromValue(Highlight(row, column));
+    case mrSyntax: return QVariant::fromValue(Syntax(row, column));
     default: return {};
   }
 }

@@ -6,6 +6,7 @@
 
 #include "merge/mergedocument.h"
 #include "diff/highlightranges.h"
+#include "view/syntaxlines.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -25,6 +26,7 @@ enum TMergeRole : int {
   mrChunkStart,               // the row is its chunk's first
   mrChunkEnd,                 // the row is its chunk's last
   mrHighlight,                // THighlightRanges: the words the cell's line does not share with its partner's
+  mrSyntax,                   // TSyntaxTokens of the cell's line
 };
 
 class TMergeModel : public QAbstractTableModel {
@@ -61,9 +63,13 @@ private:
   // The column whose line a cell's changed words are measured against; -1 for none.
   int PartnerColumn(TMergeChunkKind kind, int column) const;
   THighlightRanges Highlight(int row, int column) const;
+  TSyntaxTokens Syntax(int row, int column) const;
 
   TMergeDocument& FDocument;
   bool FWithBase = false;
   std::vector<qint64> FRowStart;  // by chunk, and the row count after the last
   mutable QHash<qint64, THighlightRanges> FHighlights;  // by row * kMergeColumns + column
+  // Each column's tokens by line, made when a cell is painted; the merged result's go when it
+  // changes, the sides never change.
+  mutable std::array<TSyntaxLines, kMergeColumns> FSyntax;
 };

@@ -114,6 +114,11 @@ void TMergeView::SetDocument(TMergeDocument* document) {
   LayoutColumns();
 }
 
+void TMergeView::SetSyntaxShown(bool on) {
+  FDelegate->SetSyntaxShown(on);
+  viewport()->update();
+}
+
 bool TMergeView::BaseShown() const { return FBaseShown; }
 
 void TMergeView::SetBaseShown(bool shown) {

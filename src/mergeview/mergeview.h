@@ -25,6 +25,9 @@ public:
   void SetDocument(TMergeDocument* document);
   TMergeModel* Model() const { return FModel.get(); }
 
+  // The lines in their syntax colours, or plain.
+  void SetSyntaxShown(bool on);
+
   bool BaseShown() const;
   void SetBaseShown(bool shown);
 

@@ -2,8 +2,12 @@
 
 #include "common/appinfo.h"
 #include "diff/highlightranges.h"
+#include "syntax/syntaxhighlighter.h"
 
 #include <QStringBuilder>
+
+#include <array>
+#include <memory>
 
 namespace {
 
@@ -36,6 +40,16 @@ QString Styles(const TReportColors& c) {
            CssColor(c.MovedLines));
 }
 
+// The class of each syntax style's spans, by TSyntaxStyle.
+const char* const kStyleClasses[] = {"kw", "ty", "st", "cm", "nu", "pp", "fn"};
+
+QString SyntaxStyles(const TReportColors& c) {
+  QString css;
+  for (int style = 0; style < 7; ++style)
+    css += QStringLiteral("span.%1{color:%2}").arg(QLatin1String(kStyleClasses[style]), CssColor(c.Syntax[style]));
+  return css;
+}
+
 const char* KindClass(TDiffKind kind) {
   switch (kind) {
     case dkLeftOnly: return "left-only";
@@ -45,27 +59,47 @@ const char* KindClass(TDiffKind kind) {
   }
 }
 
-// The line escaped, its changed words each in a marked span.
-QString MarkedLine(const QString& line, const THighlightRanges& words) {
+// The line escaped, cut where a changed word or a token starts or ends: each piece in a span of
+// its mark and its style, where it has either.
+QString MarkedLine(const QString& line, const THighlightRanges& words, const TSyntaxTokens& tokens) {
+  const qint32 size = qint32(line.size());
+  std::vector<qint32> cuts{0, size};
+  for (const THighlightRange& word : words) cuts.insert(cuts.end(), {word.Start, word.Start + word.Len});
+  for (const TSyntaxToken& token : tokens) cuts.insert(cuts.end(), {token.Start, token.Start + token.Len});
+  std::ranges::sort(cuts);
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  const auto within = [](qint32 at, qint32 start, qint32 len) { return at >= start && at < start + len; };
   QString html;
-  qint32 at = 0;
-  for (const THighlightRange& word : words) {
-    html += line.mid(at, word.Start - at).toHtmlEscaped();
-    html += QStringLiteral("<span class=\"word\">") % line.mid(word.Start, word.Len).toHtmlEscaped() %
-            QStringLiteral("</span>");
-    at = word.Start + word.Len;
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const qint32 from = std::clamp(cuts[i], 0, size), to = std::clamp(cuts[i + 1], 0, size);
+    if (from >= to) continue;
+    QStringList classes;
+    if (std::ranges::any_of(words, [&](const THighlightRange& w) { return within(from, w.Start, w.Len); }))
+      classes.append(QStringLiteral("word"));
+    for (const TSyntaxToken& token : tokens)
+      if (within(from, token.Start, token.Len)) classes.append(QLatin1String(kStyleClasses[token.Style]));
+    const QString piece = line.mid(from, to - from).toHtmlEscaped();
+    html += classes.isEmpty() ? piece
+                              : QStringLiteral("<span class=\"") % classes.join(QLatin1Char(' ')) % QStringLiteral("\">") %
+                                    piece % QStringLiteral("</span>");
   }
-  return html + line.mid(at).toHtmlEscaped();
+  return html;
 }
 
 class TReportWriter {
 public:
   TReportWriter(const TTextComparison& comparison, const TReportHeading& heading, const TReportColors& colors)
-      : FComparison(comparison), FHeading(heading), FColors(colors) {}
+      : FComparison(comparison), FHeading(heading), FColors(colors) {
+    for (TSide side : AllSides()) {
+      const TLineStore& lines = comparison.Text(side);
+      FSyntax[side] = std::make_unique<TSyntaxHighlighter>(TSyntaxHighlighter::LanguageOf(
+          comparison.Source(side).Path, lines.isEmpty() ? QString() : lines.Text(0)));
+    }
+  }
 
   QByteArray Write() {
     FHtml = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>") %
-            Title().toHtmlEscaped() % QStringLiteral("</title>\n<style>") % Styles(FColors) %
+            Title().toHtmlEscaped() % QStringLiteral("</title>\n<style>") % Styles(FColors) % SyntaxStyles(FColors) %
             QStringLiteral("</style></head>\n<body>\n");
     WriteHeader();
     WriteRows();
@@ -118,7 +152,7 @@ private:
       const THighlightRanges words =
           changed ? ComputeHighlightRanges(texts[side], texts[1 - side], ignoreCase) : THighlightRanges();
       FHtml += QStringLiteral("<td class=\"ln%1\">%2</td><td class=\"text%1\">").arg(cellClass).arg(lines[side] + 1) %
-               MarkedLine(texts[side], words) % QStringLiteral("</td>");
+               MarkedLine(texts[side], words, FSyntax[side]->Tokens(texts[side])) % QStringLiteral("</td>");
     }
     FHtml += QStringLiteral("</tr>\n");
   }
@@ -126,6 +160,7 @@ private:
   const TTextComparison& FComparison;
   const TReportHeading& FHeading;
   const TReportColors& FColors;
+  std::array<std::unique_ptr<TSyntaxHighlighter>, SideCount> FSyntax;
   QString FHtml;
 };
 

@@ -10,6 +10,7 @@ namespace {
 constexpr auto CompareContentsValueName = "CompareFolderContents";
 constexpr auto CheckForUpdatesValueName = "CheckForUpdatesAtStart";
 constexpr auto OnlyDifferencesValueName = "FolderOnlyDifferences";
+constexpr auto SyntaxColoursValueName = "SyntaxColours";
 constexpr auto ExcludePatternsValueName = "FolderExcludePatterns";
 constexpr auto ShowHiddenValueName = "FolderShowHidden";
 constexpr auto UseGitignoreValueName = "FolderUseGitignore";
@@ -54,6 +55,10 @@ bool SaveStoredExtractorName(const QString& name) { return StoreValues({{Extract
 bool StoredWrapLines() { return StoredSwitch(WrapLinesValueName, true); }
 
 bool SaveStoredWrapLines(bool on) { return SaveSwitch(WrapLinesValueName, on); }
+
+bool StoredSyntaxColours() { return StoredSwitch(SyntaxColoursValueName, true); }
+
+bool SaveStoredSyntaxColours(bool on) { return SaveSwitch(SyntaxColoursValueName, on); }
 
 bool StoredOnlyDifferences() { return StoredSwitch(OnlyDifferencesValueName, false); }
 

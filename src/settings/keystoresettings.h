@@ -22,6 +22,9 @@ bool SaveStoredCheckForUpdatesAtStart(bool on);
 // otherwise; also when never stored), "builtin" or "tika".
 QString StoredExtractorName();
 bool SaveStoredExtractorName(const QString& name);
+// "Syntax Colours" in the comparison and merge views. On when never stored.
+bool StoredSyntaxColours();
+bool SaveStoredSyntaxColours(bool on);
 
 // "Show only differences" in a folder comparison. Off when never stored.
 bool StoredOnlyDifferences();

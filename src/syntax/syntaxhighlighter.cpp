@@ -118,9 +118,10 @@ TSyntaxTokens TSyntaxHighlighter::Tokens(QStringView line) {
   } catch (const std::exception&) {
     return tokens;
   }
-  // Byte offsets become UTF-16 offsets: counted once over the line's bytes.
-  const auto units = [&utf8](int bytes) {
-    return qint32(QString::fromUtf8(utf8.constData(), bytes).size());
+  // Byte offsets become UTF-16 offsets; in a line of ASCII they are the same.
+  const bool ascii = utf8.size() == line.size();
+  const auto units = [&utf8, ascii](int bytes) {
+    return ascii ? qint32(bytes) : qint32(QString::fromUtf8(utf8.constData(), bytes).size());
   };
   for (const TByteToken& token : F->Tokens) {
     const qint32 start = units(token.Start);

@@ -1,5 +1,7 @@
 #include "textview/textcomparisonview.h"
 
+#include "syntax/syntaxhighlighter.h"
+
 #include "i18n/translations.h"
 #include "view/colorvalue.h"
 #include "view/diffgrid.h"
@@ -116,6 +118,11 @@ void TTextComparisonView::FillGridRows() {
     grdDiff->FillFolderRows(folders.Items, texts[sdLeft], texts[sdRight], folders.Newer);
     UpdateAllRowHeights();
   } else {
+    for (TSide side : AllSides()) {
+      const TLineStore& lines = FComparison.Text(side);
+      grdDiff->Model().SetSyntaxLanguage(
+          side, TSyntaxHighlighter::LanguageOf(FComparison.Source(side).Path, lines.isEmpty() ? QString() : lines.Text(0)));
+    }
     grdDiff->Model().SetMovedBlocks(FComparison.MovedBlocks());
     grdDiff->FillTextRows(FComparison.DiffItems(), FComparison.Text(sdLeft), FComparison.Text(sdRight),
                           FComparison.CurrentDiffOptions().IgnoreCase, FComparison.LastRowsChange());

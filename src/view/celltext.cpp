@@ -40,6 +40,17 @@ QList<QTextLayout::FormatRange> KeptByteFormats(const QString& text) {
   return formats;
 }
 
+QList<QTextLayout::FormatRange> ColouredFormats(const TColouredRanges& coloured) {
+  QList<QTextLayout::FormatRange> formats;
+  formats.reserve(coloured.size());
+  for (const TColouredRange& range : coloured) {
+    QTextCharFormat format;
+    format.setForeground(range.Colour);
+    formats.append({range.Start, range.Len, format});
+  }
+  return formats;
+}
+
 // Fills the background of the ranges, line by line, under the text still to be drawn.
 void MarkRanges(QPainter& painter, const QTextLayout& layout, const QPointF& origin, const THighlightRanges& ranges,
                 const QColor& background, const QRectF& visible) {
@@ -241,7 +252,8 @@ TCellTextLines MeasureCellText(const QString& text, const QFont& font, int width
 }
 
 TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
-                             const QColor& highlightBackground, const QRectF& visible, const TMarkedRange& marked) {
+                             const QColor& highlightBackground, const QRectF& visible, const TMarkedRange& marked,
+                             const TColouredRanges& coloured) {
   const QRect textRect = cell.adjusted(CellTextMargin, CellTextMargin, -CellTextMargin, -CellTextMargin);
   const QRectF shown = visible & QRectF(cell);
   if (text.isEmpty() || textRect.width() <= 2 || textRect.height() <= 2 || shown.isEmpty()) return {};
@@ -255,6 +267,7 @@ TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString
   } else {
     QTextLayout layout;
     SetUpCellLayout(layout, text, painter.font(), painter.device());
+    if (!coloured.isEmpty()) layout.setFormats(ColouredFormats(coloured) + layout.formats());
     lines = LayOutCellLines(layout, textRect.width(), shown.bottom() - textRect.top());
     MarkRanges(painter, layout, textRect.topLeft(), ranges, highlightBackground, shown);
     if (marked.Range.Len > 0) MarkRanges(painter, layout, textRect.topLeft(), {marked.Range}, marked.Background, shown);
@@ -276,11 +289,23 @@ THighlightRanges RangesWithin(const THighlightRanges& ranges, qsizetype from, qs
   return within;
 }
 
+// The coloured ranges within the part of a text from `from` to `to`, as offsets into that part.
+TColouredRanges ColouredWithin(const TColouredRanges& coloured, qsizetype from, qsizetype to) {
+  TColouredRanges within;
+  for (const TColouredRange& range : coloured) {
+    const qsizetype start = std::max<qsizetype>(range.Start, from);
+    const qsizetype end = std::min<qsizetype>(qsizetype(range.Start) + range.Len, to);
+    if (start < end) within.append({qint32(start - from), qint32(end - start), range.Colour});
+  }
+  return within;
+}
+
 qreal CharacterWidth(const QFont& font) { return QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')); }
 }  // namespace
 
 void PaintUnwrappedCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
-                            const QColor& highlightBackground, int scroll, const TMarkedRange& marked) {
+                            const QColor& highlightBackground, int scroll, const TMarkedRange& marked,
+                            const TColouredRanges& coloured) {
   const QRect textRect = cell.adjusted(CellTextMargin, CellTextMargin, -CellTextMargin, -CellTextMargin);
   if (text.isEmpty() || textRect.width() <= 2 || textRect.height() <= 2) return;
   // Of a long line, the characters from a little before the view to a little after it.
@@ -294,6 +319,7 @@ void PaintUnwrappedCellText(QPainter& painter, const QRect& cell, const QString&
   painter.setClipRect(textRect, Qt::IntersectClip);
   QTextLayout layout;
   SetUpCellLayout(layout, text.mid(from, to - from), painter.font(), painter.device());
+  if (!coloured.isEmpty()) layout.setFormats(ColouredFormats(ColouredWithin(coloured, from, to)) + layout.formats());
   QTextOption option = layout.textOption();
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);

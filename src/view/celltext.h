@@ -66,18 +66,30 @@ struct TMarkedRange {
   QColor Background;
 };
 
-// Paints the text into the cell (inside the margin) in the painter's font and pen, with the
-// ranges on the highlight background and the marked range (when its length is not 0) on its own.
+// A range of a cell's text written in a colour of its own (a syntax colour).
+struct TColouredRange {
+  qint32 Start = 0;
+  qint32 Len = 0;
+  QColor Colour;
+};
+using TColouredRanges = QList<TColouredRange>;
+
+// Paints the text into the cell (inside the margin) in the painter's font and pen, the coloured
+// ranges in their colours, with the ranges on the highlight background and the marked range
+// (when its length is not 0) on its own. A text longer than LongCellText is written in the pen
+// alone.
 // Lines wholly outside `visible` (painter coordinates) are not drawn, and none is laid out below
 // it. Returns the lines laid out.
 TCellTextLines PaintCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
-                             const QColor& highlightBackground, const QRectF& visible, const TMarkedRange& marked = {});
+                             const QColor& highlightBackground, const QRectF& visible, const TMarkedRange& marked = {},
+                             const TColouredRanges& coloured = {});
 
-// Paints the text on one line, without wrapping, shifted `scroll` pixels to the left; the ranges
-// and the marked range as PaintCellText marks them. Of a long text only the characters in view are
+// Paints the text on one line, without wrapping, shifted `scroll` pixels to the left; the ranges,
+// the marked range and the coloured ranges as PaintCellText paints them. Of a long text only the characters in view are
 // laid out (found by the width of a character of the font, which is exact in a fixed-pitch font).
 void PaintUnwrappedCellText(QPainter& painter, const QRect& cell, const QString& text, const THighlightRanges& ranges,
-                            const QColor& highlightBackground, int scroll, const TMarkedRange& marked = {});
+                            const QColor& highlightBackground, int scroll, const TMarkedRange& marked = {},
+                            const TColouredRanges& coloured = {});
 // Where the character at `offset` starts on the unwrapped line, in pixels from its start.
 int UnwrappedTextX(const QString& text, const QFont& font, qsizetype offset);
 // The pixels a line of `characters` characters takes unwrapped in a fixed-pitch font (counting

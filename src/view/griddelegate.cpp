@@ -33,6 +33,13 @@ void DrawNewBadge(QPainter& painter, const QRect& cell, const QColor& background
 
 }  // namespace
 
+TColouredRanges ColouredTokens(const TSyntaxTokens& tokens, bool dark) {
+  TColouredRanges coloured;
+  coloured.reserve(tokens.size());
+  for (const TSyntaxToken& token : tokens) coloured.append({token.Start, token.Len, SyntaxColor(token.Style, dark)});
+  return coloured;
+}
+
 int NewBadgeRoom(const QFontMetrics& metrics) { return NewBadgeWidth(metrics) + BadgeGap; }
 
 int LineNumberRoom(const QFontMetrics& metrics, int digits) {
@@ -92,15 +99,21 @@ void TDiffGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   if (grid && !grid->Wrapping() && IsSideColumn(col))
     PaintUnwrappedCellText(*painter, textCell, index.data(Qt::DisplayRole).toString(),
                            index.data(grHighlight).value<THighlightRanges>(), ColorOf(colors.DifferentText),
-                           grid->TextScroll(), marked);
+                           grid->TextScroll(), marked, SyntaxColours(index));
   else
     PaintCellText(*painter, textCell, index.data(Qt::DisplayRole).toString(),
                   index.data(grHighlight).value<THighlightRanges>(), ColorOf(colors.DifferentText),
-                  QRectF(FView->viewport()->rect()), marked);
+                  QRectF(FView->viewport()->rect()), marked, SyntaxColours(index));
   if (badge) DrawNewBadge(*painter, rect, ColorOf(colors.DifferentText), text);
   DrawCurrentRowFrame(*painter, index, rect, background);
   painter->restore();
   DrawGridLines(*painter, col, row, rect);
+}
+
+TColouredRanges TDiffGridDelegate::SyntaxColours(const QModelIndex& index) const {
+  const QVariant tokens = index.data(grSyntax);
+  if (!tokens.isValid()) return {};
+  return ColouredTokens(tokens.value<TSyntaxTokens>(), IsDarkPalette(QApplication::palette(FView)));
 }
 
 int TDiffGridDelegate::LineNumberRoomOf() const {

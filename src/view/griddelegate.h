@@ -3,6 +3,8 @@
 // its changed words marked, the "new" badge of a newer file, the frame around the current row)
 // and the header band.
 
+#include "syntax/syntaxhighlighter.h"
+#include "view/celltext.h"
 #include "view/colorvalue.h"
 
 #include <QFontMetrics>
@@ -22,6 +24,9 @@ struct TGridColors {
   TColorValue MovedLines = clDefaultMovedLines;
   friend bool operator==(const TGridColors&, const TGridColors&) = default;
 };
+
+// The tokens in the syntax colours of the light or the dark look.
+TColouredRanges ColouredTokens(const TSyntaxTokens& tokens, bool dark);
 
 // The room a "new" badge takes at the right of its cell; the cell's text wraps before it.
 int NewBadgeRoom(const QFontMetrics& metrics);
@@ -50,6 +55,7 @@ private:
   QColor RowBackground(const TGridColors& colors, int kind) const;
   QColor FoundBackground() const;
   int LineNumberRoomOf() const;
+  TColouredRanges SyntaxColours(const QModelIndex& index) const;
   void DrawLineNumber(QPainter& painter, const QModelIndex& index, const QRect& gutter, const QColor& background,
                       const QColor& text) const;
   void DrawCurrentRowFrame(QPainter& painter, const QModelIndex& index, const QRect& rect,

@@ -64,8 +64,7 @@ TRefilledRows TDiffGridModel::SetTextRows(const TDiffItems& items, const TLineSt
   }
   beginResetModel();
   Fill(items);
-  FLeftLines = left;
-  FRightLines = right;
+  SetLines(left, right);
   FLeft.clear();
   FRight.clear();
   FNewer.clear();
@@ -73,6 +72,27 @@ TRefilledRows TDiffGridModel::SetTextRows(const TDiffItems& items, const TLineSt
   FIgnoreCase = ignoreCase;
   endResetModel();
   return {};
+}
+
+// A side whose lines are not the very same as before drops its syntax tokens: its line numbers
+// may name other lines now.
+void TDiffGridModel::SetLines(const TLineStore& left, const TLineStore& right) {
+  if (!left.SameChunks(FLeftLines)) FSyntax[sdLeft].Clear();
+  if (!right.SameChunks(FRightLines)) FSyntax[sdRight].Clear();
+  FLeftLines = left;
+  FRightLines = right;
+}
+
+void TDiffGridModel::SetSyntaxLanguage(TSide side, const QString& language) {
+  if (language == FSyntax[side].Language()) return;
+  FSyntax[side].SetLanguage(language);
+  if (FRows > 0) emit dataChanged(index(0, ColumnOf(side)), index(FRows - 1, ColumnOf(side)));
+}
+
+void TDiffGridModel::SetSyntaxShown(bool on) {
+  if (on == FSyntaxShown) return;
+  FSyntaxShown = on;
+  if (FRows > 0) emit dataChanged(index(0, 1), index(FRows - 1, ColumnCount - 1));
 }
 
 // Old model row oldRow and new model row `row` show the same kind and the same line strings (and
@@ -118,8 +138,7 @@ void TDiffGridModel::RefillStretch(const TDiffItems& items, const TLineStore& le
       else if (modelRow >= first + oldCount) kept.insert(row.key() + shift, row.value());
     }
     Fill(items);
-    FLeftLines = left;
-    FRightLines = right;
+    SetLines(left, right);
     FHighlights.swap(kept);
   };
   if (shift < 0) {
@@ -146,6 +165,7 @@ void TDiffGridModel::ReleaseLines() {
   FEditedCells.clear();
   FHighlights.clear();
   FLongLines.clear();
+  for (TSyntaxLines& syntax : FSyntax) syntax.Clear();
 }
 
 void TDiffGridModel::SetFolderRows(const TDiffItems& items, const QStringList& leftTexts,
@@ -287,6 +307,23 @@ TChangeRange TDiffGridModel::ChangeRange(int gridRow) const {
   return RecentFirst(FLongRanges, 4, sameLines, compare).Range;
 }
 
+// Asked for by painting only, so only the lines on screen are coloured; an edited cell's text is
+// coloured as it stands, without being kept.
+QVariant TDiffGridModel::Syntax(int col, int gridRow) const {
+  if (!FSyntaxShown || FFolderRows || !IsSideColumn(col) || gridRow < 1 || gridRow > FRows || gridRow > FItems.size())
+    return {};
+  const TSide side = SideOfColumn(col);
+  TSyntaxLines& syntax = FSyntax[side];
+  const qint32 line = LineOf(FItems[gridRow - 1], side);
+  const TLineStore& lines = LinesOf(side);
+  if (!syntax.Colours() || line < 0 || line >= lines.size() || lines.Utf8(line).size() > MaxSyntaxLine) return {};
+  if (!FEditedCells.isEmpty()) {
+    const auto edited = FEditedCells.constFind(CellKey(col, gridRow));
+    if (edited != FEditedCells.constEnd()) return QVariant::fromValue(syntax.TokensOf(*edited));
+  }
+  return QVariant::fromValue(syntax.Tokens(line, [&] { return lines.Text(line); }));
+}
+
 const TLineStore& TDiffGridModel::LinesOf(TSide side) const { return *std::array{&FLeftLines, &FRightLines}[side]; }
 
 int TDiffGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ItemRowCount(); }
@@ -303,6 +340,7 @@ QVariant TDiffGridModel::data(const QModelIndex& index, int role) const {
     case grNewerSide: return int(NewerSide(gridRow));
     case grLineNumber: return LineNumber(index.column(), gridRow);
     case grMoved: return Moved(index.column(), gridRow);
+    case grSyntax: return Syntax(index.column(), gridRow);
     case grFound:
       return FFoundCell != 0 && FFoundCell == CellKey(index.column(), gridRow) ? QVariant::fromValue(FFound) : QVariant();
     default: return {};

@@ -11,6 +11,7 @@
 #include "text/linestore.h"
 #include "diff/highlightranges.h"
 #include "workspace/alignment.h"
+#include "view/syntaxlines.h"
 #include "workspace/side.h"
 
 #include <QAbstractTableModel>
@@ -32,6 +33,7 @@ enum TGridRole : int {
   grFound,                       // THighlightRange of the text found in the cell; none elsewhere
   grLineNumber,                  // the side's line number (from 1) in a text cell; none elsewhere
   grMoved,                       // the cell's line is in a moved block (the number cell: either side's)
+  grSyntax,                      // TSyntaxTokens of a text cell while syntax colours show; none elsewhere
 };
 
 // Column 0 holds the row numbers, then one column per side.
@@ -74,6 +76,13 @@ public:
   void SetMovedBlocks(TMovedBlocks moved) { FMoved = std::move(moved); }
   // The moved counterpart of a text row, as a grid row; -1 for none.
   int MovedCounterpart(int gridRow) const;
+  // The language of each side's file for its syntax colours (empty for none), and whether they
+  // show. A side's tokens are kept by line until its lines change.
+  void SetSyntaxLanguage(TSide side, const QString& language);
+  void SetSyntaxShown(bool on);
+  bool SyntaxShown() const { return FSyntaxShown; }
+  // Lines of the side whose tokens are kept.
+  qsizetype SyntaxKeptLines(TSide side) const { return FSyntax[side].KeptLines(); }
   // Folder rows: each row's text on each side (empty where the side lacks the entry), and the
   // side whose file is newer.
   void SetFolderRows(const TDiffItems& items, const QStringList& leftTexts, const QStringList& rightTexts,
@@ -121,6 +130,8 @@ private:
   QVariant LineNumber(int col, int gridRow) const;
   bool Moved(int col, int gridRow) const;
   QVariant Highlight(int col, int gridRow) const;
+  QVariant Syntax(int col, int gridRow) const;
+  void SetLines(const TLineStore& left, const TLineStore& right);
 
   TDiffItems FItems;
   TMovedBlocks FMoved;
@@ -157,4 +168,6 @@ private:
   };
   mutable std::vector<TLongRange> FLongRanges;
   mutable qint64 FHighlightComputations = 0;
+  bool FSyntaxShown = true;
+  mutable std::array<TSyntaxLines, SideCount> FSyntax;
 };

@@ -160,3 +160,23 @@ QColor SelectedCellFrameColor(const QPalette& palette, const QColor& background)
   const QColor text = palette.color(QPalette::Text);
   return ContrastRatio(text, background) > ContrastRatio(highlight, background) ? text : highlight;
 }
+
+QColor SyntaxColor(TSyntaxStyle style, bool dark) {
+  // Dark enough for the yellow changed-word mark in the light look, light enough for the dark
+  // look's mark; each style keeps its hue in both.
+  struct TPair {
+    QRgb Light;
+    QRgb Dark;
+  };
+  static constexpr TPair kColours[] = {
+      {qRgb(0, 0, 192), qRgb(170, 210, 255)},     // ssKeyword
+      {qRgb(0, 96, 96), qRgb(110, 230, 220)},     // ssType
+      {qRgb(163, 21, 21), qRgb(255, 195, 160)},   // ssString
+      {qRgb(0, 100, 0), qRgb(160, 225, 140)},     // ssComment
+      {qRgb(140, 60, 0), qRgb(230, 215, 150)},    // ssNumber
+      {qRgb(128, 0, 128), qRgb(240, 190, 250)},   // ssPreprocessor
+      {qRgb(96, 64, 0), qRgb(240, 225, 170)},     // ssFunction
+  };
+  const TPair& pair = kColours[style];
+  return QColor::fromRgb(dark ? pair.Dark : pair.Light);
+}

@@ -4,6 +4,7 @@
 // dark counterpart, while a colour the user chose is shown as chosen in either look.
 
 #include "diff/diffrecords.h"
+#include "syntax/syntaxhighlighter.h"
 #include "view/griddelegate.h"
 
 #include <QColor>
@@ -68,6 +69,10 @@ TGridColors ThemedGridColors(const TGridColors& chosen, bool dark);
 // The colour of a row of the kind in the palette's look: left-only rows in the added lines'
 // colour, right-only ones in the removed lines', changed ones in the changed lines'.
 QColor KindColor(const TGridColors& chosen, TDiffKind kind, const QPalette& palette);
+
+// The colour of a syntax style's text in the light or the dark look: readable on every row
+// colour of that look (the changed-word mark included).
+QColor SyntaxColor(TSyntaxStyle style, bool dark);
 
 // The line numbers beside a side's text: the text colour faded toward the background, as far as
 // it stays readable on it.

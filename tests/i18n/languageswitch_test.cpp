@@ -18,7 +18,7 @@ namespace {
 
 // The English texts of the window's captions, hints and labels.
 const QStringList CaptionTexts{
-    "File", "Compare", "Browse", "Edit", "Tools", "Help", "Files or Folders:",
+    "File", "Compare", "View", "Syntax Colours", "Browse", "Edit", "Tools", "Help", "Files or Folders:",
     "Double-click on a cell to start editing", "Load and Compare", "Automatically", "As Text-based Files",
     "As Complex Documents (e.g. PDF, DOCX etc.) with TIKA", "As Folders", "Set Left Text...",
     "Set Right Text...", "Save Left Text As...", "Save Right Text As...", "Previous Difference",

@@ -5,6 +5,7 @@
 #include "merge/mergefixture.h"
 #include "mergeview/mergemodel.h"
 #include "mergeview/mergeview.h"
+#include "view/theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -171,3 +172,69 @@ TEST_F(MergeViewTest, TheLineEditorWritesTheTypedLineIntoTheMerge) {
 }
 
 }  // namespace
+
+namespace {
+
+TMergeTexts CTrio() {
+  TMergeTexts texts;
+  const auto text = [](const char* bytes, const char* name) {
+    return std::make_shared<const TMergeText>(QByteArray(bytes), QString::fromLatin1(name));
+  };
+  texts[msLocal] = text("return a;\n// local\n", "local.c");
+  texts[msBase] = text("return a;\nx = 1;\n", "base.c");
+  texts[msRemote] = text("return a;\nx = 2;\n", "remote.c");
+  return texts;
+}
+
+TSyntaxTokens SyntaxAt(const TMergeModel& model, int row, int column) {
+  return model.data(model.index(row, column), mrSyntax).value<TSyntaxTokens>();
+}
+
+// Pixels of the cell near the keyword colour, far nearer it than the text colour.
+int KeywordPixels(TMergeView& view, int row, int column) {
+  QCoreApplication::processEvents();
+  const QImage shot = view.viewport()->grab().toImage();
+  const QRect cell = view.visualRect(view.model()->index(row, column)) & shot.rect();
+  const QColor keyword = SyntaxColor(ssKeyword, IsDarkPalette(QApplication::palette(&view)));
+  const QColor text = QApplication::palette(&view).color(QPalette::Text);
+  const auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  int count = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+      const QColor pixel = shot.pixelColor(x, y);
+      if (distance(pixel, keyword) < 60 && distance(pixel, keyword) * 3 < distance(pixel, text)) ++count;
+    }
+  return count;
+}
+
+}  // namespace
+
+// Each column is coloured as its file's language, the merged result as LOCAL's; a choice colours
+// the merged lines it brings.
+TEST(MergeModelTest, CellsCarryTheirLinesSyntaxTokensAndTheMergedOnesFollowAChoice) {
+  TMergeDocument document(CTrio(), TDiffOptions());
+  TMergeModel model(document);
+  for (int column : {mcLocal, mcMerged, mcRemote})
+    EXPECT_TRUE(SyntaxAt(model, 0, column).contains(TSyntaxToken{0, 6, ssKeyword})) << column;
+  const qsizetype conflict = document.NextConflict(-1);
+  ASSERT_GE(conflict, 0);
+  const int row = model.FirstRowOf(conflict);
+  EXPECT_TRUE(SyntaxAt(model, row, mcLocal).contains(TSyntaxToken{0, 8, ssComment}));
+  ASSERT_TRUE(document.Choose(conflict, ccLocal));
+  EXPECT_TRUE(SyntaxAt(model, row, mcMerged).contains(TSyntaxToken{0, 8, ssComment}));
+  ASSERT_TRUE(document.Choose(conflict, ccRemote));
+  EXPECT_FALSE(SyntaxAt(model, row, mcMerged).contains(TSyntaxToken{0, 8, ssComment}));
+}
+
+TEST(MergeViewSyntaxTest, TheDelegatePaintsTheKeywordInItsColourUnlessSwitchedOff) {
+  TMergeDocument document(CTrio(), TDiffOptions());
+  TMergeView view;
+  view.resize(900, 300);
+  view.SetDocument(&document);
+  view.show();
+  EXPECT_GT(KeywordPixels(view, 0, mcMerged), 5);
+  view.SetSyntaxShown(false);
+  EXPECT_EQ(KeywordPixels(view, 0, mcMerged), 0);
+}

@@ -67,9 +67,30 @@ TEST_F(HtmlReportTest, ThePageHoldsTheRowsTheirMarksAndItsHeading) {
 
   const QString changed = RowHtml(html, 5);
   EXPECT_TRUE(changed.contains(QStringLiteral("class=\"different\"")));
-  EXPECT_TRUE(changed.contains(QStringLiteral("int x = <span class=\"word\">1</span>;")));
-  EXPECT_TRUE(changed.contains(QStringLiteral("int x = <span class=\"word\">2</span>;")));
+  // The changed word is marked and keeps its syntax colour (a number).
+  EXPECT_TRUE(changed.contains(QStringLiteral(" x = <span class=\"word nu\">1</span>;"))) << changed.toStdString();
+  EXPECT_TRUE(changed.contains(QStringLiteral(" x = <span class=\"word nu\">2</span>;"))) << changed.toStdString();
   EXPECT_TRUE(RowHtml(html, 6).contains(QStringLiteral("a &lt; b &amp;&amp; c")));
+}
+
+// Each token in the span of its style, coloured by the page's styles in the light look's colours;
+// a file of no known language has none.
+TEST_F(HtmlReportTest, SourceTextIsWrittenInItsSyntaxColours) {
+  const QString left = Write("a.c", "return \"s\"; // note\n");
+  const QString right = Write("b.c", "return \"s\"; // other\n");
+  FComparison.CompareTextFiles(left, right);
+  const TReportColors colors;
+  const QString html = QString::fromUtf8(HtmlReport(FComparison, {{left, right}, QDateTime(), QString()}, colors));
+  const QString row = RowHtml(html, 1);
+  EXPECT_TRUE(row.contains(QStringLiteral("<span class=\"kw\">return</span> <span class=\"st\">&quot;s&quot;</span>;")))
+      << row.toStdString();
+  EXPECT_TRUE(row.contains(QStringLiteral("<span class=\"cm\">// </span><span class=\"word cm\">note</span>")))
+      << row.toStdString();
+  EXPECT_TRUE(html.contains(QStringLiteral("span.kw{color:#0000c0}")));
+  EXPECT_TRUE(html.contains(QStringLiteral("span.cm{color:#006400}")));
+
+  FComparison.CompareTextFiles(Write("a.txt", "return 1;\n"), Write("b.txt", "return 2;\n"));
+  EXPECT_FALSE(RowHtml(QString::fromUtf8(HtmlReport(FComparison, {})), 1).contains(QStringLiteral("kw")));
 }
 
 // Self-contained: no script, and no address outside the page.
@@ -106,7 +127,7 @@ TEST_F(HtmlReportTest, ChromiumReadsEveryRowAndPaintsTheRowColours) {
 
   const QString dom = QString::fromUtf8(RunChromium(FDir.filePath(QStringLiteral("profile-dom")), {"--dump-dom", url}));
   EXPECT_EQ(dom.count(QStringLiteral("<tr id=")), 10) << dom.left(400).toStdString();
-  EXPECT_TRUE(dom.contains(QStringLiteral("<span class=\"word\">2</span>")));
+  EXPECT_TRUE(dom.contains(QStringLiteral("<span class=\"word nu\">2</span>")));
 
   const QString shot = FDir.filePath(QStringLiteral("shot.png"));
   RunChromium(FDir.filePath(QStringLiteral("profile-shot")), {"--window-size=1200,600", "--screenshot=" + shot, url});

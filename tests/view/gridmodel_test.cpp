@@ -336,3 +336,48 @@ TEST_F(GridRefillTest, AfterEveryChangeTheModelShowsWhatANewFillShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TSyntaxTokens SyntaxOf(const TDiffGridModel& model, int gridRow, int col) {
+  return model.data(model.index(gridRow - 1, col), grSyntax).value<TSyntaxTokens>();
+}
+
+bool HasToken(const TSyntaxTokens& tokens, TSyntaxToken token) { return tokens.contains(token); }
+
+}  // namespace
+
+// Tokens are made for the cells asked for only, kept by line, and dropped with a side's lines.
+TEST(GridModelSyntax, TokensAreMadeForTheCellsAskedForAndKeptByLineUntilTheSideChanges) {
+  TDiffGridModel model;
+  const TLineStore left = Lines({"int a;", "// note", "return 0;", "x"});
+  const TLineStore right = Lines({"int a;", "// note", "return 1;", "y"});
+  const TDiffItems rows{Row(0, 0, dkEqual), Row(1, 1, dkEqual), Row(2, 2, dkDifferent), Row(3, 3, dkDifferent)};
+  model.SetTextRows(rows, left, right, false);
+  for (TSide side : AllSides()) model.SetSyntaxLanguage(side, QStringLiteral("c.lang"));
+  EXPECT_EQ(model.SyntaxKeptLines(sdLeft), 0);
+  EXPECT_TRUE(HasToken(SyntaxOf(model, 1, 1), {0, 3, ssType}) || HasToken(SyntaxOf(model, 1, 1), {0, 3, ssKeyword}));
+  EXPECT_TRUE(HasToken(SyntaxOf(model, 2, 2), {0, 7, ssComment}));
+  EXPECT_TRUE(HasToken(SyntaxOf(model, 3, 1), {0, 6, ssKeyword}));
+  EXPECT_EQ(model.SyntaxKeptLines(sdLeft), 2);
+  EXPECT_EQ(model.SyntaxKeptLines(sdRight), 1);
+  EXPECT_FALSE(model.data(model.index(0, 0), grSyntax).isValid());  // the number column
+
+  // Rows filled again over the very same lines keep the tokens; a side with other lines drops its own.
+  model.SetTextRows(rows, left, right, true);
+  EXPECT_EQ(model.SyntaxKeptLines(sdLeft), 2);
+  TLineStore edited = right;
+  edited.Replace(0, 1, QStringList{"// int a;"});
+  model.SetTextRows(rows, left, edited, false);
+  EXPECT_EQ(model.SyntaxKeptLines(sdLeft), 2);
+  EXPECT_EQ(model.SyntaxKeptLines(sdRight), 0);
+  EXPECT_TRUE(HasToken(SyntaxOf(model, 1, 2), {0, 9, ssComment}));
+
+  // Switched off, no cell carries tokens; a side without a known language never does.
+  model.SetSyntaxShown(false);
+  EXPECT_TRUE(SyntaxOf(model, 3, 1).isEmpty());
+  model.SetSyntaxShown(true);
+  model.SetSyntaxLanguage(sdRight, QString());
+  EXPECT_TRUE(SyntaxOf(model, 3, 2).isEmpty());
+  EXPECT_FALSE(SyntaxOf(model, 3, 1).isEmpty());
+}

@@ -63,6 +63,27 @@ TEST(Theme, EveryTextIsReadableOnItsBackgroundInBothLooks) {
   }
 }
 
+// Source text keeps its syntax colours on every row colour, the changed-word mark included.
+TEST(Theme, SyntaxColoursAreReadableOnEveryRowInBothLooks) {
+  for (const TLook& look : Looks()) {
+    const TGridColors colors = ThemedGridColors(TGridColors{}, look.Dark);
+    const auto colour = [&look](TColorValue value) { return ColorFromValue(value, look.Palette); };
+    const std::pair<const char*, QColor> rows[] = {
+        {"equal row", colour(colors.EqualLines)},     {"added row", colour(colors.AddedLines)},
+        {"removed row", colour(colors.RemovedLines)}, {"changed row", colour(colors.ChangedLines)},
+        {"moved row", colour(colors.MovedLines)},     {"changed word", colour(colors.DifferentText)},
+    };
+    for (TSyntaxStyle style : {ssKeyword, ssType, ssString, ssComment, ssNumber, ssPreprocessor, ssFunction})
+      for (const auto& [what, background] : rows) {
+        const QColor text = SyntaxColor(style, look.Dark);
+        const double ratio = ContrastRatio(text, background);
+        EXPECT_GE(ratio, ReadableContrast) << look.Name << ", style " << int(style) << " on " << what << ": " << ratio
+                                           << ":1, " << text.name().toStdString() << " on "
+                                           << background.name().toStdString();
+      }
+  }
+}
+
 // A printed report shows the rows in the light look's default colours.
 TEST(Theme, TheReportPrintsTheLightDefaults) {
   const TReportColors report;
@@ -72,6 +93,8 @@ TEST(Theme, TheReportPrintsTheLightDefaults) {
   EXPECT_EQ(report.ChangedLines, light.ChangedLines);
   EXPECT_EQ(report.DifferentText, light.DifferentText);
   EXPECT_EQ(report.MovedLines, light.MovedLines);
+  for (TSyntaxStyle style : {ssKeyword, ssType, ssString, ssComment, ssNumber, ssPreprocessor, ssFunction})
+    EXPECT_EQ(ColorFromValue(report.Syntax[style], LightPalette()), SyntaxColor(style, false)) << int(style);
 }
 
 // Boundaries and state marks (check boxes, radio buttons, focus frames, the hatching of missing

@@ -3,11 +3,19 @@
 
 #include "folderview/folderview.h"
 #include "app/mainwindow/tfrmmain.h"
+#include "settings/keystoresettings.h"
 #include "view/diffgrid.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
+
+// Kept for this user; the grid repaints its cells with or without the colours.
+void TfrmMain::mmSyntaxColoursClick() {
+  const bool on = mmSyntaxColours->isChecked();
+  Grid()->Model().SetSyntaxShown(on);
+  SaveStoredSyntaxColours(on);
+}
 
 void TfrmMain::FormResize() { FTextView->HalveColumns(Panel2->isHidden()); }
 

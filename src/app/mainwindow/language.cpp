@@ -34,6 +34,7 @@ void TfrmMain::ApplyLanguage() {
   };
   caption(File1, "File");
   caption(Compare1, "Compare");
+  caption(View1, "View");
   caption(Browse1, "Browse");
   caption(Edit1, "Edit");
   caption(View1, "View");
@@ -111,6 +112,7 @@ void TfrmMain::ApplyLanguage() {
   lblGettingStarted->setText(Translate(QStringLiteral("Select 2 Files or 2 Folders")) + QStringLiteral("\r\n") +
                              Translate(QStringLiteral("Then click on \"Compare\"")));
   entry(mmFolderTree, "Folders as a Tree");
+  entry(mmSyntaxColours, "Syntax Colours");
   ApplyFolderViewLanguage();
   GiveAccessKeys(menuBar()->actions());
   GiveAccessKeys(PopupMenu1->actions());

@@ -419,6 +419,13 @@ void TfrmMain::CreateMenus() {
   CreateIgnoreEntries();
   CreateExtractorEntries();
 
+  View1 = bar->addMenu(QString());
+  mmSyntaxColours = AddMenuEntry(View1, &TfrmMain::mmSyntaxColoursClick);
+  mmSyntaxColours->setObjectName(QStringLiteral("mmSyntaxColours"));
+  mmSyntaxColours->setCheckable(true);
+  mmSyntaxColours->setChecked(StoredSyntaxColours());
+  Grid()->Model().SetSyntaxShown(mmSyntaxColours->isChecked());
+
   Browse1 = bar->addMenu(QString());
   mmPrevDiff = AddMenuEntry(Browse1, &TfrmMain::btnPrevDiffClick, QKeySequence(Qt::CTRL | Qt::Key_P));
   mmNextDiff = AddMenuEntry(Browse1, &TfrmMain::btnNextDiffClick, QKeySequence(Qt::CTRL | Qt::Key_N));

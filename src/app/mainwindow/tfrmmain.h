@@ -128,6 +128,7 @@ public:
   void OpenFolderNode(int node);
   // Compare > Folders as a Tree: the tree, or the flat list of rows in the grid.
   void mmFolderTreeClick();
+  void mmSyntaxColoursClick();
   TFolderView* FolderView() const { return FFolderView; }
   bool ShowsFolderTree() const;
   void mmBackToFoldersClick();
@@ -402,6 +403,8 @@ private:
   // Menus.
   QMenu* File1 = nullptr;
   QMenu* Compare1 = nullptr;
+  QMenu* View1 = nullptr;
+  QAction* mmSyntaxColours = nullptr;
   QMenu* Browse1 = nullptr;
   QMenu* Edit1 = nullptr;
   QMenu* ools1 = nullptr;
