@@ -37,7 +37,6 @@ void TfrmMain::ApplyLanguage() {
   caption(View1, "View");
   caption(Browse1, "Browse");
   caption(Edit1, "Edit");
-  caption(View1, "View");
   caption(ools1, "Tools");
   caption(Help1, "Help");
   StaticText1->setText(Translate(QStringLiteral("Files or Folders:")));

@@ -425,6 +425,10 @@ void TfrmMain::CreateMenus() {
   mmSyntaxColours->setCheckable(true);
   mmSyntaxColours->setChecked(StoredSyntaxColours());
   Grid()->Model().SetSyntaxShown(mmSyntaxColours->isChecked());
+  mmWrapLines = AddMenuEntry(View1, &TfrmMain::mmWrapLinesClick);
+  mmWrapLines->setCheckable(true);
+  mmWrapLines->setChecked(StoredWrapLines());
+  FTextView->SetWrapping(mmWrapLines->isChecked());
 
   Browse1 = bar->addMenu(QString());
   mmPrevDiff = AddMenuEntry(Browse1, &TfrmMain::btnPrevDiffClick, QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -458,12 +462,6 @@ void TfrmMain::CreateMenus() {
   mmFind = AddMenuEntry(Edit1, &TfrmMain::mmFindClick, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
   mmFindNext = AddMenuEntry(Edit1, &TfrmMain::mmFindNextClick, QKeySequence(Qt::Key_F3));
   mmFindPrevious = AddMenuEntry(Edit1, &TfrmMain::mmFindPreviousClick, QKeySequence(Qt::SHIFT | Qt::Key_F3));
-
-  View1 = bar->addMenu(QString());
-  mmWrapLines = AddMenuEntry(View1, &TfrmMain::mmWrapLinesClick);
-  mmWrapLines->setCheckable(true);
-  mmWrapLines->setChecked(StoredWrapLines());
-  FTextView->SetWrapping(mmWrapLines->isChecked());
 
   ools1 = bar->addMenu(QString());
   mmSettings = AddMenuEntry(ools1, &TfrmMain::btnSettingsClick);

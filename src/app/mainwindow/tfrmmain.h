@@ -408,7 +408,6 @@ private:
   QMenu* Browse1 = nullptr;
   QMenu* Edit1 = nullptr;
   QMenu* ools1 = nullptr;
-  QMenu* View1 = nullptr;
   QAction* mmWrapLines = nullptr;
   QAction* mmGoToLine = nullptr;
   QMenu* Help1 = nullptr;
