@@ -27,8 +27,10 @@ QStringList EditedLines(QString text) {
 const TDetectedEncoding kDocumentEncoding{&TEncoding::UTF8(), true, QStringLiteral("UTF-8 with BOM")};
 
 // The digest of a file just written, read back from the page cache; none for a file that cannot
-// be read (written through a write-only permission).
+// be read (written through a write-only permission), nor for a FIFO, device or terminal, which
+// gives back no bytes of what was written and may wait for ever.
 std::optional<quint64> WrittenDigest(const QString& path) {
+  if (!QFileInfo(path).isFile()) return std::nullopt;
   try {
     return ContentDigest(ReadFileBytes(path));
   } catch (const EVarnoqueError&) {

@@ -2,6 +2,7 @@
 // window system), so shortcuts, focus and the Tab order are those a user meets.
 
 #include "support/windowfixture.h"
+#include "view/theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -124,14 +125,16 @@ TEST_F(KeyboardTest, CtrlEndAndCtrlLShowTheLastRowWhole) {
   }
 }
 
-// The selected cell is framed in the selection's colour, on its side only; Ctrl+C and Ctrl+Delete
-// act on that side.
+// The selected cell is framed (in the selection's colour, or the text's where that does not stand
+// out from the row), on its side only; Ctrl+C and Ctrl+Delete act on that side.
 TEST_F(KeyboardTest, TheSelectedSideIsFramedAndTheSideCommandsActOnIt) {
   CompareTexts("a\nb\nc\n", "a\nB\nc\nd\n");
-  const QColor frame = QApplication::palette(&Grid()).color(QPalette::Highlight);
-  const auto framed = [this, &frame](int col, int row) {
+  const QPalette palette = QApplication::palette(&Grid());
+  const auto framed = [this, &palette](int col, int row) {
     const QImage image = Grid().grab().toImage();
     const QRect cell = Grid().CellRect(col, row);
+    const QColor background = image.pixelColor(cell.center().x(), cell.top() + 8);
+    const QColor frame = SelectedCellFrameColor(palette, background);
     int count = 0;
     for (int x = cell.left(); x <= cell.right(); ++x) count += image.pixelColor(x, cell.top() + 3) == frame;
     return count > cell.width() / 2;
