@@ -129,9 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckChunksCoverEverySide(document);
   FUZZ_CHECK(Merged(local, base, local, options) == local);
   FUZZ_CHECK(Merged(local, base, base, options) == local);
-  // Every chunk chosen from LOCAL: unchanged lines are LOCAL's already.
+  // Every chunk chosen from LOCAL: unchanged lines are LOCAL's already, and the file is LOCAL's
+  // where the merge keeps LOCAL's encoding (a change of it on REMOTE alone is taken).
   for (qsizetype chunk = 0; chunk < document.ChunkCount(); ++chunk) document.Choose(chunk, ccLocal);
-  FUZZ_CHECK(Bytes(document) == local);
+  const TMergeText& localText = document.Text(msLocal);
+  if (document.Encoding().Codec == localText.Codec() && document.Encoding().HasBOM == localText.Encoding().HasBOM)
+    FUZZ_CHECK(Bytes(document) == local);
   while (document.CanUndo()) document.Undo();
   FUZZ_CHECK(document.ConflictsLeft() == TMergeDocument(texts, options).ConflictsLeft());
   // REMOTE's lines in LOCAL's bytes: only where both are written alike and compared exactly.

@@ -27,11 +27,7 @@ TTextCheck ExpectedCheck(QByteArrayView sample) {
   if (sample.startsWith("\xFE\xFF")) return text("UTF-16 BE BOM detected.");
   if (sample.contains('\0')) return {false, QStringLiteral("Contains null bytes -> binary.")};
   if (reference::MatchesUtf8Pattern(sample)) return text("Valid UTF-8 (no BOM).");
-  for (const char c : sample) {
-    const uchar byte = uchar(c);
-    if (byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D)
-      return {false, QString::asprintf("Control byte $%02X detected ? binary.", byte)};
-  }
+  // Control bytes other than NUL are text.
   return text("ANSI text (no binary sequences detected).");
 }
 
