@@ -1,5 +1,6 @@
 #include "folders/trash.h"
 
+#include "folders/treewriter.h"
 #include "i18n/translations.h"
 
 #include <QDateTime>
@@ -115,17 +116,6 @@ QByteArray CandidateName(const QByteArray& name, int attempt) {
   if (dot <= 0 || name.size() - dot > 16) dot = name.size();
   const QByteArray extension = name.mid(dot);
   return CutName(name.left(dot), kLongestName - suffix.size() - extension.size()) + suffix + extension;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= size_t(written);
-  }
-  return true;
 }
 
 // Reserves the name with its record, made without replacing anything; false (with errno) when

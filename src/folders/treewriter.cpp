@@ -77,17 +77,6 @@ QByteArray TemporaryName(const QByteArray& name) {
   return '.' + name.left(100) + ".varnoque-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= size_t(written);
-  }
-  return true;
-}
-
 // Copies the bytes of one open file into another; errno tells what failed.
 bool CopyBytes(int from, int to) {
   std::vector<char> block(kCopyBlock);
@@ -470,3 +459,14 @@ bool TTreeWriter::Exists(const QByteArray& relative) {
 }
 
 QList<QByteArray> TTreeWriter::TakeCreatedFolders() { return std::exchange(FCreated, {}); }
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= size_t(written);
+  }
+  return true;
+}

@@ -7,6 +7,7 @@
 #include "folders/trash.h"
 
 #include <QByteArray>
+#include <cstddef>
 #include <QList>
 #include <QString>
 
@@ -70,3 +71,6 @@ private:
   QString FRootError;
   QList<QByteArray> FCreated;
 };
+
+// Writes all `size` bytes to the descriptor, going on after interruptions; false on an error.
+bool WriteAll(int fd, const char* data, std::size_t size);

@@ -3,6 +3,7 @@
 #include "common/varnoqueerror.h"
 #include "text/filewriter.h"
 #include "workspace/mergecomparison.h"
+#include "workspace/recovery.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -108,11 +109,7 @@ QList<TMergeRecoveryFile> OrphanedMergeRecoveryFiles(const TMergeComparison& mer
   QList<TMergeRecoveryFile> found;
   for (const QString& name : folder.entryList({QLatin1Char('*') + kSuffix}, QDir::Files)) {
     const QString path = folder.filePath(name);
-    // A running program holds the lock of its file; one that ended left it behind, or none.
-    QLockFile lock(LockPathOf(path));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) continue;
-    lock.unlock();
+    if (!NoProgramHolds(LockPathOf(path))) continue;
     TMergeRecoveryFile file;
     if (ReadMergeRecoveryFile(path, file) && file.Output == output && file.Digests == digests)
       found.append(std::move(file));

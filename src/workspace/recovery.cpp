@@ -190,13 +190,19 @@ void RemoveSideFilesWithoutRecoveryFile(const QDir& folder) {
   for (const QString& name : folder.entryList({QLatin1Char('*') + kSideSuffix}, QDir::Files)) {
     const QString path = folder.filePath(name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".rec"));
     if (QFile::exists(path)) continue;
-    QLockFile lock(LockPathOf(path));
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0)) QFile::remove(folder.filePath(name));
+    if (NoProgramHolds(LockPathOf(path))) QFile::remove(folder.filePath(name));
   }
 }
 
 }  // namespace
+
+bool NoProgramHolds(const QString& lockPath) {
+  QLockFile lock(lockPath);
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(0)) return false;
+  lock.unlock();
+  return true;
+}
 
 QList<TRecoveryFile> OrphanedRecoveryFiles() {
   const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') + kFolder);
@@ -204,11 +210,7 @@ QList<TRecoveryFile> OrphanedRecoveryFiles() {
   QList<TRecoveryFile> found;
   for (const QString& name : folder.entryList({QStringLiteral("*.rec")}, QDir::Files)) {
     const QString path = folder.filePath(name);
-    // A running program holds the lock of its file; one that ended left it behind, or none.
-    QLockFile lock(LockPathOf(path));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) continue;
-    lock.unlock();
+    if (!NoProgramHolds(LockPathOf(path))) continue;
     TRecoveryFile file;
     if (ReadRecoveryFile(path, file)) found.append(std::move(file));
   }

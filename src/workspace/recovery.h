@@ -29,6 +29,8 @@ struct TRecoveryFile {
   TRecoveredSides Sides;
 };
 
+// Whether no running program holds the lock file: a program that ended left it behind, or none.
+bool NoProgramHolds(const QString& lockPath);
 // The recovery files of programs that no longer run, newest first. A file that cannot be read,
 // or that names a side file that is missing or damaged, is left out.
 QList<TRecoveryFile> OrphanedRecoveryFiles();
