@@ -322,8 +322,8 @@ void BenchLargeTree(TfrmMain& window, const QString& folder, int files) {
   TTreeListing sides[2];
   for (int i = 0; i < files; ++i) {
     const QString path = QStringLiteral("flat/file%1.txt").arg(i, 6, 10, QLatin1Char('0'));
-    if (i % 223 != 0) sides[0].Entries.append({path, ekFile, {10, 1}, {}, {}, false});
-    if (i % 211 != 0) sides[1].Entries.append({path, ekFile, {i % 97 == 0 ? 11 : 10, 1}, {}, {}, false});
+    if (i % 223 != 0) sides[0].Entries.append({path, ekFile, {10, 1}, {}, {}, false, std::nullopt});
+    if (i % 211 != 0) sides[1].Entries.append({path, ekFile, {i % 97 == 0 ? 11 : 10, 1}, {}, {}, false, std::nullopt});
   }
   timer.start();
   const TFolderTree flat(CompareTreeListings(left, sides[0], right, sides[1]));

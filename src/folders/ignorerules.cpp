@@ -155,7 +155,7 @@ std::vector<TToken> Tokenize(QByteArrayView p) {
       ++i;
     } else if (c == '[') {
       qsizetype after = i + 1;
-      if (!ReadClass(p, after, token)) return {TToken{tkNever}};
+      if (!ReadClass(p, after, token)) return {TToken{tkNever, 0, false, {}, 0}};
       i = after;
     } else {
       if (c == '\\' && i + 1 < p.size()) ++i;

@@ -93,7 +93,7 @@ qint64 NanosecondsOf(const timespec& time) { return qint64(time.tv_sec) * 100000
 
 TWrittenFile WrittenFileOf(const struct stat& info) {
   return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), MillisecondsOf(info.st_mtim),
-          NanosecondsOf(info.st_ctim)};
+          NanosecondsOf(info.st_ctim), {}};
 }
 
 bool SameWrittenFile(const TWrittenFile& a, const TWrittenFile& b) {

@@ -7,9 +7,10 @@
 #include "folders/trash.h"
 
 #include <QByteArray>
-#include <cstddef>
 #include <QList>
 #include <QString>
+
+#include <cstddef>
 
 // What a copy wrote, to tell later whether it changed since: the file (device and inode), its
 // size, modification time and change time (which any write, rename or change of mode moves on).

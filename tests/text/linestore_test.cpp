@@ -513,8 +513,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TRowsCase{"ChangedInsertedRemoved", "a\nb\nc\nd\n", "a\nB x\nc\ne\nf", {}},
                       TRowsCase{"ChangeRangesInUtf16Units", "caf\xC3\xA9 \xF0\x9F\x98\x80 x\r\n",
                                 "caf\xC3\xA9 \xF0\x9F\x98\x80 y\r\n", {}},
-                      TRowsCase{"BlankLinesIgnored", "a\n\n \nb\n", "a\nb\n\nc\n", {false, false, false, false, false, true}},
-                      TRowsCase{"CaseAndSpaceIgnored", "A  b\nc\n", "a b\nC\n", {true, false, true, false, false, false}},
+                      TRowsCase{"BlankLinesIgnored", "a\n\n \nb\n", "a\nb\n\nc\n", {false, false, false, false, false, true, {}}},
+                      TRowsCase{"CaseAndSpaceIgnored", "A  b\nc\n", "a b\nC\n", {true, false, true, false, false, false, {}}},
                       TRowsCase{"SeveralChunks", ManyLines(5000, 1), ManyLines(5200, 97), {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -19,7 +19,7 @@ namespace {
 constexpr qint64 kTime = 1700000000000;  // 2023-11-14, in milliseconds
 
 TFolderEntry File(const char* path, qint64 size, TEntryKind kind = ekFile, const char* detail = "") {
-  return {QString::fromUtf8(path), kind, {size, kind == ekUnreadable ? 0 : kTime}, {}, QString::fromUtf8(detail), false};
+  return {QString::fromUtf8(path), kind, {size, kind == ekUnreadable ? 0 : kTime}, {}, QString::fromUtf8(detail), false, std::nullopt};
 }
 
 // a.txt equal; docs/guide.md different; docs/img/logo.png equal; docs/old.md left only; a link

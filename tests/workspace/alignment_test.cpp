@@ -85,8 +85,8 @@ TEST_P(KeptAlignmentTest, RowsAfterEveryChangeAreThoseOfTheWholeAlignment) {
 
 INSTANTIATE_TEST_SUITE_P(Options, KeptAlignmentTest,
                          ::testing::Values(TOptionsCase{"Exact", {}},
-                                           TOptionsCase{"IgnoringCaseAndSpaces", {true, false, true, false, true, false}},
-                                           TOptionsCase{"IgnoringBlankLines", {false, true, false, false, false, true}}),
+                                           TOptionsCase{"IgnoringCaseAndSpaces", {true, false, true, false, true, false, {}}},
+                                           TOptionsCase{"IgnoringBlankLines", {false, true, false, false, false, true, {}}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Lines longer than a kept key's packed length, equal but for their last character: lines the
