@@ -112,7 +112,9 @@ TEST_P(InterruptedSaveTest, TheFileIsTheOldOrTheNewOneAndTheNextStartOffersTheRe
     return;
   }
   const QByteArray left = Read(output);
-  if (c.Piece > 0) EXPECT_TRUE(left != old && left != merged) << "the write was cut off midway";
+  if (c.Piece > 0) {
+    EXPECT_TRUE(left != old && left != merged) << "the write was cut off midway";
+  }
   ASSERT_EQ(interrupted.size(), 1);
   EXPECT_EQ(interrupted[0].Target, output);
 

@@ -220,9 +220,13 @@ TEST_P(TargetKindsTest, WritesIntoTheTargetOrRefusesNamingIt) {
   ASSERT_EQ(::stat(QFile::encodeName(target.Path).constData(), &after), 0);
   EXPECT_EQ(after.st_mode & S_IFMT, target.Before.st_mode & S_IFMT) << "the target was replaced";
   // A regular file is replaced by its new version in one step; anything else is the same node.
-  if (c.Kind != kRegularFile) EXPECT_EQ(after.st_ino, target.Before.st_ino);
+  if (c.Kind != kRegularFile) {
+    EXPECT_EQ(after.st_ino, target.Before.st_ino);
+  }
   EXPECT_EQ(after.st_rdev, target.Before.st_rdev);
-  if (c.Link) EXPECT_TRUE(QFileInfo(written).isSymLink()) << "the link was replaced";
+  if (c.Link) {
+    EXPECT_TRUE(QFileInfo(written).isSymLink()) << "the link was replaced";
+  }
   const bool refused = c.Kind == kFifoWithoutReader || c.Kind == kSocket;
   if (refused) {
     EXPECT_FALSE(result.Ok);
