@@ -1,11 +1,10 @@
 #pragma once
-// The desktop's trash as the freedesktop.org trash specification describes it, which the file
-// managers and trash-cli share. One trashed item is one entry: the file, the link itself or the
+// The desktop's trash in the layout that the file managers and trash-cli share. One trashed item is one entry: the file, the link itself or the
 // whole folder moved as it is into files/NAME (with its modes, times and everything it holds),
 // and info/NAME.trashinfo naming where it came from. An item goes to the trash of its own file
 // system: the home trash ($XDG_DATA_HOME/Trash) on the home's, else $topdir/.Trash/$uid or
-// $topdir/.Trash-$uid, each only when it is what the specification asks (a real folder, not a
-// link, owned by the user; .Trash sticky). Where neither can be used the item is copied into the
+// $topdir/.Trash-$uid, each only when it is safe to use (a real folder, not a link, owned by the
+// user; .Trash sticky), since another user may have planted one on a shared file system. Where neither can be used the item is copied into the
 // home trash whole and then removed.
 
 #include <QByteArray>

@@ -33,7 +33,7 @@ void TfrmMain::CreateFolderView() {
   connect(FFolderView, &TFolderView::CompareContentsChanged, this, [this](bool on) {
     RunCommand([=, this] {
       SaveStoredCompareFolderContents(on);
-      if (ShowsFolders()) CompareFolders(FFolders.Paths()[0], FFolders.Paths()[1]);
+      CompareFoldersAgain();
     });
   });
   connect(&FFolders, &TFolderComparisonModel::OnlyDifferencesChanged, this, [](bool on) { SaveStoredOnlyDifferences(on); });
@@ -69,6 +69,11 @@ void TfrmMain::mmFolderTreeClick() {
 
 void TfrmMain::FolderFilterChanged(const TFolderFilter& filter) {
   SaveStoredFolderFilter(filter);
+  CompareFoldersAgain();
+}
+
+// The folders shown listed again under the stored filter and contents switch.
+void TfrmMain::CompareFoldersAgain() {
   if (ShowsFolders()) CompareFolders(FFolders.Paths()[0], FFolders.Paths()[1]);
 }
 

@@ -67,7 +67,7 @@ void TfrmMain::mmFindPreviousClick() {
 // A line number of the side of the selected column (the left side when no side's column is
 // selected), from 1 to the side's line count.
 void TfrmMain::mmGoToLineClick() {
-  if (ShowsFolders()) return FUi.Beep();
+  if (!TextCommandApplies()) return;
   const int col = Grid()->Col();
   const TSide side = IsSideColumn(col) ? SideOfColumn(col) : sdLeft;
   const int lines = int(FWorkspace.Text(side).size());

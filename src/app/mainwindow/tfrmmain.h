@@ -323,6 +323,7 @@ private:
   void ApplyFolderViewLanguage();
   void UpdateFolderViewShown();
   void FolderFilterChanged(const TFolderFilter& filter);
+  void CompareFoldersAgain();
   void OpenPair(const std::optional<TFolderPair>& pair);
   void CompareWithEmptySide(const TFolderPair& pair);
   void ConnectFolderPairs();
