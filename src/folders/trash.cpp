@@ -138,17 +138,6 @@ bool WriteRecord(const QByteArray& trash, const QByteArray& name, const QByteArr
   return true;
 }
 
-int RenameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
-  if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  struct stat info {};
-  if (::fstatat(toFolder, to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return ::renameat(fromFolder, from, toFolder, to);
-}
-
 // The owner, mode and times of an entry given to its copy (the owner where the process may set
 // it; setuid and setgid only with it).
 bool KeepAttributes(int folder, const char* name, const struct stat& from) {

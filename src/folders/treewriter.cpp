@@ -59,19 +59,6 @@ private:
   int FFd = -1;
 };
 
-// Moves src to dst in one step, never over something that is there.
-int RenameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
-  if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  // A file system that cannot be asked so: look first.
-  struct stat info {};
-  if (::fstatat(toFolder, to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return ::renameat(fromFolder, from, toFolder, to);
-}
-
 // A name for a file being written, beside the one it will become.
 QByteArray TemporaryName(const QByteArray& name) {
   return '.' + name.left(100) + ".varnoque-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
@@ -469,4 +456,17 @@ bool WriteAll(int fd, const char* data, size_t size) {
     size -= size_t(written);
   }
   return true;
+}
+
+// Moves src to dst in one step, never over something that is there.
+int RenameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
+  if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system that cannot be asked so: look first.
+  struct stat info {};
+  if (::fstatat(toFolder, to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(fromFolder, from, toFolder, to);
 }

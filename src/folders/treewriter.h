@@ -75,3 +75,6 @@ private:
 
 // Writes all `size` bytes to the descriptor, going on after interruptions; false on an error.
 bool WriteAll(int fd, const char* data, std::size_t size);
+// Moves `from` to `to` (each relative to its folder descriptor) in one step, never over something
+// that is there (EEXIST); -1 with errno on failure.
+int RenameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to);

@@ -243,7 +243,9 @@ TEST_F(TopTrashTest, UsesOnlyATrashThatIsWhatItMustBe) {
     // In a trash of the file system the path is relative to its top; in the home trash, absolute.
     const QByteArray path = c.Where == wHome ? FMount + "/sub" : QByteArray("sub");
     EXPECT_TRUE(record.contains("\nPath=" + path + '\n')) << record.constData();
-    if (c.Where != wHome) EXPECT_EQ(Stat(item.TrashFolder).st_mode & 07777, 0700u);
+    if (c.Where != wHome) {
+      EXPECT_EQ(Stat(item.TrashFolder).st_mode & 07777, 0700u);
+    }
     // Moved whole, across file systems too.
     EXPECT_EQ(Stat(item.FilesPath()).st_mode & 07777, 0750u);
     EXPECT_EQ(Stat(item.FilesPath()).st_mtim.tv_sec, 1100000000);
